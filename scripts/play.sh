@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and plays the demo from its release folder.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$(nproc)"
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "There is no display to play the demo on (DISPLAY is not set)." >&2
+  echo "Run this from a desktop session, or with DISPLAY pointing at an X server." >&2
+  exit 1
+fi
+
+cd build/release
+exec ./morvane

@@ -1,0 +1,54 @@
+// Every fixed text the system shows or logs, declared once so that code and tests share them.
+// Context texts keep their trailing spaces: the log line is "[pid] - context - subject".
+#pragma once
+
+#define DEMO_MESSAGES(X)                                                                      \
+  /* error boxes: text and caption */                                                         \
+  X(kBoxWindow, "Ouch!: Error creating window!")                                              \
+  X(kBoxGlew, "Ouch!: Glew failed!")                                                          \
+  X(kBoxShaders, "Ouch!. Shaders loading error. Read demo.log for more info.")                \
+  X(kBoxMusic, "Ouch Error!. MusicSystem isn't working. Read demo.log for more info.")        \
+  X(kBoxPostProcess, "Ouch Error!. PostProcess Module failed.")                               \
+  X(kBoxScenes, "Ouch Error!. Something isn't working. Read demo.log for more info.")         \
+  X(kCaptionError, "Error")                                                                   \
+  X(kCaptionPewPew, "Pew Pew!")                                                               \
+  /* timeline and config */                                                                   \
+  X(kLogInitScene, "System::InitScenes - Error init scene ")                                  \
+  X(kLogNoEvent, "System::GetEvent - Can't find ")                                            \
+  X(kLogNoInteger, "ConfigManager:: Can't find Integer ")                                     \
+  X(kLogNoFloat, "ConfigManager:: Can't find Float ")                                         \
+  /* window: what the platform granted instead of what was asked */                           \
+  X(kLogFewerSamples, "OpenWindow - Multisampling reduced to samples: ")                      \
+  /* textures */                                                                              \
+  X(kLogImageLoad, "Error loading file: ")                                                    \
+  X(kLogNoBind, "TextureManager:: Can't bind texture ")                                       \
+  X(kLogNoTexture, "TextureManager::GetTexure - Can't find ")                                 \
+  /* shaders */                                                                               \
+  X(kLogFileNotFound, "File not found")                                                       \
+  X(kLogVertexError, "Vertex Shader error")                                                   \
+  X(kLogPixelError, "Pixel Shader error")                                                     \
+  X(kLogLinkError, "Shader link error")                                                       \
+  X(kLogNoShader, "ShaderManager:: Can't find shader ")                                       \
+  /* render targets */                                                                        \
+  X(kLogFboAttachment, "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT")                            \
+  X(kLogFboMissing, "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT")                       \
+  X(kLogFboDimensions, "GL_FRAMEBUFFER_INCOMPLETE_DIMENSIONS_EXT")                            \
+  X(kLogFboFormats, "GL_FRAMEBUFFER_INCOMPLETE_FORMATS_EXT")                                  \
+  X(kLogFboDrawBuffer, "GL_FRAMEBUFFER_INCOMPLETE_DRAW_BUFFER_EXT")                           \
+  X(kLogFboReadBuffer, "GL_FRAMEBUFFER_INCOMPLETE_READ_BUFFER_EXT")                           \
+  X(kLogFboUnsupported, "GL_FRAMEBUFFER_UNSUPPORTED_EXT")                                     \
+  X(kLogFboOther, "Algo chungo pasa con los FBO")                                             \
+  /* music */                                                                                 \
+  X(kLogMusicInit, "ERROR init FMOD soundsystem")                                             \
+  X(kLogMusicVersion, "ERROR init FMOD soundsystem: Incorrect Lib version.")                  \
+  /* post-processing */                                                                       \
+  X(kLogNoBlurX, "Error loading BlurX")                                                       \
+  X(kLogNoBlurY, "Error loading BlurY")                                                       \
+  X(kLogNoRadial, "Error loading RadialBlur")                                                 \
+  X(kLogNoCombine, "Error loading Combine")
+
+namespace Messages {
+#define DEMO_DECLARE_MESSAGE(id, text) inline constexpr const char id[] = text;
+DEMO_MESSAGES(DEMO_DECLARE_MESSAGE)
+#undef DEMO_DECLARE_MESSAGE
+}  // namespace Messages

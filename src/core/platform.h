@@ -1,0 +1,20 @@
+// What the host desktop provides: the launch dialog and a modal error box.
+// Portable code calls these; the demo installs the GTK layer, tools and tests keep the null one,
+// which accepts the default choices and writes error boxes to stderr.
+#pragma once
+
+#include "core/launch_settings.h"
+
+struct PlatformLayer {
+  bool (*runLaunchDialog)(LaunchChoices* choices);  // true on "Go!"
+  void (*showErrorBox)(const char* text, const char* caption);
+};
+
+namespace Platform {
+void Install(const PlatformLayer& layer);
+bool RunLaunchDialog(LaunchChoices* choices);
+void ShowErrorBox(const char* text, const char* caption);  // modal; returns once dismissed
+}  // namespace Platform
+
+// The GTK layer, defined in the platform_gtk library (only the demo links it).
+const PlatformLayer& GtkPlatform();

@@ -1,0 +1,42 @@
+// The System: the demo clock, start-up of every service, the scene timeline and the frame loop.
+// It does NOT draw anything itself: scenes render, managers own resources, main decides to exit.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/scene.h"
+
+// How System::Init opens its services. The demo uses the defaults; the frame renderer and the
+// GL tests ask for a hidden window and a clock they set themselves.
+struct SystemOptions {
+  bool hiddenWindow = false;  // open the window without showing it
+  bool offlineClock = false;  // no audio device: the caller sets the music clock
+};
+
+namespace System {
+
+extern uint32_t time;  // the demo clock in ms; 0 until the first frame
+extern SystemOptions options;
+
+// --- Start-up and shutdown ---
+bool Init();     // false after the failure box was shown
+void Release();  // textures, music, shaders, then the window
+void RunMainLoop();
+
+// --- Timeline ---
+void AddScene(Scene* scene, const char* name, uint32_t start, uint32_t end);
+bool InitScenes();
+void Update();
+const std::vector<SceneEntry>& Scenes();
+
+// --- Events ---
+Event* GetEvent(const char* name);
+bool AddEvent(const std::string& name, const Event& event);  // false, nothing stored, if present
+
+// Tools and tests only: forget every registered scene and event.
+void ResetTimeline();
+
+}  // namespace System

@@ -1,0 +1,82 @@
+// The scene list, the per-frame pick of scenes and the events table.
+#include <map>
+#include <memory>
+
+#include "core/log.h"
+#include "core/messages.h"
+#include "core/system.h"
+#include "music/music_system.h"
+
+namespace {
+std::vector<SceneEntry> scenes;
+std::map<std::string, std::unique_ptr<Event>> events;  // owns its events until exit
+}  // namespace
+
+float Event::Progress(int32_t time) const {
+  // 64-bit sums: an event near the end of the int range must not overflow
+  const int64_t t = time;
+  if (t < start) return 0.0f;
+  if (t >= int64_t(start) + duration) return 1.0f;
+  return float(t - start) / float(duration);
+}
+
+float EventProgress(const Event* event, int32_t time) {
+  return event ? event->Progress(time) : 0.0f;
+}
+
+namespace System {
+
+uint32_t time = 0;
+
+void AddScene(Scene* scene, const char* name, uint32_t start, uint32_t end) {
+  scenes.push_back(SceneEntry{scene, name, start, end});
+}
+
+bool InitScenes() {
+  for (SceneEntry& entry : scenes) {
+    entry.scene->startTime = entry.start;
+    if (entry.scene->Init() == 0) {
+      LogError(Messages::kLogInitScene, entry.name.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+void Update() {
+  time = MusicSystem::GetPosition();
+  for (SceneEntry& entry : scenes) {
+    if (time < entry.start || time > entry.end) continue;
+    Scene* scene = entry.scene;
+    scene->currentTime = time;
+    const float windowLength = float(entry.end - entry.start);
+    scene->progress = float(time - entry.start) / windowLength;
+    scene->Update();
+    scene->Render();
+  }
+}
+
+const std::vector<SceneEntry>& Scenes() { return scenes; }
+
+Event* GetEvent(const char* name) {
+  auto it = events.find(name);
+  if (it == events.end()) {
+    LogError(Messages::kLogNoEvent, name);
+    return nullptr;
+  }
+  return it->second.get();
+}
+
+bool AddEvent(const std::string& name, const Event& event) {
+  if (events.count(name)) return false;
+  events.emplace(name, std::make_unique<Event>(event));
+  return true;
+}
+
+void ResetTimeline() {
+  scenes.clear();
+  events.clear();
+  time = 0;
+}
+
+}  // namespace System

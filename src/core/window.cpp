@@ -1,0 +1,84 @@
+#include "core/window.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+
+#include "core/launch_settings.h"
+#include "core/system.h"
+
+namespace {
+
+GLFWwindow* window = nullptr;
+int grantedSamples = 0;
+
+void ReportGlfwError(int code, const char* text) {
+  std::fprintf(stderr, "GLFW error 0x%x: %s\n", code, text);
+}
+
+GLFWwindow* TryOpen(int samples) {
+  glfwDefaultWindowHints();
+  glfwWindowHint(GLFW_SAMPLES, samples);
+  glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+  glfwWindowHint(GLFW_VISIBLE, System::options.hiddenWindow ? GLFW_FALSE : GLFW_TRUE);
+  glfwWindowHint(GLFW_RED_BITS, 5);
+  glfwWindowHint(GLFW_GREEN_BITS, 6);
+  glfwWindowHint(GLFW_BLUE_BITS, 5);
+  glfwWindowHint(GLFW_ALPHA_BITS, 8);
+  glfwWindowHint(GLFW_DEPTH_BITS, 24);
+  glfwWindowHint(GLFW_STENCIL_BITS, 0);
+  GLFWmonitor* monitor = launchSettings.fullscreen ? glfwGetPrimaryMonitor() : nullptr;
+  return glfwCreateWindow(launchSettings.width, launchSettings.height, "Tarrowin DemoSystem",
+                          monitor, nullptr);
+}
+
+}  // namespace
+
+bool OpenWindow() {
+  glfwSetErrorCallback(ReportGlfwError);
+  if (!glfwInit()) {
+    glfwTerminate();
+    return false;
+  }
+  // A valid menu choice must not end the demo: when the display cannot multisample as much as
+  // asked, take the most it offers, down to none.
+  window = TryOpen(launchSettings.fsaaSamples);
+  for (int samples : {8, 6, 4, 2, 1, 0}) {
+    if (window) break;
+    if (samples < launchSettings.fsaaSamples) window = TryOpen(samples);
+  }
+  if (!window) {
+    glfwTerminate();
+    return false;
+  }
+  glfwMakeContextCurrent(window);
+  // GLFW treats the sample count as a wish, so ask the context what it really got
+  GLint samples = 0;
+  glGetIntegerv(GL_SAMPLES, &samples);
+  grantedSamples = samples;
+  glfwSetWindowTitle(window, "Tarrowin DemoSystem");
+  glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_TRUE);
+  if (launchSettings.fullscreen) glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
+  return true;
+}
+
+int WindowGrantedSamples() { return grantedSamples; }
+
+bool EscapePressed() {
+  // sticky keys: a press since the previous query still reads as pressed once
+  return window && glfwGetKey(window, GLFW_KEY_ESCAPE) == GLFW_PRESS;
+}
+
+bool WindowCloseRequested() { return window && glfwWindowShouldClose(window); }
+
+void PresentFrame() {
+  glfwSwapBuffers(window);
+  glfwPollEvents();
+}
+
+void PollWindowEvents() { glfwPollEvents(); }
+
+void CloseWindow() {
+  glfwTerminate();
+  window = nullptr;
+}

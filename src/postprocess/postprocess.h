@@ -1,0 +1,14 @@
+// The shared image passes every scene ends its frame with: a separable blur at 256 x 144 (the
+// glow), radial light shafts at 512 x 288 and a two-texture combine. It does NOT own textures or
+// programs, and leaves the viewport of its last target for the caller to reset.
+#pragma once
+
+#include <string>
+
+namespace PostProcess {
+bool Init();  // creates the target textures, then finds the four programs
+void Blur(std::string source, int passes, float scaleX, float scaleY, float alpha);
+void RadialBlur(std::string source, int numSamples, float exposure, float decay, float density,
+                float weight, float lightX, float lightY);
+void Combine(std::string base, std::string overlay, float alpha);
+}  // namespace PostProcess

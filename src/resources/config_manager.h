@@ -1,0 +1,17 @@
+// The tuning values of "config.dat", read once at launch: integers and floats by name, and the
+// timed events, which go into the System's events table. It does NOT write the file (the config
+// compiler does) and logs nothing while loading: the log file does not exist yet then.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ConfigManager {
+// True when the file was read to its end (a record cut short by the end adds nothing); false when
+// it cannot be opened or a record is outside the format, keeping the records before it.
+bool Load(const char* path = "config.dat");
+int32_t GetInt(const std::string& name);    // 0 and a log line when absent
+float GetFloat(const std::string& name);    // 0.0 and a log line when absent
+const std::string* GetString(const std::string& name);  // null when absent; nothing asks for one
+void Clear();  // tools and tests: empty the tables (events stay with the System)
+}  // namespace ConfigManager

@@ -1,0 +1,19 @@
+// Every GLSL program of the demo, built once at start-up from the pairs name.vsh / name.fsh of
+// "data/shaders/", with samplers "tex0".."tex4" pointed at units 0..4. It does NOT set any other
+// uniform: users look theirs up by name each time they set them.
+#pragma once
+
+#include <string>
+
+struct ShaderProgram {
+  unsigned int program;
+  unsigned int vertexShader;
+  unsigned int pixelShader;
+  int tex0, tex1, tex2, tex3, tex4;  // sampler locations, -1 where the program has none
+};
+
+namespace ShaderManager {
+bool Load();  // false when a listed pair cannot be read; compile errors are only logged
+ShaderProgram* Get(const std::string& name);  // null (and a log line) when unknown
+void Release();  // empties the table; GL programs stay
+}  // namespace ShaderManager

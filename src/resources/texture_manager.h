@@ -1,0 +1,21 @@
+// Every 2D texture of the demo by name: the images of "data/images/" loaded once at start-up and
+// the empty colour textures that serve as render targets. It does NOT unload or reload anything:
+// textures live until the process ends.
+#pragma once
+
+#include <string>
+
+struct Texture {
+  int height;             // level 0, pixels
+  int width;
+  unsigned char* pixels;  // RGBA copy of an image, alive only while it is uploaded
+  unsigned int id;        // GL texture name
+};
+
+namespace TextureManager {
+bool Load();  // every image of the images folder; always true, bad files are logged and skipped
+bool Bind(const std::string& name, int unit);  // units 0..3, any other binds unit 0
+Texture* GetTexure(const std::string& name);   // null (and a log line) when unknown
+bool CreateTexture(const std::string& name, int width, int height);  // false if the name exists
+void Release();  // empties the table; GL textures stay
+}  // namespace TextureManager

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/messages.h"
+#include "core/system.h"
+#include "music/music_system.h"
+#include "test_util.h"
+
+namespace {
+
+struct Call {
+  std::string scene;
+  std::string what;
+  uint32_t time;
+  float progress;
+};
+
+// Records what the System asks of it, in order, across all scenes.
+class RecordingScene : public Scene {
+ public:
+  RecordingScene(std::string name, std::vector<Call>* calls, int initResult = 1)
+      : name_(std::move(name)), calls_(calls), initResult_(initResult) {}
+  int Init() override {
+    calls_->push_back({name_, "Init", startTime, 0.0f});
+    return initResult_;
+  }
+  void Update() override { calls_->push_back({name_, "Update", currentTime, progress}); }
+  void Render() override { calls_->push_back({name_, "Render", currentTime, progress}); }
+
+ private:
+  std::string name_;
+  std::vector<Call>* calls_;
+  int initResult_;
+};
+
+class TimelineTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    System::ResetTimeline();
+    MusicSystem::UseOfflineClock(true);
+  }
+  void TearDown() override { System::ResetTimeline(); }
+
+  void RegisterDemoWindows() {
+    struct Window { const char* name; uint32_t start, end; };
+    static const Window windows[] = {
+        {"tree", 0, 34622},          {"tunnel", 34623, 56500}, {"octopus", 56501, 77700},
+        {"tetras", 77701, 101000},   {"medusas", 101001, 125000}, {"kernel", 125001, 148000},
+        {"creditos", 148001, 180000}};
+    for (const Window& w : windows) {
+      scenes_.emplace_back(new RecordingScene(w.name, &calls_));
+      System::AddScene(scenes_.back().get(), w.name, w.start, w.end);
+    }
+  }
+
+  std::vector<Call> RunFrame(uint32_t clock) {
+    calls_.clear();
+    MusicSystem::SetOfflineTime(clock);
+    System::Update();
+    return calls_;
+  }
+
+  testutil::ScratchDir scratch_;
+  std::vector<Call> calls_;
+  std::vector<std::unique_ptr<RecordingScene>> scenes_;
+};
+
+TEST_F(TimelineTest, EachClockValueRunsTheSceneWhoseInclusiveWindowHoldsIt) {
+  RegisterDemoWindows();
+  ASSERT_TRUE(System::InitScenes());
+  struct Case { uint32_t clock; const char* scene; float progress; };
+  const Case cases[] = {
+      {0, "tree", 0.0f},
+      {34622, "tree", 1.0f},
+      {34623, "tunnel", 0.0f},
+      {56500, "tunnel", 1.0f},
+      {56501, "octopus", 0.0f},
+      {60000, "octopus", float(60000u - 56501u) / float(77700u - 56501u)},
+      {101000, "tetras", 1.0f},
+      {148001, "creditos", 0.0f},
+      {180000, "creditos", 1.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.clock);
+    const std::vector<Call> calls = RunFrame(c.clock);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].scene, c.scene);
+    EXPECT_EQ(calls[0].what, "Update");
+    EXPECT_EQ(calls[1].what, "Render");
+    EXPECT_EQ(calls[0].time, c.clock);
+    EXPECT_EQ(calls[0].progress, c.progress);  // exact: the rounding is part of the contract
+    EXPECT_EQ(System::time, c.clock);
+  }
+}
+
+TEST_F(TimelineTest, ClockPastTheLastWindowRunsNothing) {
+  RegisterDemoWindows();
+  ASSERT_TRUE(System::InitScenes());
+  EXPECT_TRUE(RunFrame(180001).empty());
+  EXPECT_TRUE(RunFrame(4000000000u).empty());
+}
+
+TEST_F(TimelineTest, OverlappingWindowsRunInRegistrationOrderWithTheirOwnProgress) {
+  RecordingScene a("a", &calls_), b("b", &calls_);
+  System::AddScene(&a, "a", 100, 300);
+  System::AddScene(&b, "b", 200, 400);
+  const std::vector<Call> calls = RunFrame(250);
+  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_EQ(calls[0].scene + calls[0].what + calls[1].scene + calls[1].what, "aUpdateaRender");
+  EXPECT_EQ(calls[2].scene + calls[2].what + calls[3].scene + calls[3].what, "bUpdatebRender");
+  EXPECT_EQ(calls[0].progress, 0.75f);
+  EXPECT_EQ(calls[2].progress, 0.25f);
+}
+
+TEST_F(TimelineTest, InitScenesSetsStartTimesAndStopsAtTheFirstFailure) {
+  RecordingScene tree("tree", &calls_), broken("octopus", &calls_, 0), later("tetras", &calls_);
+  System::AddScene(&tree, "tree", 0, 34622);
+  System::AddScene(&broken, "octopus", 56501, 77700);
+  System::AddScene(&later, "tetras", 77701, 101000);
+
+  EXPECT_FALSE(System::InitScenes());
+  ASSERT_EQ(calls_.size(), 2u);  // "tetras" is never initialised
+  EXPECT_EQ(calls_[0].time, 0u);
+  EXPECT_EQ(calls_[1].scene, "octopus");
+  EXPECT_EQ(calls_[1].time, 56501u);  // startTime was set before Init ran
+  EXPECT_EQ(testutil::LogLines(),
+            std::vector<std::string>{std::string(Messages::kLogInitScene) + " - " + "octopus"});
+}
+
+TEST_F(TimelineTest, UnknownEventLogsOnEveryLookupAndFirstRecordOfANameWins) {
+  EXPECT_EQ(System::GetEvent("Nope"), nullptr);
+  EXPECT_EQ(System::GetEvent("Nope"), nullptr);
+  const std::string line = "System::GetEvent - Can't find  - Nope";
+  EXPECT_EQ(testutil::LogLines(), (std::vector<std::string>{line, line}));
+
+  EXPECT_TRUE(System::AddEvent("TunnelEnd", Event{53000, 3500}));
+  EXPECT_FALSE(System::AddEvent("TunnelEnd", Event{1, 2}));
+  const Event* event = System::GetEvent("TunnelEnd");
+  ASSERT_NE(event, nullptr);
+  EXPECT_EQ(event->start, 53000);
+  EXPECT_EQ(event->duration, 3500);
+}
+
+TEST(EventProgressTest, HalfOpenIntervalWithALinearRamp) {
+  struct Case { Event event; int32_t time; float expected; };
+  const Case cases[] = {
+      {{1000, 0}, 999, 0.0f},      // duration 0: nothing before the start...
+      {{1000, 0}, 1000, 1.0f},     // ...and finished from the start on, with no division
+      {{1000, 400}, 999, 0.0f},
+      {{1000, 400}, 1000, 0.0f},
+      {{1000, 400}, 1100, 0.25f},
+      {{1000, 400}, 1399, 399.0f / 400.0f},  // one before the end
+      {{1000, 400}, 1400, 1.0f},              // exactly the end
+      {{1000, 400}, 99999, 1.0f},
+      {{-500, 1000}, 0, 0.5f},
+      {{2147483000, 1000}, 2147483647, 647.0f / 1000.0f},  // start + duration past INT32_MAX
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.event.start << "+" << c.event.duration << " @ " << c.time);
+    EXPECT_EQ(c.event.Progress(c.time), c.expected);
+    EXPECT_EQ(EventProgress(&c.event, c.time), c.expected);
+  }
+}
+
+TEST(EventProgressTest, MissingEventReadsAsNeverStarted) {
+  for (int32_t time : {0, 21374, 180000}) EXPECT_EQ(EventProgress(nullptr, time), 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,106 @@
+// configc: compiles the readable config source into "config.dat" and dumps any "config.dat" back
+// to that text, so the binary file can always be read and reviewed.
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "resources/config_format.h"
+
+namespace {
+
+void PrintHelp() {
+  std::puts(
+      "usage: configc compile <source.txt> <config.dat>\n"
+      "       configc dump <config.dat> [<source.txt>]\n"
+      "\n"
+      "compile  turns the text form (one record per line: 'int Name 4', 'float Name 0.5',\n"
+      "         'event Name <start ms> <duration ms>', 'string Name \"text\"', '#' comments)\n"
+      "         into the binary records the demo reads at launch.\n"
+      "dump     prints a config.dat as that text (to the file when one is given); reports a\n"
+      "         damaged or cut-short file and still prints the records before the fault.");
+}
+
+bool ReadFile(const char* path, std::string* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return !in.bad();
+}
+
+bool WriteFile(const char* path, const void* data, size_t size) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(static_cast<const char*>(data), std::streamsize(size));
+  return bool(out);
+}
+
+int Compile(const char* sourcePath, const char* outputPath) {
+  std::string text;
+  if (!ReadFile(sourcePath, &text)) {
+    std::fprintf(stderr, "configc: cannot read %s\n", sourcePath);
+    return 1;
+  }
+  std::vector<ConfigRecord> records;
+  std::string error;
+  if (!ParseConfigText(text, &records, &error)) {
+    std::fprintf(stderr, "%s: %s\n", sourcePath, error.c_str());
+    return 1;
+  }
+  const std::vector<uint8_t> bytes = EncodeConfig(records);
+  if (!WriteFile(outputPath, bytes.data(), bytes.size())) {
+    std::fprintf(stderr, "configc: cannot write %s\n", outputPath);
+    return 1;
+  }
+  std::printf("configc: %zu records, %zu bytes -> %s\n", records.size(), bytes.size(), outputPath);
+  return 0;
+}
+
+int Dump(const char* inputPath, const char* sourcePath) {
+  std::string bytes;
+  if (!ReadFile(inputPath, &bytes)) {
+    std::fprintf(stderr, "configc: cannot read %s\n", inputPath);
+    return 1;
+  }
+  std::vector<ConfigRecord> records;
+  const ConfigParse result =
+      ParseConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &records);
+  const std::string text = FormatConfigText(records);
+  if (sourcePath) {
+    if (!WriteFile(sourcePath, text.data(), text.size())) {
+      std::fprintf(stderr, "configc: cannot write %s\n", sourcePath);
+      return 1;
+    }
+  } else {
+    std::fputs(text.c_str(), stdout);
+  }
+  switch (result) {
+    case ConfigParse::kComplete: return 0;
+    case ConfigParse::kCutShort:
+      std::fprintf(stderr, "configc: %s ends inside a record; that record was dropped\n", inputPath);
+      return 0;
+    case ConfigParse::kUnknownType:
+      std::fprintf(stderr, "configc: %s: unknown record type after %zu records\n", inputPath, records.size());
+      return 1;
+    case ConfigParse::kDamaged:
+      std::fprintf(stderr, "configc: %s: length outside the format after %zu records\n", inputPath,
+                   records.size());
+      return 1;
+  }
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 2 && (!std::strcmp(argv[1], "--help") || !std::strcmp(argv[1], "-h"))) {
+    PrintHelp();
+    return 0;
+  }
+  if (argc == 4 && !std::strcmp(argv[1], "compile")) return Compile(argv[2], argv[3]);
+  if ((argc == 3 || argc == 4) && !std::strcmp(argv[1], "dump")) return Dump(argv[2], argc == 4 ? argv[3] : nullptr);
+  PrintHelp();
+  return 2;
+}
