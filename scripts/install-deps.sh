@@ -13,7 +13,7 @@ packages=(
   # music: decoding, output, spectrum, encoding the soundtrack
   libmpg123-dev libsdl2-dev libkissfft-dev libmp3lame-dev
   # text in the generated images
-  libfreetype-dev fonts-dejavu-core
+  libfreetype-dev fonts-dejavu-core fonts-jura
   # tests: unit tests, shader validation, a virtual display driven by real key presses
   googletest libgtest-dev glslang-tools xvfb xauth xdotool
 )
