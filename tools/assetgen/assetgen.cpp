@@ -202,12 +202,16 @@ int main(int argc, char** argv) {
   if (!options.sheetPath.empty()) {
     const Canvas* credits = nullptr;
     const Canvas* groupLogo = nullptr;
+    const Canvas* glyphs = nullptr;
     for (const SheetTile& tile : tiles) {
       if (tile.label == "creditos.jpg") credits = &tile.picture;
       if (tile.label == "vesperine.png") groupLogo = &tile.picture;
+      if (tile.label == "letras2.png") glyphs = &tile.picture;
     }
+    const Canvas stream = SketchGlyphStream(*glyphs, 960, 540);
     const Canvas rollStart = OverlayLogo(RenderRollFrame(*credits, RollPose{0, 0, 90, 0}, 640, 360), *groupLogo);
     const Canvas rollEnd = OverlayLogo(RenderRollFrame(*credits, RollPose{0, 0, 90, -0.6f}, 640, 360), *groupLogo);
+    tiles.push_back({"glyph stream, 1/3 band (sketch)", stream, Backdrop::kNone, 0});
     tiles.push_back({"roll: before the scroll", rollStart, Backdrop::kNone, 0});
     tiles.push_back({"roll: end of the scroll", rollEnd, Backdrop::kNone, 0});
     tiles.push_back({"ico.q3d (sketch)", SketchJellyfish(body, 400, 400), Backdrop::kNone, 0});

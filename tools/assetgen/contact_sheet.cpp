@@ -106,6 +106,35 @@ void Splat(Canvas* canvas, float x, float y, Rgba colour, float radius) {
 
 }  // namespace
 
+Canvas SketchGlyphStream(const Canvas& atlas, int width, int height) {
+  Canvas canvas(width, height, Rgba{0.02f, 0.03f, 0.06f, 1});
+  // a window 6 units wide onto the text space (a third of the band), around the text's start
+  const float unit = width / 6.0f;  // pixels per text-space unit
+  const float left = 0.7f, top = 1.8f;
+  float x = 1, y = 2;
+  for (uint32_t i = 0; i < 150; ++i) {
+    if (Hash(i, 0, 91) % 12 == 1) {
+      y += 0.2f;
+      x = 1;
+    }
+    const int column = int(Hash(i, 1, 92) % 8), row = int(Hash(i, 2, 93) % 8);
+    for (int py = int((y - top) * unit); py < int((y - top + 0.2f) * unit); ++py) {
+      for (int px = int((x - left) * unit); px < int((x - left + 0.3f) * unit); ++px) {
+        if (px < 0 || py < 0 || px >= width || py >= height) continue;
+        const float s = (column + ((px + 0.5f) / unit + left - x) / 0.3f) / 8;
+        const float t = (row + ((py + 0.5f) / unit + top - y) / 0.2f) / 8;
+        const float a = atlas.Sample(s, t).a;
+        Rgba& p = canvas.at(px, py);
+        p.r = std::min(1.0f, p.r + 0.86f * a);
+        p.g = std::min(1.0f, p.g + 0.36f * a);
+        p.b = std::min(1.0f, p.b + 0.1f * a);
+      }
+    }
+    x += 0.15f;
+  }
+  return canvas;
+}
+
 Canvas SketchJellyfish(const BodyMesh& mesh, int width, int height) {
   Canvas canvas(width, height, Rgba{0.01f, 0.02f, 0.06f, 1});
   std::vector<Vec3> positions, normals(mesh.vertices.size(), Vec3{0, 0, 0});

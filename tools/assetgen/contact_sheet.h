@@ -25,6 +25,11 @@ struct SheetTile {
 
 Canvas ComposeContactSheet(const std::vector<SheetTile>& tiles, const Font& labelFont);
 
+// The tree's glyph stream as its scene types it: cells of the atlas drawn 0.3 x 0.2 in a
+// 16 x 9 text space, 0.15 apart, added in the stream's orange; glyphs picked by a fixed hash.
+// Shows a third of the band's width, enlarged.
+Canvas SketchGlyphStream(const Canvas& atlas, int width, int height);
+
 // A jellyfish as its scene builds it from the mesh (scaled by 0.6, one tentacle per vertex along
 // its normal), at rest, seen from the scene's camera distance. Control-point jitter is drawn
 // from a fixed hash here, not from the demo's generator, so the curls differ from the demo's.
