@@ -2,8 +2,10 @@
 // picture and icon (as PNG files and as C++ arrays to build into the program), and a contact
 // sheet for review. Same bytes on every run.
 #include <IL/il.h>
+#include <malloc.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -135,6 +137,11 @@ int main(int argc, char** argv) {
     return argc > 1 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) ? 0 : 2;
   }
   const auto start = std::chrono::steady_clock::now();
+  // The pictures are large float buffers made and dropped one after another: keeping freed
+  // memory in the heap for the next one spares the page faults of fresh mappings, which
+  // otherwise cost as much as the drawing.
+  mallopt(M_MMAP_THRESHOLD, 1 << 30);
+  mallopt(M_TRIM_THRESHOLD, 1 << 30);
   ilInit();
   Fonts fonts;
   if (!OpenFonts(&fonts)) return 1;
@@ -146,7 +153,7 @@ int main(int argc, char** argv) {
   const std::vector<ImageRecipe>& recipes = ImageRecipes();
   for (size_t i = 0; i < recipes.size(); ++i) {
     const ImageRecipe& recipe = recipes[i];
-    const auto began = std::chrono::steady_clock::now();
+    const std::clock_t began = std::clock();
     const Canvas canvas = recipe.make(recipe.width, recipe.height, fonts);
     SaveOptions save;
     save.channels = recipe.channels;
@@ -157,8 +164,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
       return 1;
     }
-    std::printf("assetgen: [%2zu/%zu] %-16s %4d x %-4d %.2f s\n", i + 1, recipes.size(), recipe.name, recipe.width,
-                recipe.height, std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count());
+    std::printf("assetgen: [%2zu/%zu] %-16s %4d x %-4d %.2f s cpu\n", i + 1, recipes.size(), recipe.name,
+                recipe.width, recipe.height, double(std::clock() - began) / CLOCKS_PER_SEC);
     std::fflush(stdout);
     // the sheet shows what the demo will load, oriented as its scene shows it
     const std::string name = recipe.name;
@@ -227,6 +234,7 @@ int main(int argc, char** argv) {
   }
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::printf("assetgen: %zu pictures and the mesh in %.1f s\n", recipes.size(), seconds);
+  std::printf("assetgen: %zu pictures and the mesh in %.1f s (%.1f s cpu)\n", recipes.size(), seconds,
+              double(std::clock()) / CLOCKS_PER_SEC);
   return 0;
 }
