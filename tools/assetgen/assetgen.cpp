@@ -98,12 +98,14 @@ bool WriteDialogSource(const std::string& path, const std::vector<uint8_t>& pict
   return WriteBytes(path, std::vector<uint8_t>(source.begin(), source.end()));
 }
 
-// How each picture is composited in its scene, for the contact sheet.
+// How each picture is composited in its scene, for the contact sheet. The octopus ball carries
+// premultiplied colour: over black it shows what it adds to an empty target.
 Backdrop BackdropFor(const std::string& name) {
-  for (const char* additive : {"square.png", "flare_lila.png", "smoke1.png", "smoke2.png", "smoke3.png", "smoke4.png"}) {
+  for (const char* additive : {"square.png", "flare_lila.png", "smoke1.png", "smoke2.png", "smoke3.png", "smoke4.png",
+                               "ball_e.png"}) {
     if (name == additive) return Backdrop::kBlack;
   }
-  for (const char* blended : {"ball_e.png", "hexa.png", "hexa2.png", "round.png", "round2.png", "letras2.png",
+  for (const char* blended : {"hexa.png", "hexa2.png", "round.png", "round2.png", "letras2.png",
                               "logo.png", "vesperine.png"}) {
     if (name == blended) return Backdrop::kChecker;
   }
