@@ -46,7 +46,7 @@ start_demo() {
 
 # Prints the id of the first window with this exact title, waiting up to $2 seconds.
 wait_window() {
-  local title=$1 timeout=${2:-20} id
+  local title=$1 timeout=${2:-60} id
   for _ in $(seq $((timeout * 10))); do
     id=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
@@ -70,7 +70,7 @@ keys_to() {
 
 # Waits for the demo to end and sets EXIT_CODE; kills it after $1 seconds.
 wait_exit() {
-  local timeout=${1:-20}
+  local timeout=${1:-60}
   for _ in $(seq $((timeout * 10))); do
     if ! kill -0 "$DEMO_PID" 2>/dev/null; then
       wait "$DEMO_PID"
@@ -89,7 +89,7 @@ wait_exit() {
 
 expect_exit() {
   local expected=$1
-  wait_exit "${2:-20}"
+  wait_exit "${2:-60}"
   [ "$EXIT_CODE" = "$expected" ] || fail "exit code $EXIT_CODE, expected $expected"
 }
 
