@@ -238,7 +238,7 @@ bool DrawSpectrogram(const DecodedAudio& audio, const CueTable& cues, const Scor
   const int rowMs = (kTrackEndMs + 1) / 2;
   const int width = rowMs / kColumnMs + 60;
   constexpr int kLeft = 60;
-  constexpr int kLabels = 52, kScenes = 18, kSpec = 300, kLevel = 90, kWave = 90, kGap = 30;
+  constexpr int kLabels = 68, kScenes = 18, kSpec = 300, kLevel = 90, kWave = 90, kGap = 30;
   constexpr int kRowHeight = kLabels + kScenes + kSpec + kLevel + kWave + kGap;
   Image image(width, 2 * kRowHeight + 40);
   Text text;
@@ -336,15 +336,17 @@ bool DrawSpectrogram(const DecodedAudio& audio, const CueTable& cues, const Scor
       const int x = kLeft + (s.startMs - rowStart) / kColumnMs;
       if (x >= kLeft && x < width) image.VLine(x, ySpec, yWave + kWave, gridColour, 0.5f);
     }
-    int index = 0;
+    // labels go to the first of four lines where they do not run into the previous one
+    int lineEnd[4] = {0, 0, 0, 0};
     for (const CueOnset& o : report.onsets) {
       const int x = kLeft + (o.ms - rowStart) / kColumnMs;
-      ++index;
       if (x < kLeft || x >= width) continue;
-      image.VLine(x, y0 + 4 + (index % 3) * 16, yWave + kWave, cueColour, 0.8f);
       char label[96];
       std::snprintf(label, sizeof(label), "%d %s (%+d ms)", o.ms, o.name.c_str(), o.bestOffsetMs);
-      text.Draw(image, x + 3, y0 + 14 + (index % 3) * 16, label, 11, white);
+      int line = 0;
+      while (line < 3 && lineEnd[line] > x) ++line;
+      image.VLine(x, y0 + 4 + line * 16, yWave + kWave, cueColour, 0.8f);
+      lineEnd[line] = x + 3 + text.Draw(image, x + 3, y0 + 14 + line * 16, label, 11, white) + 6;
     }
   }
   char title[160];

@@ -62,7 +62,7 @@ class KickVoice : public Voice {
  public:
   explicit KickVoice(const Note& n)
       : velocity_(n.velocity),
-        body_(1.0f, 0.30f * (n.shapeA > 0.0f ? n.shapeA : 1.0f)),
+        body_(1.0f, 0.20f * (n.shapeA > 0.0f ? n.shapeA : 1.0f)),
         sweep_(120.0f, 0.030f),
         snap_(420.0f, 0.004f),
         click_(0.35f, 0.0018f),

@@ -105,10 +105,10 @@ int Render(const Args& a, const synth::CueTable& cues) {
     std::fflush(stdout);
   });
   const double mixSeconds = Seconds(start);
-  std::printf("\rsynth: mixed in %.1f s, peak %.3f before the limiter, %.3f after (deepest gain %.3f), "
-              "%d voices at most\n",
-              mixSeconds, stats.peakBeforeLimiter, stats.peakAfterLimiter, stats.deepestGainReduction,
-              stats.mostVoices);
+  std::printf("\rsynth: mixed in %.1f s, peak %.3f before the limiter (at %.0f ms), %.3f after (deepest gain "
+              "%.3f), %d voices at most\n",
+              mixSeconds, stats.peakBeforeLimiter, stats.peakBeforeLimiterMs, stats.peakAfterLimiter,
+              stats.deepestGainReduction, stats.mostVoices);
 
   std::string error;
   const std::vector<uint8_t> mp3 = synth::EncodeMp3(mix, 192, &error);

@@ -157,7 +157,10 @@ std::vector<float> RenderMix(const std::vector<Note>& notes, const Gates& gates,
         mixL *= x * x;
         mixR *= x * x;
       }
-      st.peakBeforeLimiter = std::max({st.peakBeforeLimiter, std::fabs(mixL), std::fabs(mixR)});
+      if (std::max(std::fabs(mixL), std::fabs(mixR)) > st.peakBeforeLimiter) {
+        st.peakBeforeLimiter = std::max(std::fabs(mixL), std::fabs(mixR));
+        st.peakBeforeLimiterMs = double(s) * 1000.0 / double(kSampleRate);
+      }
 
       float outL, outR;
       limiter.Process(mixL, mixR, &outL, &outR);

@@ -31,6 +31,7 @@ struct Gates {
 
 struct RenderStats {
   float peakBeforeLimiter = 0.0f;
+  double peakBeforeLimiterMs = 0.0;  // where it is: the moment the limiter works hardest
   float peakAfterLimiter = 0.0f;
   float deepestGainReduction = 1.0f;  // smallest limiter gain, 1 = never limited
   int mostVoices = 0;

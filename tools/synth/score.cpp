@@ -125,7 +125,7 @@ void Hit(Writer& w, double beat, float strength, const Chord* stab) {
   w.Play(I::kCrash, beat, 0.25, 0, 0.8f * strength);
   w.Play(I::kImpact, beat, 0.25, 0, 0.4f * strength);
   if (stab)
-    for (int t : stab->tones) w.Play(I::kStab, beat, 0.5, float(t + 12), 0.5f * strength);
+    for (int t : stab->tones) w.Play(I::kStab, beat, 0.5, float(t + 12), 0.4f * strength);
 }
 
 void Kicks(Writer& w, double from, double to, float velocity, double every = 1.0) {
@@ -327,9 +327,9 @@ void Drain(Writer& w) {
   const int n = w.Beats();
   w.Play(I::kKick, 0, 0.25, 0, 1.0f);
   w.Play(I::kCrash, 0, 0.25, 0, 0.9f, 1.5f);
-  w.Play(I::kImpact, 0, 0.25, 0, 1.0f, 1.5f);
-  for (int t : kAm.tones) w.Play(I::kStab, 0, 0.5, float(t + 12), 0.5f);
-  Riser(w, 0, 4, 9000.0f, 200.0f, 0.7f);  // falls away with the tunnel
+  w.Play(I::kImpact, 0, 0.25, 0, 0.6f, 1.5f);
+  for (int t : kAm.tones) w.Play(I::kStab, 0, 0.5, float(t + 12), 0.4f);
+  Riser(w, 0, 4, 9000.0f, 200.0f, 0.5f);  // falls away with the tunnel
   Pads(w, 0, n, {kAm}, n, 2200.0f, 250.0f, 0.6f);
   Subs(w, 0, n, {kAm}, n, 0.5f);
   w.Play(I::kBell, 1, 1, 76, 0.3f);
@@ -339,7 +339,7 @@ void Drain(Writer& w) {
 
 void OctopusIntro(Writer& w) {
   const int n = w.Beats();
-  w.Play(I::kImpact, 0, 0.25, 0, 0.8f);
+  w.Play(I::kImpact, 0, 0.25, 0, 0.6f);
   w.Play(I::kKick, 0, 0.25, 0, 0.9f);
   w.Play(I::kCrash, 0, 0.25, 0, 0.5f);
   for (int t : {69, 72, 76}) w.Play(I::kBell, 0, 2, float(t), 0.45f);
@@ -386,8 +386,7 @@ void Strobe(Writer& w) {
   const double stop = n - 0.5;  // half a beat of silence before the flash
   w.Play(I::kKick, 0, 0.25, 0, 1.0f);
   w.Play(I::kCrash, 0, 0.25, 0, 0.8f);
-  w.Play(I::kSnare, 0, 0.25, 0, 0.9f);
-  for (int t : kE.tones) w.Play(I::kStab, 0, 0.5, float(t + 12), 0.45f);
+  for (int t : kE.tones) w.Play(I::kStab, 0, 0.5, float(t + 12), 0.4f);
   Kicks(w, 1, std::min(4.0, stop), 0.9f);
   SnareRoll(w, 0, std::min(2.0, stop), 0.25, 0.5f, 0.7f, 0.6f);
   SnareRoll(w, std::min(2.0, stop), stop, 0.125, 0.7f, 1.0f, 0.45f);
@@ -460,7 +459,7 @@ void Medusas(Writer& w) {
 void Kernel(Writer& w) {
   const int n = w.Beats();
   const int breakAt = (n / 2 / 4) * 4 - 2;  // two beats without kick before the second half
-  Hit(w, 0, 1.1f, &kAm);
+  Hit(w, 0, 1.0f, &kAm);
   Kicks(w, 1, breakAt, 0.95f);
   Kicks(w, breakAt + 3, n, 0.95f);  // the hit at breakAt + 2 carries its own kick
   Hats(w, 0, n, 0.6f, true, true);
@@ -488,7 +487,7 @@ void Credits(Writer& w) {
   const int last = 72;  // the closing chord, a little before the demo's end; it rings out past it
   w.Play(I::kKick, 0, 0.25, 0, 1.0f);
   w.Play(I::kCrash, 0, 0.25, 0, 0.85f, 1.8f);
-  w.Play(I::kImpact, 0, 0.25, 0, 0.85f, 1.6f);
+  w.Play(I::kImpact, 0, 0.25, 0, 0.55f, 1.6f);
   for (int t : kAm9.tones) w.Play(I::kStab, 0, 0.5, float(t + 12), 0.45f, 0.8f);
   Pads(w, 0, last, kOutro, 8, 700.0f, 1800.0f, 0.55f);
   Subs(w, 0, last, kOutro, 8, 0.38f);
