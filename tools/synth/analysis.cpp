@@ -231,7 +231,7 @@ void PrintReport(const Report& r) {
                 s.p90, s.rmsDb);
 }
 
-bool DrawSpectrogram(const DecodedAudio& audio, const CueTable& cues, const Score& score, const Report& report,
+bool DrawSpectrogram(const DecodedAudio& audio, const Score& score, const Report& report,
                      const std::string& path, std::string* error) {
   // two rows of 93 s each, 50 ms per pixel column
   constexpr int kColumnMs = 50;
@@ -355,7 +355,6 @@ bool DrawSpectrogram(const DecodedAudio& audio, const CueTable& cues, const Scor
                 "Level: mean of bins 0-510 (bars), 23-115 (yellow)",
                 report.durationMs / 1000.0, 20.0 * std::log10(std::max(1e-9f, report.peak)));
   text.Draw(image, 4, image.height - 10, title, 12, white);
-  (void)cues;
   return SavePng(image, path, error);
 }
 

@@ -44,7 +44,7 @@ struct Report {
 Report Analyse(const DecodedAudio& audio, const CueTable& cues);
 void PrintReport(const Report& report);
 
-bool DrawSpectrogram(const DecodedAudio& audio, const CueTable& cues, const Score& score, const Report& report,
+bool DrawSpectrogram(const DecodedAudio& audio, const Score& score, const Report& report,
                      const std::string& path, std::string* error);
 bool DrawCueSheet(const DecodedAudio& audio, const Report& report, const std::string& path, std::string* error);
 

@@ -138,7 +138,7 @@ int Check(const Args& a, const synth::CueTable& cues) {
   const synth::Score score = synth::Compose(cues);
   const synth::Report report = synth::Analyse(audio, cues);
   synth::PrintReport(report);
-  if (!a.spectrogram.empty() && !synth::DrawSpectrogram(audio, cues, score, report, a.spectrogram, &error)) {
+  if (!a.spectrogram.empty() && !synth::DrawSpectrogram(audio, score, report, a.spectrogram, &error)) {
     std::fprintf(stderr, "synth: %s\n", error.c_str());
     return 1;
   }
