@@ -1,0 +1,69 @@
+#include "cues.h"
+
+#include <algorithm>
+#include <map>
+
+#include "resources/config_format.h"
+
+namespace synth {
+
+// Bins of the 512-value spectrum each scene reads (bin k is about k x 43 Hz): the octopus and
+// the kernel average everything, tetras, medusas and the credits wobble with 1 - 5 kHz.
+const SceneWindow kSceneWindows[7] = {
+    {"tree", 0, 34622, -1, -1},          {"tunnel", 34623, 56500, -1, -1},
+    {"octopus", 56501, 77700, 0, 510},   {"tetras", 77701, 101000, 23, 115},
+    {"medusas", 101001, 125000, 23, 115}, {"kernel", 125001, 148000, 0, 510},
+    {"credits", 148001, 180000, 23, 115},
+};
+
+const FixedCue kFixedCues[5] = {
+    {"hit1", 14520},    // first distortion hit of the tree
+    {"hit2", 21374},    // second one, four bars of 140 BPM later: the tree camera turns
+    {"tunnel", 34623},  // the cut into the tunnel
+    {"tetras", 77701},  // white flash at the start of the tetras
+    {"flash2", 79000},  // second flash: the tetrahedra snap home
+};
+
+bool CueTable::FromConfigText(const std::string& text, CueTable* table, std::string* error) {
+  std::vector<ConfigRecord> records;
+  if (!ParseConfigText(text, &records, error)) return false;
+  table->events_.clear();
+  for (const ConfigRecord& r : records) {
+    if (r.type != kConfigEvent) continue;
+    // the demo keeps the first event of a name; so does the music
+    const bool seen = std::any_of(table->events_.begin(), table->events_.end(),
+                                  [&](const Event& e) { return e.name == r.name; });
+    if (!seen) table->events_.push_back({r.name, r.event.start, r.event.duration});
+  }
+  return true;
+}
+
+int32_t CueTable::EventStart(const std::string& name) const {
+  for (const Event& e : events_)
+    if (e.name == name) return e.start;
+  return -1;
+}
+
+int32_t CueTable::EventDuration(const std::string& name) const {
+  for (const Event& e : events_)
+    if (e.name == name) return e.duration;
+  return -1;
+}
+
+std::vector<Cue> CueTable::Cues() const {
+  std::map<int32_t, std::string> byTime;
+  auto add = [&](int32_t ms, const std::string& name) {
+    if (ms < 0 || ms >= kDemoEndMs) return;  // outside the music the demo plays
+    std::string& joined = byTime[ms];
+    if (("+" + joined + "+").find("+" + name + "+") != std::string::npos) return;
+    joined += joined.empty() ? name : "+" + name;
+  };
+  for (const SceneWindow& w : kSceneWindows) add(w.start, w.name);
+  for (const FixedCue& c : kFixedCues) add(c.ms, c.name);
+  for (const Event& e : events_) add(e.start, e.name);
+  std::vector<Cue> cues;
+  for (const auto& [ms, name] : byTime) cues.push_back({name, ms});
+  return cues;
+}
+
+}  // namespace synth

@@ -1,0 +1,60 @@
+// The one table of times the music and the pictures share: the scene windows, the hits the
+// scenes code in (distortion at 14520 and 21374, the tetras flashes at 77701 and 79000), and the
+// event starts of the readable config source, so moving an event there moves the music with it.
+// It does NOT decide what plays at those times; the score does.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace synth {
+
+struct SceneWindow {
+  const char* name;
+  int32_t start;  // ms, inclusive
+  int32_t end;    // ms, inclusive
+  int firstBin;   // the spectrum bins the scene reads (-1: it reads none)
+  int lastBin;
+};
+
+// The timeline the demo registers, in order; windows are contiguous from 0 to 180000.
+extern const SceneWindow kSceneWindows[7];
+constexpr int kSceneCount = 7;
+
+constexpr int32_t kDemoEndMs = 180000;    // the last frame the demo draws
+constexpr int32_t kTrackEndMs = 186000;   // the music rings out past the demo's end
+constexpr double kNominalBeatMs = 60000.0 / 140.0;  // 140 BPM; each section stretches slightly
+
+// Hits fixed in the scenes' code, not in the config.
+struct FixedCue {
+  const char* name;
+  int32_t ms;
+};
+extern const FixedCue kFixedCues[5];
+
+struct Cue {
+  std::string name;  // "tunnel", "hit1", "TunnelFlash", ...; coinciding cues are joined by '+'
+  int32_t ms;
+};
+
+class CueTable {
+ public:
+  // Reads the event starts from the config text; false with a reason when it does not parse.
+  static bool FromConfigText(const std::string& text, CueTable* table, std::string* error);
+
+  int32_t EventStart(const std::string& name) const;  // -1 when the config lacks the event
+  int32_t EventDuration(const std::string& name) const;
+  // Every time the music must mark with a strong transient, ascending, one entry per distinct
+  // time: scene starts, fixed hits and config event starts.
+  std::vector<Cue> Cues() const;
+
+ private:
+  struct Event {
+    std::string name;
+    int32_t start, duration;
+  };
+  std::vector<Event> events_;
+};
+
+}  // namespace synth
