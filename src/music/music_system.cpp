@@ -53,6 +53,8 @@ bool HeardEnd(int64_t* end) {
 namespace MusicSystem {
 
 bool Init() {
+  // The libraries found at run time must offer what the program was built for: an SDL no older
+  // than the headers it was compiled with, a libmpg123 that decodes layer III.
   if (!music::DecoderLibraryUsable() || !music::DeviceLibraryUsable()) {
     LogError(Messages::kLogMusicVersion, nullptr);
     return false;
@@ -92,6 +94,9 @@ void Play(float volume) {
   if (offline) return;
   if (devicesStarted) output = music::OpenDeviceOutput(track, std::clamp(volume, 0.0f, 1.0f), &deviceError);
   if (!output) {
+    // nothing more is wanted of SDL: its driver's helper threads need not run all demo long
+    if (devicesStarted) music::StopAudioDevices();
+    devicesStarted = false;
     LogError(Messages::kLogMusicSilentOutput, deviceError.c_str());
     output = music::OpenTimerOutput(track.rate);
   }

@@ -225,6 +225,10 @@ struct PlayCase {
   float volume;
 };
 
+void PrintTo(const PlayCase& c, std::ostream* out) {
+  *out << c.driver << " at volume " << c.volume;
+}
+
 class MusicPlayTest : public MusicTest, public ::testing::WithParamInterface<PlayCase> {};
 
 // One second of a tone, played for 1.6 s: the clock follows the wall clock, loops back to 0 once
