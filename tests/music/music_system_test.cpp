@@ -223,6 +223,8 @@ struct PlayCase {
   const char* driver;  // what SDL is asked for
   const char* output;  // what the music then plays on
   float volume;
+  double slackMs;      // how far the clock may stray from the wall clock: a busy machine,
+  double drift;        // the device's buffer, and the dummy driver's whole-millisecond sleeps
 };
 
 void PrintTo(const PlayCase& c, std::ostream* out) {
@@ -231,7 +233,7 @@ void PrintTo(const PlayCase& c, std::ostream* out) {
 
 class MusicPlayTest : public MusicTest, public ::testing::WithParamInterface<PlayCase> {};
 
-// One second of a tone, played for 1.6 s: the clock follows the wall clock, loops back to 0 once
+// One second of a tone, played past its end: the clock follows the wall clock, loops back to 0 once
 // and the spectrum follows the clock, whatever the volume. The dummy SDL driver exercises the
 // device path without a sound card: it sleeps in whole milliseconds and runs a few % fast.
 TEST_P(MusicPlayTest, ClockFollowsRealTimeAndRestartsAtTheLoop) {
@@ -251,21 +253,29 @@ TEST_P(MusicPlayTest, ClockFollowsRealTimeAndRestartsAtTheLoop) {
     EXPECT_TRUE(lines.empty());
   }
 
+  // The rate is measured from the clock's first move: how soon a device starts is a matter of
+  // how busy the machine is, and only gets a loose bound.
   int loops = 0;
   uint32_t previous = 0;
+  double firstMoveMs = -1.0;
+  double firstPosition = 0.0;
   int spectraChecked = 0;
-  for (double elapsed = 0.0; elapsed < 1.6; elapsed = SecondsSince(start)) {
+  for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const uint32_t position = MusicSystem::GetPosition();
-    const double elapsedMs = SecondsSince(start) * 1000.0;
+    const double wallMs = SecondsSince(start) * 1000.0;
+    if (wallMs > 4000.0 || (loops == 1 && position >= 300)) break;
     if (position < previous) {
       ++loops;
       EXPECT_GT(previous, 850u);  // only the loop goes back, from the end of the file
       EXPECT_LT(position, 150u);
-    } else {
-      // generous: a busy machine, the device's buffer, the dummy driver's drift
-      EXPECT_NEAR(double(position), elapsedMs - 1000.0 * loops, 60.0 + 0.08 * elapsedMs)
-          << "at " << elapsedMs << " ms";
+    } else if (firstMoveMs < 0.0 && position > 0) {
+      firstMoveMs = wallMs;
+      firstPosition = position;
+    } else if (firstMoveMs >= 0.0) {
+      const double sinceMove = wallMs - firstMoveMs;
+      EXPECT_NEAR(position + 1000.0 * loops - firstPosition, sinceMove, c.slackMs + c.drift * sinceMove)
+          << "at " << wallMs << " ms";
     }
     previous = position;
     if (position > 100 && position < 900 && spectraChecked < 3) {
@@ -275,13 +285,17 @@ TEST_P(MusicPlayTest, ClockFollowsRealTimeAndRestartsAtTheLoop) {
       ++spectraChecked;
     }
   }
+  EXPECT_GE(firstMoveMs, 0.0);
+  EXPECT_LT(firstMoveMs, 500.0);
   EXPECT_EQ(loops, 1);
   EXPECT_EQ(spectraChecked, 3);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, MusicPlayTest,
-                         ::testing::Values(PlayCase{kNoDriver, "timer", 1.0f}, PlayCase{kNoDriver, "timer", 0.0f},
-                                           PlayCase{"dummy", "dummy", 1.0f}, PlayCase{"dummy", "dummy", 0.0f}),
+                         ::testing::Values(PlayCase{kNoDriver, "timer", 1.0f, 40.0, 0.005},
+                                           PlayCase{kNoDriver, "timer", 0.0f, 40.0, 0.005},
+                                           PlayCase{"dummy", "dummy", 1.0f, 100.0, 0.1},
+                                           PlayCase{"dummy", "dummy", 0.0f, 100.0, 0.1}),
                          [](const ::testing::TestParamInfo<PlayCase>& info) {
                            return std::string(info.param.output) + (info.param.volume > 0.0f ? "_Loud" : "_Muted");
                          });
