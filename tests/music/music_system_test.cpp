@@ -27,8 +27,9 @@ constexpr char kNoDriver[] = "no-such-driver";
 
 Spectrum ReadSpectrum() {
   Spectrum values;
-  values.fill(-1.0f);  // GetSpectrum must write every value
+  values.fill(-1.0f);  // GetSpectrum must write every value, and magnitudes are never negative
   MusicSystem::GetSpectrum(values.data());
+  EXPECT_GE(*std::min_element(values.begin(), values.end()), 0.0f);
   return values;
 }
 
