@@ -94,9 +94,6 @@ void Play(float volume) {
   if (offline) return;
   if (devicesStarted) output = music::OpenDeviceOutput(track, std::clamp(volume, 0.0f, 1.0f), &deviceError);
   if (!output) {
-    // nothing more is wanted of SDL: its driver's helper threads need not run all demo long
-    if (devicesStarted) music::StopAudioDevices();
-    devicesStarted = false;
     LogError(Messages::kLogMusicSilentOutput, deviceError.c_str());
     output = music::OpenTimerOutput(track.rate);
   }
