@@ -41,6 +41,9 @@
   /* music */                                                                                 \
   X(kLogMusicInit, "ERROR init FMOD soundsystem")                                             \
   X(kLogMusicVersion, "ERROR init FMOD soundsystem: Incorrect Lib version.")                  \
+  /* music: the demo carries on silently, the clock still runs */                             \
+  X(kLogMusicSilentOutput, "MusicSystem::Play - No sound output, the music plays silently")   \
+  X(kLogMusicNotLoaded, "MusicSystem::Play - No music loaded, the clock runs silently")       \
   /* post-processing */                                                                       \
   X(kLogNoBlurX, "Error loading BlurX")                                                       \
   X(kLogNoBlurY, "Error loading BlurY")                                                       \

@@ -1,55 +1,165 @@
-// Clock-only music system: a monotonic timer started by Play stands in for the stream until the
-// audio layer exists, so the timeline already runs its full length.
+// The music system's state: the decoded track, the output it plays on (or the offline clock)
+// and the spectrum taken from the track at the position being heard.
 #include "music/music_system.h"
 
-#include <chrono>
-#include <cstdio>
+#include <kiss_fftr.h>
+
+#include <algorithm>
+#include <cassert>
+#include <cmath>
+#include <memory>
 #include <string>
 
+#include "core/log.h"
+#include "core/messages.h"
+#include "music/audio_output.h"
+
 namespace {
-using Clock = std::chrono::steady_clock;
+
+constexpr char kDataFolder[] = "data/";
+constexpr int kWindow = 2 * MusicSystem::kSpectrumSize;  // samples per spectrum
+constexpr int kMillisecondRate = 1000;  // without a track the timer counts milliseconds
 
 bool offline = false;
 uint32_t offlineTime = 0;
-bool loaded = false;
-bool playing = false;
-Clock::time_point playStart;
+
+bool driverPinned = false;
+std::string pinnedDriver;
+bool devicesStarted = false;
+std::string deviceError = "MusicSystem::Init was not called";
+
+music::Track track;  // empty when nothing is loaded
+std::string loadedPath;
+// Declared after the track: it reads the track from the audio thread and must go first.
+std::unique_ptr<music::AudioOutput> output;
+
+kiss_fftr_cfg fft = nullptr;
+
+void StopOutput() { output.reset(); }
+
+// The frame just after the latest one heard, counted on past every loop.
+bool HeardEnd(int64_t* end) {
+  if (offline) {
+    *end = int64_t(offlineTime) * track.rate / 1000;
+    return true;
+  }
+  if (!output) return false;
+  *end = output->HeardFrames();
+  return true;
+}
+
 }  // namespace
 
 namespace MusicSystem {
 
-bool Init() { return true; }
-
-bool Load(const char* name) {
-  playing = false;
-  const std::string path = std::string("data/") + name;
-  FILE* file = std::fopen(path.c_str(), "rb");
-  loaded = file != nullptr;
-  if (file) std::fclose(file);
-  return loaded;
+bool Init() {
+  // The libraries found at run time must offer what the program was built for: an SDL no older
+  // than the headers it was compiled with, a libmpg123 that decodes layer III.
+  if (!music::DecoderLibraryUsable() || !music::DeviceLibraryUsable()) {
+    LogError(Messages::kLogMusicVersion, nullptr);
+    return false;
+  }
+  if (!music::StartDecoderLibrary()) {
+    LogError(Messages::kLogMusicInit, nullptr);
+    return false;
+  }
+  if (!fft) fft = kiss_fftr_alloc(kWindow, 0, nullptr, nullptr);
+  if (!fft) {
+    LogError(Messages::kLogMusicInit, nullptr);
+    return false;
+  }
+  // No device layer is not a failure: Play falls back to the silent output and says so.
+  if (!offline && !devicesStarted) {
+    devicesStarted = music::StartAudioDevices(driverPinned ? pinnedDriver.c_str() : nullptr, &deviceError);
+  }
+  return true;
 }
 
-void Play(float /*volume*/) {
-  playing = true;
-  playStart = Clock::now();
+bool Load(const char* name) {
+  assert(name && "MusicSystem::Load needs a file name");
+  StopOutput();
+  track = music::Track();
+  // the music sits in the data folder under the working folder; '/' is this platform's separator
+  loadedPath = std::string(kDataFolder) + name;
+  return music::DecodeMp3(loadedPath.c_str(), &track);
+}
+
+void Play(float volume) {
+  StopOutput();
+  if (track.Frames() == 0) {
+    LogError(Messages::kLogMusicNotLoaded, loadedPath.empty() ? nullptr : loadedPath.c_str());
+    if (!offline) output = music::OpenTimerOutput(kMillisecondRate);
+    return;
+  }
+  if (offline) return;
+  if (devicesStarted) output = music::OpenDeviceOutput(track, std::clamp(volume, 0.0f, 1.0f), &deviceError);
+  if (!output) {
+    LogError(Messages::kLogMusicSilentOutput, deviceError.c_str());
+    output = music::OpenTimerOutput(track.rate);
+  }
 }
 
 uint32_t GetPosition() {
   if (offline) return offlineTime;
-  if (!playing) return 0;
-  return uint32_t(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - playStart).count());
+  if (!output) return 0;
+  const int64_t heard = output->HeardFrames();
+  if (track.Frames() == 0) return uint32_t(heard);  // the millisecond timer
+  return uint32_t(heard % track.Frames() * 1000 / track.rate);
 }
 
 void GetSpectrum(float* values) {
-  for (int i = 0; i < kSpectrumSize; ++i) values[i] = 0.0f;
+  std::fill(values, values + kSpectrumSize, 0.0f);
+  int64_t end = 0;
+  if (track.Frames() == 0 || !HeardEnd(&end)) return;
+  if (!fft) fft = kiss_fftr_alloc(kWindow, 0, nullptr, nullptr);
+  if (!fft) return;
+
+  // Left channel of the window ending at the frame heard; before the first frame ever played
+  // there was silence, after a loop the window reaches back into the end of the file.
+  static kiss_fft_scalar window[kWindow];
+  static kiss_fft_cpx bins[kWindow / 2 + 1];
+  const int64_t length = track.Frames();
+  for (int i = 0; i < kWindow; ++i) {
+    const int64_t frame = end - kWindow + i;
+    window[i] = frame < 0 ? 0.0f : float(track.samples[size_t(2 * (frame % length))]) / 32768.0f;
+  }
+  kiss_fftr(fft, window, bins);
+
+  // A sine of amplitude A centred on bin k puts A * N / 2 into bin k (N / 2 on each side of
+  // the spectrum); a constant A puts A * N into bin 0.
+  for (int k = 0; k < kSpectrumSize; ++k) {
+    const float magnitude = std::hypot(bins[k].r, bins[k].i);
+    values[k] = magnitude * (k == 0 ? 1.0f : 2.0f) / float(kWindow);
+  }
 }
 
 void Release() {
-  playing = false;
-  loaded = false;
+  StopOutput();
+  track = music::Track();
+  loadedPath.clear();
+  if (devicesStarted) music::StopAudioDevices();
+  devicesStarted = false;
+  deviceError = "MusicSystem::Init was not called";
+  if (fft) kiss_fftr_free(fft);
+  fft = nullptr;
 }
 
 void UseOfflineClock(bool enabled) { offline = enabled; }
 void SetOfflineTime(uint32_t ms) { offlineTime = ms; }
 
 }  // namespace MusicSystem
+
+namespace music {
+
+void ChooseAudioDriver(const char* name) {
+  driverPinned = name != nullptr;
+  pinnedDriver = name ? name : "";
+}
+
+const char* CurrentOutputName() {
+  if (offline) return "offline";
+  if (!output) return "none";
+  return output->Name();
+}
+
+}  // namespace music

@@ -1,18 +1,24 @@
 // The demo's music and its clock: plays one looping stream, reports the play position in ms and
-// the spectrum of what is being heard. It does NOT mix other sounds, seek or change speed.
+// the spectrum of what is being heard. It does NOT mix other sounds, seek or change speed, and
+// it never stops the demo for lack of a sound card: the music then plays silently on a timer.
 #pragma once
 
 #include <cstdint>
 
 namespace MusicSystem {
 
+// Spectrum: 512 magnitudes of the left channel, taken through a rectangular window over the
+// latest 1024 samples heard; bin k is centred on k * rate / 1024 Hz (43 Hz apart at 44.1 kHz).
+// Each value is the linear amplitude of that component in full-scale units: a sine of
+// amplitude A centred on bin k reads A in bin k (a full-scale sine reads 1.0), silence reads 0.
+// The volume given to Play does not scale it: a silent run pulses as an audible one.
 constexpr int kSpectrumSize = 512;
 
 bool Init();                  // false (and one log line) when the audio layer cannot start
-bool Load(const char* name);  // opens "data/" + name; false, nothing logged, when it cannot
-void Play(float volume);      // starts the loaded stream; 0.0 plays silently, the clock still runs
-uint32_t GetPosition();       // ms since the start of the file, of what is being heard
-void GetSpectrum(float* values);  // kSpectrumSize magnitudes, lowest frequency first
+bool Load(const char* name);  // decodes "data/" + name; false, nothing logged, when it cannot
+void Play(float volume);      // starts the loaded stream, looping; 0.0 plays silently, the clock still runs
+uint32_t GetPosition();       // ms since the start of the file of what is being heard; 0 at each loop
+void GetSpectrum(float* values);  // kSpectrumSize values as above; zeros when nothing is loaded
 void Release();
 
 // Offline clock: no output device at all. Position is whatever the caller set; the spectrum is
