@@ -13,8 +13,10 @@ if ! command -v Xvfb >/dev/null; then
 fi
 
 fd_file=$(mktemp)
-# 1920 x 1200 holds the largest display mode; GLX runs on Mesa's software renderer
-Xvfb -displayfd 3 -screen 0 1920x1200x24 +extension GLX -nolisten tcp 3>"$fd_file" 2>/dev/null &
+# 1920 x 1200 holds the largest display mode; GLX runs on Mesa's software renderer. -noreset:
+# without it the server resets whenever its last client leaves, and a program starting in that
+# moment finds no display.
+Xvfb -displayfd 3 -screen 0 1920x1200x24 +extension GLX -nolisten tcp -noreset 3>"$fd_file" 2>/dev/null &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null; rm -f "$fd_file"' EXIT
 

@@ -48,7 +48,8 @@ start_demo() {
 wait_window() {
   local title=$1 timeout=${2:-60} id
   for _ in $(seq $((timeout * 10))); do
-    id=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1)
+    # only a mapped (viewable) window can take the focus and the keys
+    id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     if ! kill -0 "$DEMO_PID" 2>/dev/null; then
       echo "the demo ended before a window titled '$title' appeared" >&2
@@ -60,11 +61,17 @@ wait_window() {
   return 1
 }
 
-# Focuses a window and types keys into it (real key events through the XTEST extension).
+# Focuses a window and types keys into it (real key events through the XTEST extension). The keys
+# are sent only once the window really holds the focus, or they would land elsewhere.
 keys_to() {
   local id=$1; shift
-  xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id"
-  sleep 0.3
+  for _ in $(seq 50); do
+    xdotool windowfocus "$id" 2>/dev/null
+    sleep 0.1
+    if [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ]; then break; fi
+  done
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$id" ] || echo "window $id did not take the focus" >&2
+  sleep 0.2
   xdotool key --delay 80 "$@"
 }
 
