@@ -8,15 +8,15 @@ struct Texture;
 bool CreateFBOs();            // framebuffers and depth buffers; ends with framebuffer 0 bound
 void CreateTargetTextures();  // "FBO256".."FBOFullScreen_3", each bound once to check it
 // The texture must belong to the bind's size class: the depth buffer and viewport are the
-// class's. A null texture (a failed GetTexure) leaves the colour attachment empty, and the
-// completeness check logs it.
+// class's. A null texture (a failed GetTexure, which logged it) leaves the class without a colour
+// buffer, so nothing drawn lands in the texture bound before.
 void BindFBOFullScreen(Texture* texture);
 void BindFBO512(Texture* texture);
 void BindFBO256(Texture* texture);
 void CheckFBOStatus();        // logs the status text of an incomplete framebuffer
 
-// Binds a named target with the operation of its class, told by its name ("FBOFullScreen...",
-// "FBO512", "FBO256..."): GetTexure, then the bind.
+// Binds a named target with the operation of its class, told by the name: "FBOFullScreen..."
+// full, "FBO512..." 512, anything else 256. GetTexure, then the bind.
 void BindTarget(const char* name);
 
 // The log text for a framebuffer status, null for a complete one.
