@@ -1,6 +1,9 @@
 // Off-screen render targets: one framebuffer and one depth buffer per size class (the picture
 // band, 512 x 288, 256 x 144) and the named colour textures drawn into. Binding a texture also
 // sets the viewport to its class's size. It does NOT clear anything: callers clear what they use.
+// Drawing into a target updates its level 0 only; whoever draws a target smaller than its size
+// (which samples a smaller mipmap level) rebuilds the chain first with glGenerateMipmapEXT, as the
+// post-processing down-samples do.
 #pragma once
 
 struct Texture;
