@@ -9,7 +9,7 @@ uniform float bluralpha;
 void main() {
   vec2 uv = gl_TexCoord[0].st;  // both inputs cover the same screen: unit 0's coordinates
   vec4 base = texture2D(tex0, uv);
-  vec4 glow = texture2D(tex1, uv) * (2.0 * bluralpha);
+  vec4 glow = texture2D(tex1, uv) * (3.0 * bluralpha);
   vec3 light = clamp(glow.rgb, 0.0, 1.0);
   gl_FragColor = vec4(1.0 - (1.0 - base.rgb) * (1.0 - light), max(base.a, glow.a));
 }

@@ -22,16 +22,16 @@ void main() {
   vec4 centre = texture2D(tex0, uv);
   vec3 color = vec3(texture2D(tex0, uv + fringe).r, centre.g, texture2D(tex0, uv - fringe).b);
 
-  // every other row of the window 8 % darker
-  float scanline = 1.0 - 0.08 * step(0.5, fract(gl_FragCoord.y * 0.5));
+  // every other row of the window 10 % darker
+  float scanline = 1.0 - 0.1 * step(0.5, fract(gl_FragCoord.y * 0.5));
 
   // corners about 22 % darker, the centre untouched
   vec2 d = uv - 0.5;
   float vignette = 1.0 - 0.45 * dot(d, d);
 
-  // grain of +-3 %, a new pattern every 40 ms
+  // grain of +-4 %, a new pattern every 40 ms
   float frame = floor(mod(time / 40.0, 251.0));
-  float grain = 1.0 + 0.06 * (Hash(gl_FragCoord.xy + frame * vec2(13.0, 7.0)) - 0.5);
+  float grain = 1.0 + 0.08 * (Hash(gl_FragCoord.xy + frame * vec2(13.0, 7.0)) - 0.5);
 
   color *= scanline * vignette * grain * (1.0 + 0.2 * flash);
   gl_FragColor = vec4(color, centre.a);

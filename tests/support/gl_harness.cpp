@@ -234,13 +234,16 @@ std::filesystem::path ArtifactDir() {
   return std::filesystem::path(DEMO_RELEASE_DIR).parent_path() / "test-artifacts";
 }
 
-void SavePng(const Image& image, const std::string& fileName) {
+void SavePng(const Image& image, const std::string& fileName, bool keepAlpha) {
   if (image.width == 0 || image.height == 0) return;
   // GL rows start at the bottom, PNG rows at the top
   const size_t row = size_t(image.width) * 4;
   std::vector<uint8_t> topFirst(image.rgba.size());
   for (int y = 0; y < image.height; ++y) {
     std::copy_n(&image.rgba[size_t(image.height - 1 - y) * row], row, &topFirst[size_t(y) * row]);
+  }
+  if (!keepAlpha) {
+    for (size_t i = 3; i < topFirst.size(); i += 4) topFirst[i] = 255;
   }
   WritePngRows(ArtifactDir() / fileName, image.width, image.height, topFirst);
 }

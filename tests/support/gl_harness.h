@@ -76,7 +76,9 @@ Image ReadTexture(const std::string& name);                  // via GetTexure
 
 // --- Pictures for people: build/test-artifacts/<fileName> ---
 std::filesystem::path ArtifactDir();
-void SavePng(const Image& image, const std::string& fileName);  // written upright
+// Written upright and opaque, as the picture would show on screen (alpha is not a picture
+// channel for a viewer); keepAlpha writes the alpha channel as it is.
+void SavePng(const Image& image, const std::string& fileName, bool keepAlpha = false);
 void SaveTexturePng(const std::string& textureName, const std::string& fileName);
 void SaveBackBufferPng(const std::string& fileName);
 
