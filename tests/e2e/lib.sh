@@ -44,11 +44,13 @@ start_demo() {
   DEMO_PID=$!
 }
 
-# Prints the id of the first window with this exact title, waiting up to $2 seconds.
+# Prints the id of the first window with this exact title, waiting up to $2 seconds. Only a
+# mapped window counts: a window is titled before it is shown, and keys sent to it while it is
+# still unmapped are lost.
 wait_window() {
   local title=$1 timeout=${2:-20} id
   for _ in $(seq $((timeout * 10))); do
-    id=$(xdotool search --name "^${title}\$" 2>/dev/null | head -n 1)
+    id=$(xdotool search --onlyvisible --name "^${title}\$" 2>/dev/null | head -n 1)
     if [ -n "$id" ]; then echo "$id"; return 0; fi
     if ! kill -0 "$DEMO_PID" 2>/dev/null; then
       echo "the demo ended before a window titled '$title' appeared" >&2
