@@ -13,8 +13,10 @@ if ! command -v Xvfb >/dev/null; then
 fi
 
 fd_file=$(mktemp)
-# 1920 x 1200 holds the largest display mode; GLX runs on Mesa's software renderer
-Xvfb -displayfd 3 -screen 0 1920x1200x24 +extension GLX -nolisten tcp 3>"$fd_file" 2>/dev/null &
+# 1920 x 1200 holds the largest display mode; GLX runs on Mesa's software renderer. -noreset:
+# an X server resets when its last client leaves and drops connections made meanwhile, which
+# breaks tests that close their window and open the next one at once.
+Xvfb -displayfd 3 -screen 0 1920x1200x24 +extension GLX -nolisten tcp -noreset 3>"$fd_file" 2>/dev/null &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null; rm -f "$fd_file"' EXIT
 

@@ -55,9 +55,7 @@ TEST_F(ReleaseShadersTest, BuildWithoutAnyLogLine) {
 
 class ShaderLookTest : public gltest::GlTest {
  protected:
-  static void SetUpTestSuite() { gltest::OpenHiddenWindow(Settings()); }
-  static void TearDownTestSuite() { gltest::OpenHiddenWindow(gltest::SmallSettings()); }
-  static LaunchSettings Settings() {
+  LaunchSettings Settings() const override {
     LaunchSettings settings = gltest::SmallSettings();
     const DisplayMode& mode = kDisplayModes[0];
     settings.width = mode.width;
@@ -69,8 +67,6 @@ class ShaderLookTest : public gltest::GlTest {
 
   void SetUp() override {
     gltest::GlTest::SetUp();
-    ASSERT_TRUE(gltest::OpenHiddenWindow(Settings()));
-    gltest::ResetGlState();
     const std::filesystem::path release(DEMO_RELEASE_DIR);
     std::filesystem::create_directories("data");
     std::filesystem::create_directory_symlink(release / "data" / "shaders", "data/shaders");

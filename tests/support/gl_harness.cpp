@@ -126,7 +126,7 @@ void ResetGlState() {
 // --- Fixture for module tests ---
 
 void GlTest::SetUp() {
-  ASSERT_TRUE(OpenHiddenWindow(SmallSettings())) << "no window: is DISPLAY set (with-display.sh)?";
+  ASSERT_TRUE(OpenHiddenWindow(Settings())) << "no window: is DISPLAY set (with-display.sh)?";
   scratch_ = std::make_unique<testutil::ScratchDir>();
   EmptyManagers();
   ResetGlState();

@@ -44,11 +44,13 @@ void CloseHiddenWindow();  // glfwTerminate: every GL object is gone afterwards
 void ResetGlState();       // default framebuffer, whole-window viewport, fixed pipeline, units empty
 
 // --- Fixture for module tests ---
-// SetUp: the small hidden window, a fresh scratch working folder with its own demo.log, empty
+// SetUp: the hidden window of Settings() (the small one unless a suite asks for another; it stays
+// open from test to test while the size does not change), a fresh scratch working folder with its own demo.log, empty
 // texture and shader tables, default GL state. Tests write their images and shaders, then call
 // the loaders themselves (LoadAll runs them in the order System::Init does).
 class GlTest : public ::testing::Test {
  protected:
+  virtual LaunchSettings Settings() const { return SmallSettings(); }  // the window to test in
   void SetUp() override;
   void TearDown() override;
   // TextureManager::Load, CreateFBOs, ShaderManager::Load, PostProcess::Init; true if all pass.
