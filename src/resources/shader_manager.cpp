@@ -32,12 +32,22 @@ bool ReadWholeFile(const std::string& path, std::string* text) {
   return true;
 }
 
-// Info logs end with a line break; the log line adds its own.
-std::string TrimEnd(std::string text) {
+// Info logs run over several lines and end with a line break; the demo.log entry stays on one
+// line (one entry per line is what readers of the log rely on), the compiler's lines joined by " | ".
+std::string OneLine(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
     text.pop_back();
   }
-  return text;
+  std::string joined;
+  for (char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      joined += " | ";
+    } else {
+      joined += c;
+    }
+  }
+  return joined;
 }
 
 std::string ShaderInfoLog(GLuint shader) {
@@ -45,7 +55,7 @@ std::string ShaderInfoLog(GLuint shader) {
   glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
   std::vector<char> text(size_t(length) + 1, '\0');
   glGetShaderInfoLog(shader, length + 1, nullptr, text.data());
-  return TrimEnd(text.data());
+  return OneLine(text.data());
 }
 
 std::string ProgramInfoLog(GLuint program) {
@@ -53,7 +63,7 @@ std::string ProgramInfoLog(GLuint program) {
   glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
   std::vector<char> text(size_t(length) + 1, '\0');
   glGetProgramInfoLog(program, length + 1, nullptr, text.data());
-  return TrimEnd(text.data());
+  return OneLine(text.data());
 }
 
 // Builds one stage into the record's program. False only when the file cannot be opened; an

@@ -119,8 +119,9 @@ TEST_F(ShaderManagerTest, CompileErrorsAreLoggedWithTheInfoLogAndTheProgramKept)
   const Case cases[] = {
       {kQuadVertexShader, "#version 120\nvoid main() { gl_FragColor = vec4(1.0) }\n",
        Messages::kLogPixelError},
-      {"#version 120\nvoid main() { gl_Position = undeclared; }\n", kPlainPixel,
-       Messages::kLogVertexError},
+      // two errors: the compiler's two lines stay in one entry
+      {"#version 120\nvoid main() { gl_Position = undeclared; gl_FrontColor = missing; }\n",
+       kPlainPixel, Messages::kLogVertexError},
   };
   for (const Case& c : cases) {
     ShaderManager::Release();
@@ -135,7 +136,11 @@ TEST_F(ShaderManagerTest, CompileErrorsAreLoggedWithTheInfoLogAndTheProgramKept)
     ASSERT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
     const std::string infoLog = lines[0].substr(prefix.size());
     EXPECT_NE(infoLog.find("error"), std::string::npos) << infoLog;  // the compiler's own text
-    EXPECT_NE(infoLog.back(), '\n');
+    if (std::string(c.context) == Messages::kLogVertexError) {
+      EXPECT_NE(infoLog.find("undeclared"), std::string::npos) << infoLog;
+      EXPECT_NE(infoLog.find(" | "), std::string::npos) << infoLog;
+      EXPECT_NE(infoLog.find("missing"), std::string::npos) << infoLog;
+    }
     // the program cannot link either, and that is said too
     EXPECT_EQ(lines[1].rfind(std::string(Messages::kLogLinkError) + " - data/shaders/broken.vsh", 0),
               0u)
