@@ -1,9 +1,130 @@
-// Placeholder until the passes land.
+// The passes draw screen quads between named targets. Each pass sets the state it needs and
+// leaves the default framebuffer bound with the viewport of its last target.
 #include "postprocess/postprocess.h"
 
+#include <GL/glew.h>
+
+#include "core/log.h"
+#include "core/messages.h"
+#include "postprocess/screen_quad.h"
+#include "resources/render_targets.h"
+#include "resources/shader_manager.h"
+#include "resources/texture_manager.h"
+
+namespace {
+
+const ShaderProgram* blurX = nullptr;
+const ShaderProgram* blurY = nullptr;
+const ShaderProgram* radial = nullptr;
+const ShaderProgram* combine = nullptr;
+
+void UnbindTarget() { glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0); }
+
+// Binds a target texture that is about to be drawn smaller than it is. Drawing into a texture
+// through a framebuffer updates level 0 only, and a down-sample samples a smaller level (the
+// targets filter with GL_LINEAR_MIPMAP_NEAREST), so the chain is rebuilt from level 0 first.
+void BindForDownsample(const std::string& name) {
+  if (TextureManager::Bind(name, 0)) glGenerateMipmapEXT(GL_TEXTURE_2D);
+}
+
+}  // namespace
+
 namespace PostProcess {
-bool Init() { return true; }
-void Blur(std::string, int, float, float, float) {}
-void RadialBlur(std::string, int, float, float, float, float, float, float) {}
-void Combine(std::string, std::string, float) {}
+
+bool Init() {
+  CreateTargetTextures();
+
+  // all four are looked up (and logged) before the first missing one is reported
+  blurX = ShaderManager::Get("blur_x");
+  blurY = ShaderManager::Get("blur_y");
+  radial = ShaderManager::Get("radial");
+  combine = ShaderManager::Get("combine");
+
+  const struct {
+    const ShaderProgram* program;
+    const char* error;
+  } checks[] = {{blurX, Messages::kLogNoBlurX},
+                {blurY, Messages::kLogNoBlurY},
+                {radial, Messages::kLogNoRadial},
+                {combine, Messages::kLogNoCombine}};
+  for (const auto& check : checks) {
+    if (!check.program) {
+      LogError(check.error, "");
+      return false;
+    }
+  }
+  return true;
+}
+
+// --- Glow ---
+void Blur(std::string source, int passes, float scaleX, float scaleY, float alpha) {
+  glDisable(GL_BLEND);
+  glEnable(GL_TEXTURE_2D);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+  // down-sample the picture to 512 x 288, then to 256 x 144, as plain textured copies
+  BindForDownsample(source);
+  BindTarget("FBO512");
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  UnbindTarget();
+
+  BindForDownsample("FBO512");
+  BindTarget("FBO256");
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  UnbindTarget();
+
+  // ping-pong between "FBO256" and "FBO256_2"; the blur widens over the passes from 0
+  for (int i = 0; i < passes; ++i) {
+    const float f = float(i) / float(passes);
+
+    TextureManager::Bind("FBO256", 0);
+    BindTarget("FBO256_2");
+    ShaderManager::Use(blurX);
+    ShaderManager::SetUniform1f(blurX, "blurscale", f * scaleX);
+    ShaderManager::SetUniform1f(blurX, "bluralpha", alpha);
+    DrawScreenQuad(false, true, 0.0f, 0.0f);
+    ShaderManager::Use(nullptr);
+    UnbindTarget();
+
+    TextureManager::Bind("FBO256_2", 0);
+    BindTarget("FBO256");
+    ShaderManager::Use(blurY);
+    ShaderManager::SetUniform1f(blurY, "blurscale", f * scaleY);
+    ShaderManager::SetUniform1f(blurY, "bluralpha", alpha);
+    DrawScreenQuad(false, true, 0.0f, 0.0f);
+    ShaderManager::Use(nullptr);
+    UnbindTarget();
+  }
+}
+
+// --- Light shafts ---
+void RadialBlur(std::string source, int numSamples, float exposure, float decay, float density,
+                float weight, float lightX, float lightY) {
+  BindForDownsample(source);
+  BindTarget("FBO512");
+  ShaderManager::Use(radial);
+  ShaderManager::SetUniform1i(radial, "NUM_SAMPLES", numSamples);
+  ShaderManager::SetUniform1f(radial, "exposure", exposure);
+  ShaderManager::SetUniform1f(radial, "decay", decay);
+  ShaderManager::SetUniform1f(radial, "density", density);
+  ShaderManager::SetUniform1f(radial, "weight", weight);
+  ShaderManager::SetUniform2f(radial, "lightPositionOnScreen", lightX, lightY);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  ShaderManager::Use(nullptr);
+  UnbindTarget();
+}
+
+// --- Combine ---
+void Combine(std::string base, std::string overlay, float alpha) {
+  ShaderManager::Use(combine);
+  for (int unit = 0; unit < 5; ++unit) {
+    ShaderManager::SetUniform1i(combine, ("tex" + std::to_string(unit)).c_str(), unit);
+  }
+  ShaderManager::SetUniform1f(combine, "bluralpha", alpha);
+  TextureManager::Bind(base, 0);
+  TextureManager::Bind(overlay, 1);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  ShaderManager::Use(nullptr);
+}
+
 }  // namespace PostProcess

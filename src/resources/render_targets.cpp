@@ -1,9 +1,116 @@
-// Placeholder until the render targets land.
+// Three framebuffers, one per size class, each with its own 24-bit depth buffer shared by every
+// texture of that class. The colour attachment is made again on every bind.
 #include "resources/render_targets.h"
 
-bool CreateFBOs() { return true; }
-void CreateTargetTextures() {}
-void BindFBOFullScreen(Texture*) {}
-void BindFBO512(Texture*) {}
-void BindFBO256(Texture*) {}
-void CheckFBOStatus() {}
+#include <GL/glew.h>
+
+#include <string>
+
+#include "core/launch_settings.h"
+#include "core/log.h"
+#include "core/messages.h"
+#include "resources/texture_manager.h"
+
+namespace {
+
+struct SizeClass {
+  GLuint framebuffer;
+  GLuint depth;
+  int width, height;
+};
+
+SizeClass fullScreen, fbo512, fbo256;
+
+void Bind(const SizeClass& target, Texture* texture) {
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target.framebuffer);
+  glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+                            texture ? texture->id : 0, 0);
+  glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+                               target.depth);
+  CheckFBOStatus();
+  glViewport(0, 0, target.width, target.height);
+}
+
+}  // namespace
+
+bool CreateFBOs() {
+  // the full class is the picture band, so a full-screen target maps 1:1 onto the letterbox
+  fullScreen.width = launchSettings.width;
+  fullScreen.height = launchSettings.letterboxHeight;
+  fbo512.width = 512;
+  fbo512.height = 288;
+  fbo256.width = 256;
+  fbo256.height = 144;
+
+  for (SizeClass* target : {&fullScreen, &fbo512, &fbo256}) {
+    glGenFramebuffersEXT(1, &target->framebuffer);
+  }
+  for (SizeClass* target : {&fullScreen, &fbo512, &fbo256}) {
+    glGenRenderbuffersEXT(1, &target->depth);
+    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, target->depth);
+    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, target->width,
+                             target->height);
+  }
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  return true;
+}
+
+void CreateTargetTextures() {
+  const int width = launchSettings.width;
+  const int band = launchSettings.letterboxHeight;
+  struct Target {
+    const char* name;
+    int width, height;
+    void (*bind)(Texture*);
+  };
+  const Target targets[] = {
+      {"FBO256", 256, 144, BindFBO256},
+      {"FBO256_2", 256, 144, BindFBO256},
+      {"FBO256_3", 256, 144, BindFBO256},
+      {"FBO512", 512, 288, BindFBO512},
+      {"FBOFullScreen", width, band, BindFBOFullScreen},
+      {"FBOFullScreen_2", width, band, BindFBOFullScreen},
+      {"FBOFullScreen_3", width, band, BindFBOFullScreen},
+  };
+  for (const Target& target : targets) {
+    TextureManager::CreateTexture(target.name, target.width, target.height);
+  }
+  // one bind each, so that a target the driver cannot render to is reported at start-up
+  for (const Target& target : targets) target.bind(TextureManager::GetTexure(target.name));
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+void BindFBOFullScreen(Texture* texture) { Bind(fullScreen, texture); }
+void BindFBO512(Texture* texture) { Bind(fbo512, texture); }
+void BindFBO256(Texture* texture) { Bind(fbo256, texture); }
+
+void BindTarget(const char* name) {
+  Texture* texture = TextureManager::GetTexure(name);
+  const std::string text = name;
+  if (text.rfind("FBOFullScreen", 0) == 0) {
+    BindFBOFullScreen(texture);
+  } else if (text.rfind("FBO512", 0) == 0) {
+    BindFBO512(texture);
+  } else {
+    BindFBO256(texture);
+  }
+}
+
+const char* FboStatusText(unsigned int status) {
+  switch (status) {
+    case GL_FRAMEBUFFER_COMPLETE_EXT: return nullptr;
+    case 0x8CD6: return Messages::kLogFboAttachment;
+    case 0x8CD7: return Messages::kLogFboMissing;
+    case 0x8CD9: return Messages::kLogFboDimensions;
+    case 0x8CDA: return Messages::kLogFboFormats;
+    case 0x8CDB: return Messages::kLogFboDrawBuffer;
+    case 0x8CDC: return Messages::kLogFboReadBuffer;
+    case 0x8CDD: return Messages::kLogFboUnsupported;
+    default: return Messages::kLogFboOther;
+  }
+}
+
+void CheckFBOStatus() {
+  const char* text = FboStatusText(glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT));
+  if (text) LogError(text, "");
+}

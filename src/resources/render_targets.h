@@ -1,13 +1,26 @@
 // Off-screen render targets: one framebuffer and one depth buffer per size class (the picture
 // band, 512 x 288, 256 x 144) and the named colour textures drawn into. Binding a texture also
 // sets the viewport to its class's size. It does NOT clear anything: callers clear what they use.
+// Drawing into a target updates its level 0 only; whoever draws a target smaller than its size
+// (which samples a smaller mipmap level) rebuilds the chain first with glGenerateMipmapEXT, as the
+// post-processing down-samples do.
 #pragma once
 
 struct Texture;
 
 bool CreateFBOs();            // framebuffers and depth buffers; ends with framebuffer 0 bound
 void CreateTargetTextures();  // "FBO256".."FBOFullScreen_3", each bound once to check it
+// The texture must belong to the bind's size class: the depth buffer and viewport are the
+// class's. A null texture (a failed GetTexure, which logged it) leaves the class without a colour
+// buffer, so nothing drawn lands in the texture bound before.
 void BindFBOFullScreen(Texture* texture);
 void BindFBO512(Texture* texture);
 void BindFBO256(Texture* texture);
 void CheckFBOStatus();        // logs the status text of an incomplete framebuffer
+
+// Binds a named target with the operation of its class, told by the name: "FBOFullScreen..."
+// full, "FBO512..." 512, anything else 256. GetTexure, then the bind.
+void BindTarget(const char* name);
+
+// The log text for a framebuffer status, null for a complete one.
+const char* FboStatusText(unsigned int status);

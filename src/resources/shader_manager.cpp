@@ -1,8 +1,184 @@
-// Placeholder until the shader loader lands: an empty table.
+// Each "name.vsh" of the shaders folder is built with "name.fsh" into one program. A missing
+// file stops the load; compile and link errors are logged and the program is kept anyway.
 #include "resources/shader_manager.h"
 
+#include <GL/glew.h>
+
+#include <cstdio>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include "core/log.h"
+#include "core/messages.h"
+#include "resources/list_files.h"
+
+namespace {
+
+const char kShadersFolder[] = "data/shaders/";
+
+std::map<std::string, ShaderProgram*> programs;
+std::deque<ShaderProgram> records;  // alive until the process ends; users keep the pointers
+
+// The whole file, or false when it cannot be opened.
+bool ReadWholeFile(const std::string& path, std::string* text) {
+  FILE* file = std::fopen(path.c_str(), "rb");
+  if (!file) return false;
+  text->clear();
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, got);
+  std::fclose(file);
+  return true;
+}
+
+// Info logs run over several lines and end with a line break; the demo.log entry stays on one
+// line (one entry per line is what readers of the log rely on), the compiler's lines joined by " | ".
+std::string OneLine(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' ')) {
+    text.pop_back();
+  }
+  std::string joined;
+  for (char c : text) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      joined += " | ";
+    } else {
+      joined += c;
+    }
+  }
+  return joined;
+}
+
+std::string ShaderInfoLog(GLuint shader) {
+  GLint length = 0;
+  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> text(size_t(length) + 1, '\0');
+  glGetShaderInfoLog(shader, length + 1, nullptr, text.data());
+  return OneLine(text.data());
+}
+
+std::string ProgramInfoLog(GLuint program) {
+  GLint length = 0;
+  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> text(size_t(length) + 1, '\0');
+  glGetProgramInfoLog(program, length + 1, nullptr, text.data());
+  return OneLine(text.data());
+}
+
+// Builds one stage into the record's program. False only when the file cannot be opened; an
+// empty file is left out of the program, a compile error is logged and the stage still attached.
+bool CompileStage(ShaderProgram* record, GLenum kind, const std::string& path) {
+  const GLuint shader = glCreateShader(kind);
+  (kind == GL_VERTEX_SHADER ? record->vertexShader : record->pixelShader) = shader;
+
+  std::string source;
+  if (!ReadWholeFile(path, &source)) {
+    LogError(Messages::kLogFileNotFound, path.c_str());
+    return false;
+  }
+  if (source.empty()) return true;
+
+  const char* text = source.c_str();  // one zero-terminated string
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  glAttachShader(record->program, shader);
+
+  GLint compiled = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+  if (!compiled) {
+    LogError(kind == GL_VERTEX_SHADER ? Messages::kLogVertexError : Messages::kLogPixelError,
+             ShaderInfoLog(shader).c_str());
+  }
+  return true;
+}
+
+// Sampler "texN" reads texture unit N for N = 0..4.
+void SetSamplers(ShaderProgram* record) {
+  int* locations[] = {&record->tex0, &record->tex1, &record->tex2, &record->tex3, &record->tex4};
+  for (int unit = 0; unit < 5; ++unit) {
+    const std::string name = "tex" + std::to_string(unit);
+    *locations[unit] = glGetUniformLocation(record->program, name.c_str());
+    glUniform1i(*locations[unit], unit);  // location -1 is ignored by the GL
+  }
+}
+
+}  // namespace
+
 namespace ShaderManager {
-bool Load() { return true; }
-ShaderProgram* Get(const std::string&) { return nullptr; }
-void Release() {}
+
+bool Load() {
+  for (const std::string& fileName : ListFiles(std::string(kShadersFolder) + "*.vsh")) {
+    const std::string vertexPath = kShadersFolder + fileName;
+    records.push_back(ShaderProgram{0, 0, 0, -1, -1, -1, -1, -1});
+    ShaderProgram* record = &records.back();
+    record->program = glCreateProgram();
+
+    if (!CompileStage(record, GL_VERTEX_SHADER, vertexPath)) return false;
+    const std::string pixelPath = vertexPath.substr(0, vertexPath.size() - 3) + "fsh";
+    if (!CompileStage(record, GL_FRAGMENT_SHADER, pixelPath)) return false;
+
+    glLinkProgram(record->program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(record->program, GL_LINK_STATUS, &linked);
+    if (linked) {
+      glUseProgram(record->program);
+      SetSamplers(record);
+      glUseProgram(0);
+    } else {
+      // kept all the same (its samplers stay at -1): a broken program draws nothing useful,
+      // but it must not pass silently
+      LogError(Messages::kLogLinkError, (vertexPath + ": " + ProgramInfoLog(record->program)).c_str());
+    }
+
+    programs[fileName.substr(0, fileName.size() - 4)] = record;
+  }
+  return true;
+}
+
+ShaderProgram* Get(const std::string& name) {
+  const auto found = programs.find(name);
+  if (found == programs.end()) {
+    LogError(Messages::kLogNoShader, name.c_str());
+    return nullptr;
+  }
+  return found->second;
+}
+
+void Release() { programs.clear(); }
+
+void Use(const ShaderProgram* program) { glUseProgram(program ? program->program : 0); }
+
+namespace {
+GLint Location(const ShaderProgram* program, const char* name) {
+  return program ? glGetUniformLocation(program->program, name) : -1;
+}
+}  // namespace
+
+void SetUniform1i(const ShaderProgram* program, const char* name, int value) {
+  const GLint location = Location(program, name);
+  if (location != -1) glUniform1i(location, value);
+}
+
+void SetUniform1f(const ShaderProgram* program, const char* name, float value) {
+  const GLint location = Location(program, name);
+  if (location != -1) glUniform1f(location, value);
+}
+
+void SetUniform2f(const ShaderProgram* program, const char* name, float x, float y) {
+  const GLint location = Location(program, name);
+  if (location != -1) glUniform2f(location, x, y);
+}
+
+void SetUniform3f(const ShaderProgram* program, const char* name, float x, float y, float z) {
+  const GLint location = Location(program, name);
+  if (location != -1) glUniform3f(location, x, y, z);
+}
+
+void SetUniform4f(const ShaderProgram* program, const char* name, float x, float y, float z,
+                  float w) {
+  const GLint location = Location(program, name);
+  if (location != -1) glUniform4f(location, x, y, z, w);
+}
+
 }  // namespace ShaderManager

@@ -16,4 +16,14 @@ namespace ShaderManager {
 bool Load();  // false when a listed pair cannot be read; compile errors are only logged
 ShaderProgram* Get(const std::string& name);  // null (and a log line) when unknown
 void Release();  // empties the table; GL programs stay
+
+// Users set uniforms by name each time. These look the location up and skip silently when the
+// program (a failed Get) or the uniform (not declared, or optimised away) does not exist.
+void Use(const ShaderProgram* program);  // null returns to the fixed pipeline
+void SetUniform1i(const ShaderProgram* program, const char* name, int value);
+void SetUniform1f(const ShaderProgram* program, const char* name, float value);
+void SetUniform2f(const ShaderProgram* program, const char* name, float x, float y);
+void SetUniform3f(const ShaderProgram* program, const char* name, float x, float y, float z);
+void SetUniform4f(const ShaderProgram* program, const char* name, float x, float y, float z,
+                  float w);
 }  // namespace ShaderManager

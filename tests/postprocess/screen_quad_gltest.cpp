@@ -1,0 +1,184 @@
+#include "postprocess/screen_quad.h"
+
+#include <GL/glew.h>
+
+#include "support/gl_harness.h"
+
+namespace {
+
+class ScreenQuadTest : public gltest::GlTest {
+ protected:
+  void SetUp() override {
+    gltest::GlTest::SetUp();
+    // 16 x 16 texels: red grows with s (left to right), green with t (row 0 first)
+    std::vector<uint8_t> texels(16 * 16 * 4);
+    for (int t = 0; t < 16; ++t) {
+      for (int s = 0; s < 16; ++s) {
+        uint8_t* texel = &texels[size_t(t * 16 + s) * 4];
+        texel[0] = uint8_t(s * 16 + 8);
+        texel[1] = uint8_t(t * 16 + 8);
+        texel[2] = 0;
+        texel[3] = 255;
+      }
+    }
+    glGenTextures(1, &gradient);
+    glBindTexture(GL_TEXTURE_2D, gradient);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glEnable(GL_TEXTURE_2D);
+    glReadBuffer(GL_BACK);
+    glDrawBuffer(GL_BACK);
+  }
+  void TearDown() override {
+    glDeleteTextures(1, &gradient);
+    gltest::GlTest::TearDown();
+  }
+  GLuint gradient = 0;
+};
+
+void ExpectMatrix(GLenum which, const float (&expected)[16], const char* what) {
+  float m[16];
+  glGetFloatv(which, m);
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(m[i], expected[i]) << what << " element " << i;
+}
+
+// A render target's row 0 is the bottom of its picture. The gradient stands in for one: its
+// dark green edge (t = 0) is the bottom, its dark red edge (s = 0) the left.
+TEST_F(ScreenQuadTest, FlagsTurnThePictureAsDocumented) {
+  struct Case {
+    bool flipX, flipY;
+    float offsetU, offsetV;
+    int bottomLeftRed, bottomLeftGreen;  // expected texel values at the viewport's bottom-left
+    const char* what;
+  };
+  const Case cases[] = {
+      {false, true, 0, 0, 8, 8, "upright"},
+      {false, false, 0, 0, 8, 248, "upside down"},
+      {true, false, 0, 0, 248, 248, "turned by 180 degrees"},
+      {true, true, 0, 0, 248, 8, "mirrored left to right"},
+      // offsets scroll all four corners alike: s 0.5, t 0.25 at the bottom-left
+      {false, true, 0.5f, 0.25f, 8 * 16 + 8, 4 * 16 + 8, "scrolled"},
+  };
+  for (const Case& c : cases) {
+    glViewport(0, 0, 320, 240);
+    glClear(GL_COLOR_BUFFER_BIT);
+    DrawScreenQuad(c.flipX, c.flipY, c.offsetU, c.offsetV);
+    const gltest::Image image = gltest::ReadViewport();
+    const gltest::Pixel bottomLeft = image.At(1, 1);
+    const gltest::Pixel topRight = image.At(318, 238);
+    EXPECT_NEAR(bottomLeft.r, c.bottomLeftRed, 1) << c.what;
+    EXPECT_NEAR(bottomLeft.g, c.bottomLeftGreen, 1) << c.what;
+    if (c.offsetU == 0 && c.offsetV == 0) {  // the opposite corner shows the opposite texel
+      EXPECT_NEAR(topRight.r, 256 - c.bottomLeftRed, 1) << c.what;
+      EXPECT_NEAR(topRight.g, 256 - c.bottomLeftGreen, 1) << c.what;
+    }
+    gltest::SavePng(image, std::string("screen_quad_") + (c.flipX ? "x" : "-") +
+                               (c.flipY ? "y" : "-") + (c.offsetU != 0 ? "_offset" : "") + ".png");
+  }
+}
+
+TEST_F(ScreenQuadTest, StateLeftBehind) {
+  glEnable(GL_CULL_FACE);  // the quad winds clockwise on screen: culling would hide it
+  glCullFace(GL_BACK);
+  glEnable(GL_DEPTH_TEST);
+  glClearDepth(0.0);  // everything fails the depth test against this
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearDepth(1.0);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glScalef(3, 3, 3);
+  glMatrixMode(GL_TEXTURE);
+  glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ZERO);
+  glActiveTexture(GL_TEXTURE1);
+  glMultiTexCoord4f(GL_TEXTURE1, 0.3f, 0.6f, 0.0f, 1.0f);
+  glActiveTexture(GL_TEXTURE0);
+
+  DrawScreenQuad(false, true, 0, 0);
+
+  EXPECT_GT(gltest::ReadViewport().At(160, 120).r, 0) << "the quad was culled or depth-tested";
+  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));  // untouched
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+  GLint mode = 0;
+  glGetIntegerv(GL_MATRIX_MODE, &mode);
+  EXPECT_EQ(mode, GL_MODELVIEW);
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  // 2D ortho of left 0, right 1, bottom 1, top 0, near -1, far 1, by the textbook formula:
+  // x' = 2x - 1, y' = -2y + 1, z' = -z
+  const float ortho[16] = {2, 0, 0, 0, 0, -2, 0, 0, 0, 0, -1, 0, -1, 1, 0, 1};
+  ExpectMatrix(GL_PROJECTION_MATRIX, identity, "projection");
+  ExpectMatrix(GL_MODELVIEW_MATRIX, ortho, "model-view");
+
+  float colour[4];
+  glGetFloatv(GL_CURRENT_COLOR, colour);
+  EXPECT_FLOAT_EQ(colour[0], 0.5f);
+  glActiveTexture(GL_TEXTURE1);
+  float coords[4];
+  glGetFloatv(GL_CURRENT_TEXTURE_COORDS, coords);
+  glActiveTexture(GL_TEXTURE0);
+  EXPECT_FLOAT_EQ(coords[0], 0.3f);  // only unit 0 receives coordinates
+  EXPECT_FLOAT_EQ(coords[1], 0.6f);
+}
+
+TEST_F(ScreenQuadTest, CoversExactlyALetterboxViewport) {
+  glDisable(GL_TEXTURE_2D);
+  glClear(GL_COLOR_BUFFER_BIT);
+  glViewport(0, 30, 320, 180);  // the small window's picture band
+  DrawScreenQuad(true, false, 0, 0);
+  const gltest::Image window = gltest::ReadBackBuffer();
+  int lit = 0, litOutside = 0;
+  for (int y = 0; y < window.height; ++y) {
+    for (int x = 0; x < window.width; ++x) {
+      const bool on = window.At(x, y).r == 255;
+      lit += on;
+      if (on && (y < 30 || y >= 210)) ++litOutside;
+    }
+  }
+  EXPECT_EQ(lit, 320 * 180);
+  EXPECT_EQ(litOutside, 0);
+  gltest::SavePng(window, "screen_quad_letterbox.png");
+}
+
+TEST_F(ScreenQuadTest, SetOrtho2DPutsTheOriginTopLeft) {
+  glDisable(GL_TEXTURE_2D);
+  glClear(GL_COLOR_BUFFER_BIT);
+  SetOrtho2D(16, 9);
+  glRectf(0, 0, 1, 1);  // the top-left cell of a 16 x 9 grid
+  const gltest::Image image = gltest::ReadViewport();
+  EXPECT_EQ(image.At(5, 235).r, 255);   // near the window's top-left corner
+  EXPECT_EQ(image.At(5, 5).r, 0);       // not at the bottom-left
+  EXPECT_EQ(image.At(25, 235).r, 0);    // one cell is 20 pixels wide
+}
+
+TEST_F(ScreenQuadTest, UnitQuadIsTheTexturedSquareAroundTheOrigin) {
+  glClear(GL_COLOR_BUFFER_BIT);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(-1, 1, -1, 1, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glColor4f(1, 1, 1, 1);
+
+  DrawUnitQuad();
+
+  // x in [-0.5, 0.5] is pixels 80..239 of 320, y likewise 60..179 of 240
+  const gltest::Image image = gltest::ReadViewport();
+  EXPECT_EQ(image.At(79, 120).a + image.At(240, 120).r + image.At(160, 59).r + image.At(160, 180).r,
+            0);
+  const gltest::Pixel lowerLeft = image.At(81, 61), upperRight = image.At(238, 178);
+  EXPECT_EQ(lowerLeft.r, 8);  // (s, t) = (0, 0) at (-0.5, -0.5)
+  EXPECT_EQ(lowerLeft.g, 8);
+  EXPECT_EQ(upperRight.r, 248);
+  EXPECT_EQ(upperRight.g, 248);
+  GLint mode = 0;
+  glGetIntegerv(GL_MATRIX_MODE, &mode);
+  EXPECT_EQ(mode, GL_MODELVIEW);
+}
+
+}  // namespace

@@ -1,0 +1,268 @@
+// The post-processing shaders of the release folder on a test picture: they build cleanly, the
+// glow is soft and stays off the dark parts, the TV filter keeps the picture readable, the light
+// shafts fall away from the light and stop behind occluders. Every step is written to
+// build/test-artifacts/look_*.png for a person to judge.
+#include <GL/glew.h>
+
+#include <cmath>
+
+#include "core/system.h"
+#include "postprocess/postprocess.h"
+#include "postprocess/screen_quad.h"
+#include "resources/config_manager.h"
+#include "resources/render_targets.h"
+#include "resources/shader_manager.h"
+#include "resources/texture_manager.h"
+#include "support/gl_harness.h"
+
+namespace {
+
+using testutil::LogLines;
+
+// --- Every shader of the release folder, started the way the demo starts ---
+
+class ReleaseShadersTest : public gltest::SystemTest {};
+
+TEST_F(ReleaseShadersTest, BuildWithoutAnyLogLine) {
+  ASSERT_TRUE(started);
+  EXPECT_EQ(LogLines(), std::vector<std::string>());
+
+  struct Program {
+    const char* name;
+    std::vector<const char*> uniforms;  // each must be live: declared and used
+  };
+  const Program programs[] = {
+      {"blur_x", {"tex0", "blurscale", "bluralpha"}},
+      {"blur_y", {"tex0", "blurscale", "bluralpha"}},
+      {"radial",
+       {"tex0", "NUM_SAMPLES", "exposure", "decay", "density", "weight", "lightPositionOnScreen"}},
+      {"combine", {"tex0", "tex1", "bluralpha"}},
+      {"tv", {"tex0", "time", "flash"}},
+  };
+  for (const Program& p : programs) {
+    const ShaderProgram* program = ShaderManager::Get(p.name);
+    ASSERT_NE(program, nullptr) << p.name;
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program->program, GL_LINK_STATUS, &linked);
+    EXPECT_EQ(linked, GL_TRUE) << p.name;
+    for (const char* uniform : p.uniforms) {
+      EXPECT_NE(glGetUniformLocation(program->program, uniform), -1) << p.name << " " << uniform;
+    }
+  }
+}
+
+// --- The look, on a test picture at the first display mode (band 640 x 360) ---
+
+class ShaderLookTest : public gltest::GlTest {
+ protected:
+  LaunchSettings Settings() const override {
+    LaunchSettings settings = gltest::SmallSettings();
+    const DisplayMode& mode = kDisplayModes[0];
+    settings.width = mode.width;
+    settings.height = mode.height;
+    settings.letterboxOffset = mode.letterboxOffset;
+    settings.letterboxHeight = mode.letterboxHeight;
+    return settings;
+  }
+
+  void SetUp() override {
+    gltest::GlTest::SetUp();
+    const std::filesystem::path release(DEMO_RELEASE_DIR);
+    std::filesystem::create_directories("data");
+    std::filesystem::create_directory_symlink(release / "data" / "shaders", "data/shaders");
+    ASSERT_TRUE(LoadAll());
+    ConfigManager::Clear();
+    ConfigManager::Load((release / "config.dat").c_str());
+    passes = ConfigManager::GetInt("BlurPasses");
+    power = ConfigManager::GetFloat("BlurPower");
+  }
+  void TearDown() override {
+    ConfigManager::Clear();
+    gltest::GlTest::TearDown();
+  }
+
+  int passes = 0;
+  float power = 0;
+};
+
+void Disc(float x, float y, float radius, float r, float g, float b) {
+  glColor4f(r, g, b, 1);
+  glBegin(GL_TRIANGLE_FAN);
+  glVertex2f(x, y);
+  for (int i = 0; i <= 64; ++i) {
+    const float angle = float(i) / 64.0f * 6.2831853f;
+    glVertex2f(x + radius * std::cos(angle), y + radius * std::sin(angle));
+  }
+  glEnd();
+}
+
+// A night picture in 640 x 360, y down: a white disc on the left, thin cyan branches on the
+// right, a row of orange glyph blocks at the top, a dim blue floor, black elsewhere.
+void DrawTestPicture() {
+  BindTarget("FBOFullScreen");
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  SetOrtho2D(640, 360);
+  glColor4f(0.04f, 0.08f, 0.22f, 1);
+  glRectf(0, 300, 640, 360);
+  Disc(160, 180, 40, 1, 1, 1);
+  glLineWidth(1.5f);
+  glColor4f(0.3f, 0.9f, 1.0f, 1);
+  glBegin(GL_LINES);
+  const float branches[][4] = {{480, 300, 480, 150}, {480, 220, 420, 140}, {480, 200, 550, 120},
+                               {420, 140, 400, 90},  {420, 140, 450, 95},  {550, 120, 580, 80},
+                               {480, 150, 470, 70}};
+  for (const auto& b : branches) {
+    glVertex2f(b[0], b[1]);
+    glVertex2f(b[2], b[3]);
+  }
+  glEnd();
+  glColor4f(0.86f, 0.36f, 0.1f, 1);
+  for (int i = 0; i < 14; ++i) glRectf(250.0f + i * 9.0f, 40, 256.0f + i * 9.0f, 48);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
+
+// Luminance of an ortho-space point (x right, y down from the top of the 640 x 360 picture).
+double Luma(const gltest::Image& image, int x, int y) {
+  const gltest::Pixel p = image.At(x, image.height - 1 - y);
+  return 0.299 * p.r + 0.587 * p.g + 0.114 * p.b;
+}
+
+TEST_F(ShaderLookTest, GlowIsSoftAndStaysOffTheDark) {
+  DrawTestPicture();
+  const gltest::Image source = gltest::ReadTexture("FBOFullScreen");
+
+  PostProcess::Blur("FBOFullScreen", passes, 0.015f, 0.015f, power);
+  const gltest::Image glow = gltest::ReadTexture("FBO256_2");
+
+  // as the tree composites: combine into a full-screen target
+  BindTarget("FBOFullScreen_2");
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  PostProcess::Combine("FBOFullScreen", "FBO256_2", 0.5f);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  const gltest::Image combined = gltest::ReadTexture("FBOFullScreen_2");
+
+  // as the tunnel composites: a plain copy, then the glow added with (one, one)
+  BindTarget("FBOFullScreen_3");
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_TEXTURE_2D);
+  glColor4f(1, 1, 1, 1);
+  TextureManager::Bind("FBOFullScreen", 0);
+  DrawScreenQuad(false, true, 0, 0);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  TextureManager::Bind("FBO256_2", 0);
+  DrawScreenQuad(false, true, 0, 0);
+  glDisable(GL_BLEND);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  const gltest::Image added = gltest::ReadTexture("FBOFullScreen_3");
+
+  gltest::SavePng(source, "look_source.png");
+  gltest::SavePng(glow, "look_glow_fbo256_2.png");
+  gltest::SavePng(combined, "look_glow_combined.png");
+  gltest::SavePng(added, "look_glow_added.png");
+
+  for (const auto* result : {&combined, &added}) {
+    const char* what = result == &combined ? "combined" : "added";
+    // light spills past the disc's edge (x 200) and fades with the distance
+    const double near = Luma(*result, 204, 180), mid = Luma(*result, 212, 180),
+                 far = Luma(*result, 230, 180);
+    EXPECT_EQ(Luma(source, 204, 180), 0.0);
+    EXPECT_GT(near, 12.0) << what << ": no glow beside the disc";
+    EXPECT_GT(near, mid) << what;
+    EXPECT_GT(mid, far) << what;
+    // no veil: far from every light the picture stays black
+    EXPECT_LT(Luma(*result, 620, 15), 4.0) << what;
+    EXPECT_LT(Luma(*result, 20, 20), 4.0) << what;
+    // bright parts keep their brightness, the disc is not washed out into its surroundings
+    EXPECT_GE(Luma(*result, 160, 180), Luma(source, 160, 180) - 1) << what;
+  }
+}
+
+TEST_F(ShaderLookTest, TvFilterIsGentle) {
+  DrawTestPicture();
+  const gltest::Image source = gltest::ReadTexture("FBOFullScreen");
+
+  // the final composite: whole window black, the picture through "tv" in the letterbox band
+  const ShaderProgram* tv = ShaderManager::Get("tv");
+  ASSERT_NE(tv, nullptr);
+  glViewport(0, 0, 640, 480);
+  glClearColor(0, 0, 0, 1);
+  glDisable(GL_SCISSOR_TEST);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glViewport(0, 60, 640, 360);
+  glScissor(0, 60, 640, 360);
+  glEnable(GL_SCISSOR_TEST);
+  glEnable(GL_TEXTURE_2D);
+  glColor4f(1, 1, 1, 1);
+  TextureManager::Bind("FBOFullScreen", 0);
+
+  struct Case {
+    float flash;
+    float time;
+    const char* file;
+  };
+  const Case cases[] = {{0.0f, 44909.0f, "look_tv_flash0.png"}, {1.0f, 12345.0f, "look_tv_flash1.png"}};
+  std::vector<gltest::Image> frames;
+  for (const Case& c : cases) {
+    ShaderManager::Use(tv);
+    ShaderManager::SetUniform1f(tv, "time", c.time);
+    ShaderManager::SetUniform1f(tv, "flash", c.flash);
+    DrawScreenQuad(false, true, 0, 0);
+    ShaderManager::Use(nullptr);
+    const gltest::Image window = gltest::ReadBackBuffer();
+    gltest::SavePng(window, c.file);
+    const gltest::Image band = gltest::ReadFramebuffer(0, 60, 640, 360);
+    frames.push_back(band);
+
+    // black stays black, the bars are untouched
+    EXPECT_LT(Luma(band, 620, 15), 1.0) << c.file;
+    EXPECT_EQ(window.At(320, 10).r + window.At(320, 470).r, 0) << c.file;
+    // every lit part keeps most of its brightness, in the centre and near the edges
+    for (const auto& [x, y] : {std::pair{160, 180}, {480, 180}, {253, 44}, {320, 330}}) {
+      const double before = Luma(source, x, y), after = Luma(band, x, y);
+      EXPECT_GT(after, 0.7 * before) << c.file << " at " << x << "," << y;
+      EXPECT_LT(after, 1.3 * before + 2) << c.file << " at " << x << "," << y;
+    }
+    // the disc's edge stays sharp: the picture is not smeared
+    EXPECT_GT(Luma(band, 190, 180) - Luma(band, 210, 180), 150) << c.file;
+  }
+  // flash brightens; the grain moves with time (the pictures differ somewhere in the disc)
+  EXPECT_GT(frames[1].Mean(0, 140, 160, 180, 200), frames[0].Mean(0, 140, 160, 180, 200) + 5);
+}
+
+TEST_F(ShaderLookTest, LightShaftsFallAwayFromTheLightAndStopBehindOccluders) {
+  // a flare in the middle, two dark blocks beside it
+  BindTarget("FBOFullScreen_2");
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_DEPTH_TEST);
+  SetOrtho2D(640, 360);
+  for (int ring = 0; ring < 8; ++ring) {
+    const float k = float(ring) / 8.0f;
+    Disc(320, 180, 60.0f * (1.0f - k), 0.3f + 0.7f * k, 0.2f + 0.7f * k, 0.05f + 0.6f * k);
+  }
+  glColor4f(0, 0, 0, 1);
+  glRectf(350, 150, 370, 210);  // right of the light, inside the flare
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  gltest::SaveTexturePng("FBOFullScreen_2", "look_radial_source.png");
+
+  // the tetras scene's arguments, light in the middle
+  PostProcess::RadialBlur("FBOFullScreen_2", 100, 0.005f, 1.0f, 0.84f, 2.65f, 0.5f, 0.5f);
+  const gltest::Image shafts = gltest::ReadTexture("FBO512");
+  gltest::SavePng(shafts, "look_radial_fbo512.png");
+
+  // FBO512 is 512 x 288: the light sits at (256, 144), y down as in the picture
+  const double left = Luma(shafts, 256 - 110, 144), right = Luma(shafts, 256 + 110, 144);
+  const double leftFar = Luma(shafts, 256 - 200, 144);
+  EXPECT_GT(left, 20.0) << "no shaft beyond the flare";
+  EXPECT_GT(left, leftFar) << "shafts must fade with the distance";
+  EXPECT_LT(right, 0.7 * left) << "the block must shadow the shaft behind it";
+}
+
+}  // namespace

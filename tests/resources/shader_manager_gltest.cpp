@@ -1,0 +1,177 @@
+#include "resources/shader_manager.h"
+
+#include <GL/glew.h>
+
+#include "core/log.h"
+#include "core/messages.h"
+#include "support/gl_harness.h"
+
+namespace {
+
+using gltest::kQuadVertexShader;
+using gltest::WriteShaderPair;
+using testutil::LogLines;
+
+class ShaderManagerTest : public gltest::GlTest {};
+
+// Samples three of the five units; "tex3" is not declared.
+const char kThreeSamplers[] =
+    "#version 120\n"
+    "uniform sampler2D tex0, tex1, tex2, tex4;\n"
+    "void main() {\n"
+    "  vec2 uv = gl_TexCoord[0].st;\n"
+    "  gl_FragColor = texture2D(tex0, uv) + texture2D(tex1, uv) + texture2D(tex2, uv)\n"
+    "               + texture2D(tex4, uv);\n"
+    "}\n";
+const char kPlainPixel[] = "#version 120\nvoid main() { gl_FragColor = vec4(1.0); }\n";
+
+std::string Line(const char* context, const std::string& subject) {
+  return std::string(context) + " - " + subject;
+}
+
+GLint AttachedShaders(GLuint program) {
+  GLint count = 0;
+  glGetProgramiv(program, GL_ATTACHED_SHADERS, &count);
+  return count;
+}
+
+TEST_F(ShaderManagerTest, PairBecomesOneProgramWithItsSamplersOnTheirUnits) {
+  WriteShaderPair("glow", kQuadVertexShader, kThreeSamplers);
+  testutil::WriteText("data/shaders/orphan.fsh", kPlainPixel);  // no vertex file: ignored
+
+  ASSERT_TRUE(ShaderManager::Load());
+  EXPECT_TRUE(LogLines().empty());
+  const ShaderProgram* glow = ShaderManager::Get("glow");
+  ASSERT_NE(glow, nullptr);
+  EXPECT_TRUE(glIsProgram(glow->program));
+  EXPECT_TRUE(glIsShader(glow->vertexShader));
+  EXPECT_TRUE(glIsShader(glow->pixelShader));
+  EXPECT_EQ(AttachedShaders(glow->program), 2);
+
+  const int locations[] = {glow->tex0, glow->tex1, glow->tex2, glow->tex3, glow->tex4};
+  for (int unit = 0; unit < 5; ++unit) {
+    if (unit == 3) {
+      EXPECT_EQ(locations[unit], -1);
+      continue;
+    }
+    ASSERT_NE(locations[unit], -1) << "tex" << unit;
+    GLint value = -1;
+    glGetUniformiv(glow->program, locations[unit], &value);
+    EXPECT_EQ(value, unit) << "tex" << unit;
+  }
+  GLint current = -1;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+  EXPECT_EQ(current, 0);
+
+  // setting the missing sampler does nothing, and raises no GL error
+  glUseProgram(glow->program);
+  glUniform1i(glow->tex3, 3);
+  ShaderManager::SetUniform1i(glow, "tex3", 3);
+  glUseProgram(0);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+
+  EXPECT_EQ(ShaderManager::Get("orphan"), nullptr);
+  EXPECT_EQ(ShaderManager::Get("glow.vsh"), nullptr);
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{Line(Messages::kLogNoShader, "orphan"),
+                                                  Line(Messages::kLogNoShader, "glow.vsh")}));
+}
+
+TEST_F(ShaderManagerTest, MissingPixelFileFailsTheWholeLoad) {
+  WriteShaderPair("a", kQuadVertexShader, kPlainPixel);
+  testutil::WriteText("data/shaders/b.vsh", kQuadVertexShader);
+  WriteShaderPair("c", kQuadVertexShader, kPlainPixel);
+
+  EXPECT_FALSE(ShaderManager::Load());
+  // built in name order: "a" before the failure stays, "c" after it is never built
+  EXPECT_NE(ShaderManager::Get("a"), nullptr);
+  EXPECT_EQ(ShaderManager::Get("b"), nullptr);
+  EXPECT_EQ(ShaderManager::Get("c"), nullptr);
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], Line(Messages::kLogFileNotFound, "data/shaders/b.fsh"));
+}
+
+TEST_F(ShaderManagerTest, EmptyVertexFileKeepsOnlyThePixelStage) {
+  WriteShaderPair("flat", "", kPlainPixel);
+  ASSERT_TRUE(ShaderManager::Load());
+  const ShaderProgram* flat = ShaderManager::Get("flat");
+  ASSERT_NE(flat, nullptr);
+  EXPECT_EQ(AttachedShaders(flat->program), 1);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(flat->program, GL_LINK_STATUS, &linked);
+  EXPECT_EQ(linked, GL_TRUE);
+  EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(ShaderManagerTest, MissingOrEmptyFolderIsNoError) {
+  EXPECT_TRUE(ShaderManager::Load());
+  std::filesystem::create_directories("data/shaders");
+  EXPECT_TRUE(ShaderManager::Load());
+  EXPECT_TRUE(LogLines().empty());
+}
+
+TEST_F(ShaderManagerTest, CompileErrorsAreLoggedWithTheInfoLogAndTheProgramKept) {
+  struct Case {
+    const char* vertex;
+    const char* pixel;
+    const char* context;
+  };
+  const Case cases[] = {
+      {kQuadVertexShader, "#version 120\nvoid main() { gl_FragColor = vec4(1.0) }\n",
+       Messages::kLogPixelError},
+      // two errors: the compiler's two lines stay in one entry
+      {"#version 120\nvoid main() { gl_Position = undeclared; gl_FrontColor = missing; }\n",
+       kPlainPixel, Messages::kLogVertexError},
+  };
+  for (const Case& c : cases) {
+    ShaderManager::Release();
+    WriteShaderPair("broken", c.vertex, c.pixel);
+    OpenLog("demo.log");  // a fresh log per case
+    EXPECT_TRUE(ShaderManager::Load());  // compile errors do not fail the load
+    EXPECT_NE(ShaderManager::Get("broken"), nullptr);
+
+    const std::vector<std::string> lines = LogLines();
+    ASSERT_EQ(lines.size(), 2u) << c.context;
+    const std::string prefix = std::string(c.context) + " - ";
+    ASSERT_EQ(lines[0].rfind(prefix, 0), 0u) << lines[0];
+    const std::string infoLog = lines[0].substr(prefix.size());
+    EXPECT_NE(infoLog.find("error"), std::string::npos) << infoLog;  // the compiler's own text
+    if (std::string(c.context) == Messages::kLogVertexError) {
+      EXPECT_NE(infoLog.find("undeclared"), std::string::npos) << infoLog;
+      EXPECT_NE(infoLog.find(" | "), std::string::npos) << infoLog;
+      EXPECT_NE(infoLog.find("missing"), std::string::npos) << infoLog;
+    }
+    // the program cannot link either, and that is said too
+    EXPECT_EQ(lines[1].rfind(std::string(Messages::kLogLinkError) + " - data/shaders/broken.vsh", 0),
+              0u)
+        << lines[1];
+  }
+}
+
+TEST_F(ShaderManagerTest, UniformHelpersSkipWhatDoesNotExist) {
+  WriteShaderPair("tint", kQuadVertexShader,
+                  "#version 120\nuniform float level;\nuniform vec2 shift;\n"
+                  "void main() { gl_FragColor = vec4(level, shift, 1.0); }\n");
+  ASSERT_TRUE(ShaderManager::Load());
+  const ShaderProgram* tint = ShaderManager::Get("tint");
+  ASSERT_NE(tint, nullptr);
+
+  ShaderManager::Use(tint);
+  ShaderManager::SetUniform1f(tint, "level", 0.25f);
+  ShaderManager::SetUniform2f(tint, "shift", 0.5f, 0.75f);
+  ShaderManager::SetUniform1f(tint, "absent", 1.0f);
+  ShaderManager::SetUniform1f(nullptr, "level", 1.0f);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  float level = 0, shift[2] = {0, 0};
+  glGetUniformfv(tint->program, glGetUniformLocation(tint->program, "level"), &level);
+  glGetUniformfv(tint->program, glGetUniformLocation(tint->program, "shift"), shift);
+  EXPECT_EQ(level, 0.25f);
+  EXPECT_EQ(shift[0], 0.5f);
+  EXPECT_EQ(shift[1], 0.75f);
+  ShaderManager::Use(nullptr);
+  GLint current = -1;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+  EXPECT_EQ(current, 0);
+}
+
+}  // namespace

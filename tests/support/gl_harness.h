@@ -1,0 +1,105 @@
+// Test support for everything that draws: a hidden GLFW window on the (virtual) display with GLEW
+// and DevIL ready, test images and shaders written into a scratch working folder, pixels read
+// back, and PNG copies of any target or of the back buffer for a person to look at.
+// It does NOT hide GL state between tests beyond a reset to the defaults in each SetUp.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/launch_settings.h"
+#include "test_util.h"
+
+namespace gltest {
+
+struct Pixel {
+  uint8_t r, g, b, a;
+};
+
+// Pixels as the GL hands them out: row 0 is the bottom row.
+struct Image {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgba;
+
+  Pixel At(int x, int y) const;  // y counted from the bottom
+  // Mean of one channel (0 = red .. 3 = alpha) over [x0, x1) x [y0, y1), in 0..255.
+  double Mean(int channel, int x0, int y0, int x1, int y1) const;
+  double Mean(int channel) const { return Mean(channel, 0, 0, width, height); }
+};
+
+// --- Window ---
+// A 320 x 240 window with a 320 x 180 band 30 rows up: small, so llvmpipe draws fast.
+LaunchSettings SmallSettings();
+// Sets launchSettings and opens a hidden window of that size with GLEW and DevIL initialised.
+// An open window of the same size is reused (with its GL objects); another size reopens.
+bool OpenHiddenWindow(const LaunchSettings& settings);
+void CloseHiddenWindow();  // glfwTerminate: every GL object is gone afterwards
+void ResetGlState();       // default framebuffer, whole-window viewport, fixed pipeline, units empty
+
+// --- Fixture for module tests ---
+// SetUp: the hidden window of Settings() (the small one unless a suite asks for another; it stays
+// open from test to test while the size does not change), a fresh scratch working folder with its own demo.log, empty
+// texture and shader tables, default GL state. Tests write their images and shaders, then call
+// the loaders themselves (LoadAll runs them in the order System::Init does).
+class GlTest : public ::testing::Test {
+ protected:
+  virtual LaunchSettings Settings() const { return SmallSettings(); }  // the window to test in
+  void SetUp() override;
+  void TearDown() override;
+  // TextureManager::Load, CreateFBOs, ShaderManager::Load, PostProcess::Init; true if all pass.
+  bool LoadAll();
+  const std::filesystem::path& Folder() const { return scratch_->path(); }
+
+ private:
+  std::unique_ptr<testutil::ScratchDir> scratch_;
+};
+
+// --- Test files, written below the current working folder ---
+// colourAt(x, y) with y = 0 the top row of the picture, as image viewers show it.
+void WritePng(const std::string& path, int width, int height,
+              const std::function<Pixel(int x, int y)>& colourAt);
+void WriteShaderPair(const std::string& name, const std::string& vertex, const std::string& pixel);
+// A vertex stage for screen quads: fixed-function transform, colour and unit-0 coordinates.
+extern const char kQuadVertexShader[];
+
+// --- Read-back ---
+Image ReadFramebuffer(int x, int y, int width, int height);  // the bound framebuffer
+Image ReadViewport();                                        // the current viewport's rectangle
+Image ReadBackBuffer();                                      // the whole window
+Image ReadTexture(unsigned int id);                          // level 0
+Image ReadTexture(const std::string& name);                  // via GetTexure
+
+// --- Pictures for people: build/test-artifacts/<fileName> ---
+std::filesystem::path ArtifactDir();
+// Written upright and opaque, as the picture would show on screen (alpha is not a picture
+// channel for a viewer); keepAlpha writes the alpha channel as it is.
+void SavePng(const Image& image, const std::string& fileName, bool keepAlpha = false);
+void SaveTexturePng(const std::string& textureName, const std::string& fileName);
+void SaveBackBufferPng(const std::string& fileName);
+
+// --- The whole System, started as the demo starts it ---
+// SetUp: a scratch working folder that links "config.dat" and "data/" of the release folder,
+// ConfigManager::Load, then System::Init with a hidden window and the offline music clock.
+// Scenes registered by a test are gone again after TearDown (System::Release, timeline reset).
+class SystemTest : public ::testing::Test {
+ protected:
+  virtual LaunchSettings Settings() const { return SmallSettings(); }
+  void SetUp() override;
+  void TearDown() override;
+  // One frame at this clock: the offline music position, then System::Update (scene Update and
+  // Render). The picture stays in the back buffer for ReadBackBuffer / SaveBackBufferPng.
+  void DrawFrameAt(uint32_t ms);
+  bool started = false;  // System::Init's result
+
+ private:
+  std::unique_ptr<testutil::ScratchDir> scratch_;
+};
+
+}  // namespace gltest
