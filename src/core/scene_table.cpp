@@ -1,8 +1,12 @@
 #include "core/scene_table.h"
 
 #include "core/system.h"
+#include "scenes/tree/tree_scene.h"
+#include "scenes/tunnel/tunnel_scene.h"
 
 // Windows are inclusive at both ends and contiguous, so exactly one scene runs for every clock
 // value from 0 to 180000. The objects live until the process ends.
 void RegisterScenes() {
+  System::AddScene(new TreeScene(), "tree", 0, 34622);
+  System::AddScene(new TunnelScene(), "tunnel", 34623, 56500);
 }

@@ -77,18 +77,22 @@ else
 fi
 expect_exit 1
 
-begin_case "a missing config.dat still starts"
+begin_case "a missing config.dat still starts and logs every lookup"
 rm -f "$WORK/config.dat"
 start_demo
 dialog=$(wait_window "$DIALOG_TITLE") || fail "no dialog"
 keys_to "$dialog" Return
 if window=$(wait_window "$WINDOW_TITLE"); then
-  sleep 2
+  sleep 3
   keys_to "$window" Escape
 else
   fail "no render window"
 fi
 expect_exit 1
-[ -e "$WORK/demo.log" ] || fail "no demo.log"
+for event in Font1 TreeIFade TreeFFade TunnelFlash TunnelEnd; do
+  expect_log_line "System::GetEvent - Can't find  - $event"
+done
+expect_log_line "ConfigManager:: Can't find Integer  - BlurPasses"
+expect_log_line "ConfigManager:: Can't find Float  - BlurPower"
 
 finish

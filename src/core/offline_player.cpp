@@ -1,0 +1,88 @@
+#include "core/offline_player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include "core/launch_settings.h"
+#include "core/scene_table.h"
+#include "core/system.h"
+#include "core/window.h"
+#include "music/music_system.h"
+#include "resources/config_manager.h"
+
+namespace {
+
+OfflinePlayer::Settings current;
+bool started = false;
+bool playing = false;   // a first frame has run, so `origin` is fixed
+uint32_t origin = 0;    // clock of frame 0 of the steady grid
+long nextIndex = 0;     // next grid frame to run
+uint32_t lastTime = 0;
+uint64_t framesRun = 0;
+
+uint32_t GridTime(long index) { return origin + uint32_t(std::lround(index * 1000.0 / current.fps)); }
+
+void RunFrame(uint32_t time) {
+  MusicSystem::SetOfflineTime(time);
+  System::Update();
+  lastTime = time;
+  ++framesRun;
+}
+
+uint32_t WindowStart(uint32_t time) {
+  for (const SceneEntry& entry : System::Scenes()) {
+    if (entry.start <= time && time <= entry.end) return entry.start;
+  }
+  return time;
+}
+
+}  // namespace
+
+namespace OfflinePlayer {
+
+bool Start(const Settings& settings) {
+  current = settings;
+  LaunchChoices choices;
+  choices.displayModeRow = settings.displayModeRow;
+  choices.fsaaRow = settings.fsaaRow;
+  choices.sound = false;
+  launchSettings = ApplyLaunchChoices(choices, LaunchSettings());
+  System::options.hiddenWindow = true;
+  System::options.offlineClock = true;
+  ConfigManager::Load();
+  if (!System::Init()) return false;
+  RegisterScenes();
+  if (!System::InitScenes()) {
+    std::fprintf(stderr, "a scene failed to start; see demo.log\n");
+    return false;
+  }
+  started = true;
+  return true;
+}
+
+void PlayTo(uint32_t time) {
+  if (!playing) {
+    playing = true;
+    origin = current.from >= 0 ? uint32_t(std::min<long>(current.from, time)) : WindowStart(time);
+    nextIndex = 0;
+  } else if (time <= lastTime) {
+    RunFrame(time);
+    return;
+  }
+  if (current.fps > 0.0) {
+    for (uint32_t t = GridTime(nextIndex); t < time; t = GridTime(++nextIndex)) {
+      if (framesRun == 0 || t > lastTime) RunFrame(t);
+    }
+  }
+  RunFrame(time);  // its picture stays in the back buffer for the caller
+}
+
+uint64_t FramesRun() { return framesRun; }
+
+void Stop() {
+  if (started) System::Release();
+  started = false;
+}
+
+}  // namespace OfflinePlayer

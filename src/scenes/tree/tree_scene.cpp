@@ -1,0 +1,324 @@
+#include "scenes/tree/tree_scene.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/launch_settings.h"
+#include "core/system.h"
+#include "geometry/random.h"
+#include "postprocess/postprocess.h"
+#include "postprocess/screen_quad.h"
+#include "resources/config_manager.h"
+#include "resources/shader_manager.h"
+#include "resources/texture_manager.h"
+#include "scenes/scene_gl.h"
+#include "scenes/tree/lsystem.h"
+
+namespace {
+
+// The two distortion hits of the music, held for about 100 ms each.
+bool OnDistortionHit(uint32_t t) { return (t >= 14520 && t < 14626) || (t >= 21374 && t < 21474); }
+
+// A cube of side 1 around the segment's start, as six quads.
+constexpr float h = 0.5f;
+const float kCube[24 * 3] = {
+    -h, -h, h,  h, -h, h,  h, h, h,  -h, h, h,
+    -h, -h, -h, h, -h, -h, h, h, -h, -h, h, -h,
+    -h, -h, h,  -h, h, h,  -h, h, -h, -h, -h, -h,
+    h, -h, h,   h, h, h,   h, h, -h,  h, -h, -h,
+    -h, -h, h,  h, -h, h,  h, -h, -h, -h, -h, -h,
+    -h, h, h,   h, h, h,   h, h, -h,  -h, h, -h,
+};
+
+}  // namespace
+
+// --- Start-up ---
+
+int TreeScene::Init() {
+  camera.fov = 60.0f;
+  camera.aspect = aspectRatio;
+  camera.nearPlane = 0.1f;
+  camera.farPlane = 100.0f;
+  glEnable(GL_LINE_SMOOTH);  // stays on for the rest of the run
+
+  rules[0] = "FF[-2]3[+3]";
+  rules[1] = "FF++F-F-F[FFF3][+3]-F-F3";
+  rules[2] = "FF-F+F+F[2][-2]+F+F2";
+
+  tvProgram = ShaderManager::Get("tv");
+  tunnelProgram = ShaderManager::Get("tunnel");
+  distProgram = ShaderManager::Get("dist");
+  cueEvent = System::GetEvent("Font1");
+  fadeInEvent = System::GetEvent("TreeIFade");
+  logoEvent = System::GetEvent("TreeFFade");
+
+  branchAngle = 0.0f;
+  sway = 0.0f;
+  lastStepTime = System::time;
+  cameraTurned = 0;
+  glyphCount = 0;
+  glyphTimer = 0;
+  for (int& flag : glyphLineBreak) flag = 0;
+  textOriginX = 4.0f;
+  textOriginY = 4.0f;
+  distortion = 0.0f;
+  return 1;
+}
+
+// --- Simulation ---
+
+void TreeScene::Update() {
+  const uint32_t t = currentTime;
+  // 17 ms gate: at most one step per frame, about 58 steps a second on fast machines
+  if (int32_t(t - lastStepTime) > 17) {
+    lastStepTime = t;
+    sway = std::sin(float((double(t) + 3000.0) * 0.0005));
+
+    // a glyph is committed every second step
+    glyphTimer += 50;
+    if (glyphTimer >= 100) {
+      glyphTimer = 0;
+      glyphColumn[glyphCount] = std::rand() % 8;
+      glyphRow[glyphCount] = std::rand() % 8;
+      if (std::rand() % 12 == 1) glyphLineBreak[glyphCount] = 1;
+      glyphCount += 1;
+      if (glyphCount > kGlyphSlots - 1) {
+        // the text starts over somewhere else, with no line breaks
+        glyphCount = 0;
+        for (int& flag : glyphLineBreak) flag = 0;
+        const float r1 = RandomFloat();
+        const float r2 = RandomFloat();
+        textOriginX = 10.0f * r1;
+        textOriginY = 6.0f * r2;
+      }
+    }
+    distortion -= 0.5f;
+  }
+
+  if (OnDistortionHit(t)) distortion = 30.0f;
+  if (distortion < 0.0f) distortion = 0.0f;
+  branchAngle = sway * 7.5f + 22.5f;
+}
+
+// --- Drawing ---
+
+// Draws the walk with the model-view matrix as the turtle.
+class TreeTurtle : public Turtle {
+ public:
+  explicit TreeTurtle(TreeScene* scene) : scene_(scene) {}
+  void Scale(float factor) override { glScalef(factor, factor, factor); }
+  void Segment() override {
+    scene_->DrawSegment();
+    glTranslatef(0.0f, 2.0f, 0.0f);
+  }
+  void Turn(float x, float y, float z) override { glRotatef(scene_->branchAngle, x, y, z); }
+  void Push() override { glPushMatrix(); }
+  void Pop() override { glPopMatrix(); }
+
+ private:
+  TreeScene* scene_;
+};
+
+void TreeScene::DrawBranch(int rule, int depth) {
+  TreeTurtle turtle(this);
+  WalkBranch(rules, rule, depth, &turtle);
+}
+
+void TreeScene::DrawSegment() {
+  glBegin(GL_LINES);
+  glVertex3f(0.0f, 0.0f, 0.0f);
+  glVertex3f(0.0f, 2.0f, 0.0f);
+  glEnd();
+
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, kCube);
+  glDrawArrays(GL_QUADS, 0, 24);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  glDrawArrays(GL_QUADS, 0, 24);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void TreeScene::DrawTree() {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(60.0, camera.aspect, camera.nearPlane, camera.farPlane);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  if (cameraTurned == 0) {
+    gluLookAt(2, 3, 18, 2, 3, 0, 0, 1, 0);
+  } else {
+    gluLookAt(2, 3, 0, 2, 3, 1, 0, 1, 0);
+  }
+
+  // overlapping segments add up: the dense parts of the tree glow brighter
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glColor4f(0.03f, 0.07f, 0.15f, 0.4f);
+  DrawBranch(2, 0);
+
+  glPopMatrix();
+}
+
+void TreeScene::DrawLetters() {
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  SetOrtho2D(16.0f, 9.0f);
+
+  glColor3f(0.86f, 0.36f, 0.1f);
+  glEnable(GL_TEXTURE_2D);
+  TextureManager::Bind("letras2.png", 0);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+
+  GlyphPlace places[kGlyphSlots];
+  const int count = LayOutGlyphs(places);
+  glBegin(GL_QUADS);
+  for (int i = 0; i < count; ++i) {
+    const float x = places[i].x;
+    const float y = places[i].y;
+    int column, row;
+    if (i < glyphCount) {
+      column = glyphColumn[i];
+      row = glyphRow[i];
+    } else {
+      // the cursor changes every frame
+      column = std::rand() % 8;
+      row = std::rand() % 8;
+    }
+    const float s = column * 0.125f;
+    const float u = row * 0.125f;
+    glTexCoord2f(s, u);
+    glVertex2f(x, y);
+    glTexCoord2f(s + 0.125f, u);
+    glVertex2f(x + 0.3f, y);
+    glTexCoord2f(s + 0.125f, u + 0.125f);
+    glVertex2f(x + 0.3f, y + 0.2f);
+    glTexCoord2f(s, u + 0.125f);
+    glVertex2f(x, y + 0.2f);
+  }
+  glEnd();
+
+  glPopMatrix();
+  glDepthMask(GL_TRUE);
+}
+
+int TreeScene::LayOutGlyphs(GlyphPlace places[kGlyphSlots]) const {
+  float x = textOriginX;
+  float y = textOriginY;
+  for (int i = 0; i <= glyphCount; ++i) {
+    if (glyphLineBreak[i]) {
+      y += 0.2f;
+      x = textOriginX;
+    }
+    places[i] = {x, y};
+    x += 0.15f;  // glyphs are 0.3 wide and overlap by half
+  }
+  return glyphCount + 1;
+}
+
+void TreeScene::DrawClouds() {
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  SetOrtho2D(16.0f, 9.0f);
+  TextureManager::Bind("clouds.jpg", 0);
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_DEPTH_TEST);
+
+  UseProgram(tunnelProgram);
+  SetUniform1f(tunnelProgram, "time", currentTime * 0.001f);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0); glVertex3f(0, 0, 0);
+  glTexCoord2f(1, 0); glVertex3f(16, 0, 0);
+  glTexCoord2f(1, 1); glVertex3f(16, 9, 0);
+  glTexCoord2f(0, 1); glVertex3f(0, 9, 0);
+  glEnd();
+  UseProgram(nullptr);
+
+  glPopMatrix();
+}
+
+// --- Frame ---
+
+void TreeScene::Render() {
+  // 1. whole window
+  ClearWholeWindow();
+
+  // 2. the tree
+  BindTarget("FBOFullScreen");
+  DrawTree();
+  BindWindowFramebuffer();
+
+  // 3. distortion pulse; blending is still additive and the colour the tree's
+  BindTarget("FBOFullScreen_3");
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  UseProgram(distProgram);
+  SetUniform1f(distProgram, "time", distortion);
+  SetUniform2f(distProgram, "resolution", float(launchSettings.width), float(launchSettings.letterboxHeight));
+  TextureManager::Bind("FBOFullScreen", 0);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  UseProgram(nullptr);
+  BindWindowFramebuffer();
+
+  // 4. glow
+  const int passes = ConfigManager::GetInt("BlurPasses");
+  const float power = ConfigManager::GetFloat("BlurPower");
+  PostProcess::Blur("FBOFullScreen_3", passes, 0.015f, 0.015f, power);
+
+  // 5. tree plus glow
+  BindTarget("FBOFullScreen_2");
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  PostProcess::Combine("FBOFullScreen_3", "FBO256_2", 0.5f);
+
+  // 6. the camera turns from the next frame on, for good
+  const float cue = EventProgress(cueEvent, int32_t(System::time));
+  if (cue > 0.0f && cue < 1.0f) cameraTurned = 1;
+
+  // 7. glyph stream over the tree
+  DrawLetters();
+
+  // 8. back buffer
+  BindWindowFramebuffer();
+  ClearWholeWindow();
+
+  // 9. letterbox band
+  SetLetterbox();
+
+  // 10. the clouds and the picture add up
+  glBlendFunc(GL_ONE, GL_ONE);
+
+  // 11. clouds, in the glyph colour
+  DrawClouds();
+
+  // 12. the picture through the tv filter
+  TextureManager::Bind("FBOFullScreen_2", 0);
+  UseProgram(tvProgram);
+  SetUniform1f(tvProgram, "time", float(System::time));
+  SetUniform1f(tvProgram, "flash", 1.0f);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  UseProgram(nullptr);
+
+  // 13. fade in from black
+  glDisable(GL_TEXTURE_2D);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4f(0.0f, 0.0f, 0.0f, 1.0f - EventProgress(fadeInEvent, int32_t(System::time)));
+  DrawScreenQuad(true, false, 0.0f, 0.0f);
+
+  // 14. the logo
+  glEnable(GL_TEXTURE_2D);
+  TextureManager::Bind("logo.png", 0);
+  glColor4f(1.0f, 1.0f, 1.0f, EventProgress(logoEvent, int32_t(System::time)));
+  DrawScreenQuad(false, false, 0.0f, 0.0f);
+}

@@ -1,0 +1,60 @@
+// The opening scene: a glowing L-system tree whose branches sway, pulsed by a distortion on two
+// musical hits, with a stream of typed glyphs over drifting clouds, a fade-in and the logo.
+// It does NOT seed any generator: glyphs come from rand() and new text places from RandomFloat.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/camera.h"
+#include "core/scene.h"
+
+struct ShaderProgram;
+
+struct GlyphPlace {
+  float x, y;  // top-left corner in the 16 x 9 text space, y down
+};
+
+class TreeScene : public Scene {
+ public:
+  static constexpr int kGlyphSlots = 160;
+
+  int Init() override;
+  void Update() override;
+  void Render() override;
+
+  // --- Simulation state, readable by tests ---
+  std::string rules[3];
+  float branchAngle = 0.0f;      // degrees, between 15 and 30
+  uint32_t lastStepTime = 0;     // ms
+  float sway = 0.0f;
+  ShaderProgram* tvProgram = nullptr;
+  ShaderProgram* tunnelProgram = nullptr;
+  ShaderProgram* distProgram = nullptr;
+  int cameraTurned = 0;          // 1 for good once "Font1" runs
+  int glyphColumn[kGlyphSlots] = {};
+  int glyphRow[kGlyphSlots] = {};
+  int glyphLineBreak[kGlyphSlots] = {};
+  int glyphCount = 0;            // committed glyphs; the one at this index is the cursor
+  int glyphTimer = 0;
+  float textOriginX = 4.0f;      // top-left of the text in the 16 x 9 text space
+  float textOriginY = 4.0f;
+  float distortion = 0.0f;       // strength of the distortion pass, >= 0
+  Event* cueEvent = nullptr;     // "Font1"
+  Event* fadeInEvent = nullptr;  // "TreeIFade"
+  Event* logoEvent = nullptr;    // "TreeFFade"
+  Camera camera;
+
+  // Where glyphs 0 .. glyphCount (the last being the cursor) are drawn: each advances by half
+  // a glyph's width; a line break returns to the origin's x, one line (0.2) lower. Returns the
+  // number of places written, glyphCount + 1.
+  int LayOutGlyphs(GlyphPlace places[kGlyphSlots]) const;
+
+ private:
+  friend class TreeTurtle;
+  void DrawBranch(int rule, int depth);
+  void DrawSegment();
+  void DrawTree();
+  void DrawLetters();
+  void DrawClouds();
+};

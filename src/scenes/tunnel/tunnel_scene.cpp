@@ -1,0 +1,243 @@
+#include "scenes/tunnel/tunnel_scene.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "core/launch_settings.h"
+#include "core/system.h"
+#include "geometry/random.h"
+#include "postprocess/postprocess.h"
+#include "postprocess/screen_quad.h"
+#include "resources/config_manager.h"
+#include "resources/shader_manager.h"
+#include "resources/texture_manager.h"
+#include "scenes/scene_gl.h"
+
+float TunnelScene::lightPhase = 0.0f;
+bool TunnelScene::respawnBaseTimeSet = false;
+float TunnelScene::respawnBaseTime = 0.0f;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The tetrahedron: texture (s, t), normal, position per vertex, four triangles. The normals are
+// the corner directions, so the faces shade smoothly.
+const float kTetra[12 * 8] = {
+    0, 1, 0, 1, 0,                  0, 1.088f, 0,
+    0, 0, -0.816f, -0.333f, 0.471f, -1, -0.544f, 0.577f,
+    1, 0, 0.816f, -0.333f, 0.471f,  1, -0.544f, 0.577f,
+    0, 1, 0, 1, 0,                  0, 1.088f, 0,
+    0, 0, 0.816f, -0.333f, 0.471f,  1, -0.544f, 0.577f,
+    1, 0, 0, -0.333f, -0.942f,      0, -0.544f, -1.154f,
+    0, 1, 0, 1, 0,                  0, 1.088f, 0,
+    0, 0, 0, -0.333f, -0.942f,      0, -0.544f, -1.154f,
+    1, 0, -0.816f, -0.333f, 0.471f, -1, -0.544f, 0.577f,
+    0, 1, -0.816f, -0.333f, 0.471f, -1, -0.544f, 0.577f,
+    0, 0, 0, -0.333f, -0.942f,      0, -0.544f, -1.154f,
+    1, 0, 0.816f, -0.333f, 0.471f,  1, -0.544f, 0.577f,
+};
+
+}  // namespace
+
+// --- Simulation ---
+
+void TunnelTetra::Step(float now, bool respawnAllowed) {
+  angle += spin;
+  position.z = float(position.z + 0.3);
+  if (position.z > 0.0f && respawnAllowed) {
+    if (!TunnelScene::respawnBaseTimeSet) {
+      TunnelScene::respawnBaseTimeSet = true;
+      TunnelScene::respawnBaseTime = now;
+    }
+    position.z = -40.0f;
+    const float elapsed = now - TunnelScene::respawnBaseTime;
+    position.x = 4.0f * std::sin(float(elapsed * 0.001)) + home.x;
+    position.y = 3.0f * std::sin(float(elapsed * 0.0005)) + home.y;
+  }
+}
+
+int TunnelScene::Init() {
+  camera.fov = 60.0f;
+  camera.aspect = aspectRatio;
+  camera.nearPlane = 0.1f;
+  camera.farPlane = 100.0f;
+  tunnel2Program = ShaderManager::Get("tunnel2");
+  tvProgram = ShaderManager::Get("tv");
+  tetras.clear();
+  light1[0] = -8.0f; light1[1] = 0.0f; light1[2] = -8.0f; light1[3] = 0.0f;
+  light2[0] = 5.0f;  light2[1] = 0.0f; light2[2] = -15.0f; light2[3] = 0.0f;
+  flashEvent = System::GetEvent("TunnelFlash");
+  endEvent = System::GetEvent("TunnelEnd");
+
+  // Rings of 40 around an ellipse, 0.8 apart. The spacing accumulates in single precision,
+  // which gives 51 rings, the last just short of 40 units deep.
+  for (float d = 0.0f; d < 40.0f; d = float(d + 0.8)) {
+    const float z = -d - 30.0f;
+    float theta = 0.0f;
+    for (int i = 0; i < kRingSize; ++i) {
+      const float x = 5.0f * float(std::cos(double(theta)));
+      const float y = 3.0f * float(std::sin(double(theta)));
+      TunnelTetra tetra;
+      tetra.position = tetra.home = Float3{x, y, z};
+      const float r1 = RandomFloat();
+      const float r2 = RandomFloat();
+      tetra.angle = 359.0f * r1;
+      tetra.scale = 0.5f;
+      tetra.spin = 0.5f * r2 + 0.1f;
+      tetras.push_back(tetra);
+      theta = float(theta + kPi / 20.0);
+    }
+  }
+  lastStepTime = startTime;
+
+  streaks.clear();
+  for (int i = 0; i < kStreakCount; ++i) {
+    const float r1 = RandomFloat();
+    const float r2 = RandomFloat();
+    const float r3 = RandomFloat();
+    streaks.push_back(Streak{Float3{3.0f * (2.0f * r1 - 1.0f), 2.0f * (2.0f * r2 - 1.0f), -40.0f * r3}});
+  }
+  return 1;
+}
+
+void TunnelScene::Update() {
+  // the lights sway with the frame count, not with the clock
+  lightPhase = float(lightPhase + 0.01);
+  light2[0] = 5.0f * std::sin(float(0.9 * lightPhase));
+  light1[0] = 3.0f * std::sin(float(-3.5 * lightPhase));
+
+  const uint32_t t = currentTime;
+  if (t - lastStepTime > 17) {
+    for (TunnelTetra& tetra : tetras) {
+      const bool respawnAllowed = EventProgress(endEvent, int32_t(System::time)) == 0.0f;
+      tetra.Step(float(t), respawnAllowed);
+    }
+    for (Streak& streak : streaks) {
+      streak.position.z = float(streak.position.z + 0.4);
+      if (streak.position.z > 0.0f) streak.position.z = -40.0f;
+    }
+    lastStepTime = t;
+  }
+}
+
+// --- Drawing ---
+
+void TunnelScene::DrawTetras() {
+  glInterleavedArrays(GL_T2F_N3F_V3F, 0, kTetra);
+  for (const TunnelTetra& tetra : tetras) {
+    glPushMatrix();
+    glTranslatef(tetra.position.x, tetra.position.y, tetra.position.z);
+    glRotatef(tetra.angle, 1.0f, 1.0f, 1.0f);
+    glScalef(tetra.scale, tetra.scale, tetra.scale);
+    glDrawArrays(GL_TRIANGLES, 0, 12);
+    glPopMatrix();
+  }
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void TunnelScene::DrawPass() {
+  // the camera bobs 1.5 units with a period of about 3.1 s
+  const float bob = 1.5f * std::sin(float(currentTime / 500.0));
+
+  glEnable(GL_TEXTURE_2D);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  camera.fov = 75.0f;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
+
+  // tetrahedra, lit by the two swaying lights
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glPushMatrix();
+  gluLookAt(0, -bob, 0, 0, -bob, -1, 0, 1, 0);
+  TextureManager::Bind("tetra.tga", 0);
+  UseProgram(tunnel2Program);
+  SetSamplers(tunnel2Program);
+  SetUniform4fv(tunnel2Program, "light1", light1);
+  SetUniform4fv(tunnel2Program, "light2", light2);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  DrawTetras();
+  UseProgram(nullptr);
+  glPopMatrix();
+
+  // streaks: they do not bob, and the tetrahedra hide those behind them
+  glPushMatrix();
+  gluLookAt(0, 0, 0, 0, 0, -1, 0, 1, 0);
+  glEnable(GL_TEXTURE_2D);
+  TextureManager::Bind("rayo.jpg", 0);
+  glLineWidth(2.0f);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glBegin(GL_LINES);
+  for (const Streak& streak : streaks) {
+    const Float3& p = streak.position;
+    const float g = 1.0f + p.z / 40.0f;  // white at the camera, black at the far end
+    glColor4f(g, g, g, 1.0f);
+    glTexCoord1f(0.0f);
+    glVertex3f(p.x, p.y, p.z);
+    glTexCoord1f(1.0f);
+    glVertex3f(p.x, p.y, p.z + 1.0f);
+  }
+  glEnd();
+  glPopMatrix();
+  glDisable(GL_BLEND);
+}
+
+// --- Frame ---
+
+void TunnelScene::Render() {
+  // 1. whole window
+  ClearWholeWindow();
+
+  // 2. the tunnel
+  BindTarget("FBOFullScreen");
+  DrawPass();
+  BindWindowFramebuffer();
+
+  // 3. glow
+  const int passes = ConfigManager::GetInt("BlurPasses");
+  const float power = ConfigManager::GetFloat("BlurPower");
+  PostProcess::Blur("FBOFullScreen", passes, 0.015f, 0.015f, power);
+
+  // 4..6. picture plus glow: a plain copy, then the glow added on top
+  BindTarget("FBOFullScreen_2");
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  TextureManager::Bind("FBOFullScreen", 0);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  TextureManager::Bind("FBO256_2", 0);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  glDisable(GL_BLEND);
+  BindWindowFramebuffer();
+
+  // 7..8. back buffer, letterbox band
+  ClearWholeWindow();
+  SetLetterbox();
+
+  // 9. through the tv filter
+  TextureManager::Bind("FBOFullScreen_2", 0);
+  UseProgram(tvProgram);
+  SetUniform1f(tvProgram, "time", float(System::time));
+  SetUniform1f(tvProgram, "flash", 0.0f);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  UseProgram(nullptr);
+
+  // 10. the whole band turns white while the flash runs
+  const float flash = EventProgress(flashEvent, int32_t(System::time));
+  if (flash > 0.0f && flash < 1.0f) {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    DrawScreenQuad(true, false, 0.0f, 0.0f);
+  }
+}

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "core/system.h"
+#include "geometry/random.h"
+#include "scenes/tree/lsystem.h"
+#include "scenes/tree/tree_scene.h"
+#include "test_util.h"
+
+namespace {
+
+const std::string kRules[3] = {"FF[-2]3[+3]", "FF++F-F-F[FFF3][+3]-F-F3", "FF-F+F+F[2][-2]+F+F2"};
+
+// Counts what the walk asks for and follows the matrix stack depth.
+class CountingTurtle : public Turtle {
+ public:
+  void Scale(float) override { ++scales; }
+  void Segment() override { ++segments; }
+  void Turn(float, float, float) override { ++turns; }
+  void Push() override { maxDepth = std::max(maxDepth, ++depth); }
+  void Pop() override { --depth; }
+  int segments = 0, scales = 0, turns = 0, depth = 0, maxDepth = 0;
+};
+
+TEST(TreeLSystemTest, RuleTwoFromTheRootDrawsTheWholeTree) {
+  CountingTurtle turtle;
+  WalkBranch(kRules, 2, 0, &turtle);
+  EXPECT_EQ(turtle.segments, 1743);
+  EXPECT_EQ(turtle.depth, 0);  // brackets balance
+  // with the save around the whole tree the stack stays within the 32 entries GL guarantees
+  EXPECT_LE(turtle.maxDepth + 1, 10);
+}
+
+TEST(TreeLSystemTest, BeyondTheDepthLimitNothingIsDrawnOrScaled) {
+  CountingTurtle deep;
+  WalkBranch(kRules, 2, 9, &deep);
+  EXPECT_EQ(deep.segments + deep.scales + deep.turns + deep.maxDepth, 0);
+
+  // at the limit itself a rule still draws its own segments
+  CountingTurtle last;
+  WalkBranch(kRules, 3, 8, &last);
+  EXPECT_EQ(last.segments, 6);
+  EXPECT_EQ(last.scales, 1);
+}
+
+TEST(TreeLSystemTest, DigitsExpandTheirRuleAndEveryHigherOneEachALevelDeeper) {
+  struct Case { std::string rules[3]; int rule, depth, segments; };
+  const Case cases[] = {
+      // F, then rule 2 (F) at depth 1 and rule 3 (FFF) at depth 2
+      {{"F2", "F", "FFF"}, 1, 0, 5},
+      // from depth 7: rule 2 lands on the limit and draws, rule 3 goes past it
+      {{"F2", "F", "FFF"}, 1, 7, 2},
+      // the depth a digit reached carries on: the second '3' starts one level deeper
+      {{"F3F3", "", "F"}, 1, 6, 4},
+      {{"F3F3", "", "F"}, 1, 7, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rules[0] + " at depth " + std::to_string(c.depth));
+    CountingTurtle turtle;
+    WalkBranch(c.rules, c.rule, c.depth, &turtle);
+    EXPECT_EQ(turtle.segments, c.segments);
+  }
+}
+
+class TreeSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    System::ResetTimeline();
+    System::time = 0;
+    scene_.startTime = 0;
+    scene_.Init();
+  }
+  void TearDown() override { System::ResetTimeline(); }
+  void Frame(uint32_t t) {
+    System::time = t;
+    scene_.currentTime = t;
+    scene_.Update();
+  }
+  testutil::ScratchDir scratch_;
+  TreeScene scene_;
+};
+
+TEST_F(TreeSceneTest, StepsOnlyWhenMoreThanSeventeenMillisecondsPassed) {
+  Frame(17);
+  EXPECT_EQ(scene_.glyphTimer, 0);
+  EXPECT_EQ(scene_.lastStepTime, 0u);
+  Frame(18);
+  EXPECT_EQ(scene_.glyphTimer, 50);
+  EXPECT_EQ(scene_.lastStepTime, 18u);
+  EXPECT_EQ(scene_.sway, std::sin(float((18.0 + 3000.0) * 0.0005)));
+  EXPECT_EQ(scene_.branchAngle, scene_.sway * 7.5f + 22.5f);
+  Frame(35);
+  EXPECT_EQ(scene_.glyphTimer, 50);
+  Frame(36);  // second step commits a glyph
+  EXPECT_EQ(scene_.glyphTimer, 0);
+  EXPECT_EQ(scene_.glyphCount, 1);
+  EXPECT_GE(scene_.glyphColumn[0], 0);
+  EXPECT_LT(scene_.glyphColumn[0], 8);
+}
+
+TEST_F(TreeSceneTest, DistortionJumpsOnBothHitsThenFallsHalfAStep) {
+  scene_.distortion = 3.0f;
+  Frame(14520);
+  EXPECT_EQ(scene_.distortion, 30.0f);
+  Frame(14600);  // held while the hit lasts, stepped or not
+  EXPECT_EQ(scene_.distortion, 30.0f);
+  Frame(14626);
+  EXPECT_EQ(scene_.distortion, 29.5f);
+  Frame(14644);
+  EXPECT_EQ(scene_.distortion, 29.0f);
+  for (uint32_t t = 14662; t < 21374; t += 18) Frame(t);
+  EXPECT_EQ(scene_.distortion, 0.0f);  // never below zero
+  Frame(21374);
+  EXPECT_EQ(scene_.distortion, 30.0f);
+  Frame(21474);
+  EXPECT_EQ(scene_.distortion, 29.5f);
+}
+
+TEST_F(TreeSceneTest, AfterTheLastGlyphSlotTheTextRestartsAtARandomPlace) {
+  scene_.glyphLineBreak[3] = 1;
+  uint32_t t = 0;
+  // 159 glyphs fill the slots; the 160th commit starts over
+  while (scene_.glyphCount < 159) Frame(t += 18);
+  ASSERT_EQ(scene_.glyphCount, 159);
+  const uint32_t stateBefore = randomState;
+  Frame(t += 18);
+  Frame(t += 18);
+  EXPECT_EQ(scene_.glyphCount, 0);
+  for (int flag : scene_.glyphLineBreak) EXPECT_EQ(flag, 0);
+
+  randomState = stateBefore;  // the two draws the wrap made, in order
+  const float r1 = RandomFloat();
+  const float r2 = RandomFloat();
+  EXPECT_EQ(scene_.textOriginX, 10.0f * r1);
+  EXPECT_EQ(scene_.textOriginY, 6.0f * r2);
+  EXPECT_GE(scene_.textOriginX, 0.0f);
+  EXPECT_LE(scene_.textOriginX, 10.0f);
+  EXPECT_GE(scene_.textOriginY, 0.0f);
+  EXPECT_LE(scene_.textOriginY, 6.0f);
+}
+
+TEST_F(TreeSceneTest, GlyphsAdvanceByHalfAWidthAndBreakBackToTheOrigin) {
+  GlyphPlace places[TreeScene::kGlyphSlots];
+  // no glyph yet: only the cursor, at the origin
+  ASSERT_EQ(scene_.LayOutGlyphs(places), 1);
+  EXPECT_EQ(places[0].x, 4.0f);
+  EXPECT_EQ(places[0].y, 4.0f);
+
+  scene_.glyphCount = 3;
+  scene_.glyphLineBreak[2] = 1;
+  ASSERT_EQ(scene_.LayOutGlyphs(places), 4);
+  EXPECT_EQ(places[1].x, 4.15f);
+  EXPECT_EQ(places[1].y, 4.0f);
+  EXPECT_EQ(places[2].x, 4.0f);
+  EXPECT_EQ(places[2].y, 4.2f);
+  EXPECT_EQ(places[3].x, 4.15f);
+  EXPECT_EQ(places[3].y, 4.2f);
+}
+
+}  // namespace

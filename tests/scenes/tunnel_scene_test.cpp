@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "core/system.h"
+#include "scenes/tunnel/tunnel_scene.h"
+#include "test_util.h"
+
+namespace {
+
+class TunnelSceneTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    System::ResetTimeline();
+    System::AddEvent("TunnelEnd", Event{53000, 3500});
+    TunnelScene::lightPhase = 0.0f;
+    TunnelScene::respawnBaseTimeSet = false;
+    TunnelScene::respawnBaseTime = 0.0f;
+    scene_.startTime = 34623;
+    scene_.Init();
+  }
+  void TearDown() override { System::ResetTimeline(); }
+  void Frame(uint32_t t) {
+    System::time = t;
+    scene_.currentTime = t;
+    scene_.Update();
+  }
+  testutil::ScratchDir scratch_;
+  TunnelScene scene_;
+};
+
+TEST_F(TunnelSceneTest, InitBuildsFiftyOneRingsOfFortyAndFourHundredStreaks) {
+  ASSERT_EQ(scene_.tetras.size(), 2040u);
+  EXPECT_EQ(scene_.streaks.size(), 400u);
+  const TunnelTetra& first = scene_.tetras[0];
+  EXPECT_EQ(first.position.x, 5.0f);
+  EXPECT_EQ(first.position.y, 0.0f);
+  EXPECT_EQ(first.position.z, -30.0f);
+  std::set<float> rings;
+  for (const TunnelTetra& tetra : scene_.tetras) {
+    rings.insert(tetra.position.z);
+    EXPECT_GE(tetra.spin, 0.1f);
+    EXPECT_LE(tetra.spin, 0.6f);
+    EXPECT_EQ(tetra.scale, 0.5f);
+  }
+  EXPECT_EQ(rings.size(), 51u);
+  EXPECT_GT(*rings.begin(), -70.0f);  // the last ring is just short of 40 deeper than the first
+  for (const Streak& streak : scene_.streaks) {
+    EXPECT_LE(std::abs(streak.position.x), 3.0f);
+    EXPECT_LE(std::abs(streak.position.y), 2.0f);
+    EXPECT_LE(streak.position.z, 0.0f);
+    EXPECT_GE(streak.position.z, -40.0f);
+  }
+}
+
+TEST_F(TunnelSceneTest, StepsOnlyWhenMoreThanSeventeenMillisecondsPassed) {
+  const float z = scene_.tetras[0].position.z;
+  Frame(34623 + 17);
+  EXPECT_EQ(scene_.tetras[0].position.z, z);
+  EXPECT_EQ(scene_.lastStepTime, 34623u);
+  Frame(34623 + 18);
+  EXPECT_EQ(scene_.tetras[0].position.z, float(z + 0.3));
+  EXPECT_EQ(scene_.lastStepTime, 34641u);
+  // the lights move on every frame, stepped or not
+  EXPECT_EQ(TunnelScene::lightPhase, float(float(0.0f + 0.01) + 0.01));
+}
+
+TEST_F(TunnelSceneTest, FirstRespawnFixesTheBaseTimeAndComesBackAboveHome) {
+  TunnelTetra& tetra = scene_.tetras[7];
+  tetra.position.z = -0.2f;  // reaches 0.1 in this step
+  Frame(40000);
+  EXPECT_TRUE(TunnelScene::respawnBaseTimeSet);
+  EXPECT_EQ(TunnelScene::respawnBaseTime, 40000.0f);
+  EXPECT_EQ(tetra.position.z, -40.0f);
+  EXPECT_EQ(tetra.position.x, tetra.home.x);
+  EXPECT_EQ(tetra.position.y, tetra.home.y);
+
+  // later respawns are displaced along the winding path
+  TunnelTetra& later = scene_.tetras[8];
+  later.position.z = -0.2f;
+  Frame(41000);
+  EXPECT_EQ(later.position.z, -40.0f);
+  EXPECT_EQ(later.position.x, 4.0f * std::sin(float(1000.0f * 0.001)) + later.home.x);
+  EXPECT_EQ(later.position.y, 3.0f * std::sin(float(1000.0f * 0.0005)) + later.home.y);
+}
+
+TEST_F(TunnelSceneTest, OnceTheEndBeginsTheTunnelDrains) {
+  TunnelTetra& tetra = scene_.tetras[0];
+  tetra.position.z = -0.2f;
+  Frame(53000);  // "TunnelEnd" has begun: progress 0 exactly at its start still respawns
+  EXPECT_EQ(tetra.position.z, -40.0f);
+  tetra.position.z = -0.2f;
+  Frame(53018);
+  EXPECT_GT(tetra.position.z, 0.0f);
+  Frame(53036);
+  EXPECT_GT(tetra.position.z, 0.3f);  // keeps flying past the camera
+}
+
+TEST_F(TunnelSceneTest, WithoutTheEndEventTheTunnelKeepsRefilling) {
+  System::ResetTimeline();  // no events at all: the end never starts
+  TunnelScene scene;
+  scene.startTime = 34623;
+  scene.Init();
+  scene.tetras[0].position.z = -0.2f;
+  System::time = scene.currentTime = 60000;
+  scene.Update();
+  EXPECT_EQ(scene.tetras[0].position.z, -40.0f);
+}
+
+TEST_F(TunnelSceneTest, StreaksWrapToTheFarEndInTheSameStep) {
+  scene_.streaks[0].position.z = -0.3f;
+  scene_.streaks[1].position.z = -1.0f;
+  Frame(40000);
+  EXPECT_EQ(scene_.streaks[0].position.z, -40.0f);
+  EXPECT_EQ(scene_.streaks[1].position.z, float(-1.0f + 0.4));
+}
+
+}  // namespace
