@@ -1,3 +1,4 @@
+#version 120
 // Full-screen copy of the tree image; coordinates passed through.
 varying vec2 uv;
 

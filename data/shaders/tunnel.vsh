@@ -1,3 +1,4 @@
+#version 120
 // Cloud background of the opening: a textured quad, coordinates passed through.
 varying vec2 uv;
 

@@ -18,8 +18,6 @@ const ShaderProgram* blurY = nullptr;
 const ShaderProgram* radial = nullptr;
 const ShaderProgram* combine = nullptr;
 
-void UnbindTarget() { glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0); }
-
 // Binds a target texture that is about to be drawn smaller than it is. Drawing into a texture
 // through a framebuffer updates level 0 only, and a down-sample samples a smaller level (the
 // targets filter with GL_LINEAR_MIPMAP_NEAREST), so the chain is rebuilt from level 0 first.
@@ -49,7 +47,7 @@ bool Init() {
                 {combine, Messages::kLogNoCombine}};
   for (const auto& check : checks) {
     if (!check.program) {
-      LogError(check.error, "");
+      LogError(check.error, nullptr);  // no subject: the line reads "(null)" there
       return false;
     }
   }
@@ -117,9 +115,7 @@ void RadialBlur(std::string source, int numSamples, float exposure, float decay,
 // --- Combine ---
 void Combine(std::string base, std::string overlay, float alpha) {
   ShaderManager::Use(combine);
-  for (int unit = 0; unit < 5; ++unit) {
-    ShaderManager::SetUniform1i(combine, ("tex" + std::to_string(unit)).c_str(), unit);
-  }
+  ShaderManager::SetSamplers(combine);
   ShaderManager::SetUniform1f(combine, "bluralpha", alpha);
   TextureManager::Bind(base, 0);
   TextureManager::Bind(overlay, 1);

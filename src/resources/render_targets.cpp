@@ -96,6 +96,8 @@ void BindTarget(const char* name) {
   }
 }
 
+void UnbindTarget() { glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0); }
+
 const char* FboStatusText(unsigned int status) {
   switch (status) {
     case GL_FRAMEBUFFER_COMPLETE_EXT: return nullptr;

@@ -22,5 +22,8 @@ void CheckFBOStatus();        // logs the status text of an incomplete framebuff
 // full, "FBO512..." 512, anything else 256. GetTexure, then the bind.
 void BindTarget(const char* name);
 
+// Framebuffer 0: drawing goes back to the window. The viewport stays the target's.
+void UnbindTarget();
+
 // The log text for a framebuffer status, null for a complete one.
 const char* FboStatusText(unsigned int status);

@@ -94,7 +94,7 @@ bool CompileStage(ShaderProgram* record, GLenum kind, const std::string& path) {
 }
 
 // Sampler "texN" reads texture unit N for N = 0..4.
-void SetSamplers(ShaderProgram* record) {
+void FindSamplers(ShaderProgram* record) {
   int* locations[] = {&record->tex0, &record->tex1, &record->tex2, &record->tex3, &record->tex4};
   for (int unit = 0; unit < 5; ++unit) {
     const std::string name = "tex" + std::to_string(unit);
@@ -123,7 +123,7 @@ bool Load() {
     glGetProgramiv(record->program, GL_LINK_STATUS, &linked);
     if (linked) {
       glUseProgram(record->program);
-      SetSamplers(record);
+      FindSamplers(record);
       glUseProgram(0);
     } else {
       // kept all the same (its samplers stay at -1): a broken program draws nothing useful,
@@ -148,6 +148,14 @@ ShaderProgram* Get(const std::string& name) {
 void Release() { programs.clear(); }
 
 void Use(const ShaderProgram* program) { glUseProgram(program ? program->program : 0); }
+
+void SetSamplers(const ShaderProgram* program) {
+  if (!program) return;
+  const int locations[] = {program->tex0, program->tex1, program->tex2, program->tex3, program->tex4};
+  for (int unit = 0; unit < 5; ++unit) {
+    if (locations[unit] != -1) glUniform1i(locations[unit], unit);
+  }
+}
 
 namespace {
 GLint Location(const ShaderProgram* program, const char* name) {

@@ -39,7 +39,7 @@ if start_small; then
 fi
 expect_exit 0
 expect_log_line "ShaderManager:: Can't find shader  - blur_x"
-expect_log_line "Error loading BlurX - "
+expect_log_line "Error loading BlurX - (null)"
 grep -qF "Error loading BlurY" "$WORK/demo.log" && fail "only the first missing program is reported"
 
 begin_case "a shader that does not compile is logged and the demo runs on"

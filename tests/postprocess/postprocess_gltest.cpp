@@ -235,14 +235,14 @@ TEST_F(PostProcessTest, InitReportsTheFirstMissingProgram) {
   const Case cases[] = {
       {{"blur_x", "blur_y", "radial", "combine"}, {}, true},
       {{"blur_y", "radial", "combine"},
-       {none + " - blur_x", std::string(Messages::kLogNoBlurX) + " - "}, false},
+       {none + " - blur_x", std::string(Messages::kLogNoBlurX) + " - (null)"}, false},
       {{"blur_x", "blur_y"},
-       {none + " - radial", none + " - combine", std::string(Messages::kLogNoRadial) + " - "},
+       {none + " - radial", none + " - combine", std::string(Messages::kLogNoRadial) + " - (null)"},
        false},
       {{"blur_x", "radial", "combine"},
-       {none + " - blur_y", std::string(Messages::kLogNoBlurY) + " - "}, false},
+       {none + " - blur_y", std::string(Messages::kLogNoBlurY) + " - (null)"}, false},
       {{"blur_x", "blur_y", "radial"},
-       {none + " - combine", std::string(Messages::kLogNoCombine) + " - "}, false},
+       {none + " - combine", std::string(Messages::kLogNoCombine) + " - (null)"}, false},
   };
   for (const Case& c : cases) {
     std::filesystem::remove_all("data/shaders");

@@ -41,7 +41,7 @@ TEST(TreeLSystemTest, BeyondTheDepthLimitNothingIsDrawnOrScaled) {
   // at the limit itself a rule still draws its own segments
   CountingTurtle last;
   WalkBranch(kRules, 3, 8, &last);
-  EXPECT_EQ(last.segments, 6);
+  EXPECT_EQ(last.segments, 7);  // the seven F of rule 3; its digits go past the limit
   EXPECT_EQ(last.scales, 1);
 }
 
@@ -124,13 +124,13 @@ TEST_F(TreeSceneTest, AfterTheLastGlyphSlotTheTextRestartsAtARandomPlace) {
   // 159 glyphs fill the slots; the 160th commit starts over
   while (scene_.glyphCount < 159) Frame(t += 18);
   ASSERT_EQ(scene_.glyphCount, 159);
-  const uint32_t stateBefore = randomState;
+  const uint32_t stateBefore = GetRandomState();
   Frame(t += 18);
   Frame(t += 18);
   EXPECT_EQ(scene_.glyphCount, 0);
   for (int flag : scene_.glyphLineBreak) EXPECT_EQ(flag, 0);
 
-  randomState = stateBefore;  // the two draws the wrap made, in order
+  SetRandomState(stateBefore);  // the two draws the wrap made, in order
   const float r1 = RandomFloat();
   const float r2 = RandomFloat();
   EXPECT_EQ(scene_.textOriginX, 10.0f * r1);

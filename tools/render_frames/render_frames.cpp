@@ -20,13 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "core/launch_settings.h"
-#include "core/scene_table.h"
-#include "core/system.h"
-#include "core/window.h"
 #include "core/frame_image.h"
-#include "music/music_system.h"
-#include "resources/config_manager.h"
+#include "core/launch_settings.h"
+#include "core/offline_player.h"
 
 namespace {
 

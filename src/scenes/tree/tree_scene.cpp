@@ -12,6 +12,7 @@
 #include "postprocess/postprocess.h"
 #include "postprocess/screen_quad.h"
 #include "resources/config_manager.h"
+#include "resources/render_targets.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "scenes/scene_gl.h"
@@ -236,15 +237,15 @@ void TreeScene::DrawClouds() {
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_DEPTH_TEST);
 
-  UseProgram(tunnelProgram);
-  SetUniform1f(tunnelProgram, "time", currentTime * 0.001f);
+  ShaderManager::Use(tunnelProgram);
+  ShaderManager::SetUniform1f(tunnelProgram, "time", currentTime * 0.001f);
   glBegin(GL_QUADS);
   glTexCoord2f(0, 0); glVertex3f(0, 0, 0);
   glTexCoord2f(1, 0); glVertex3f(16, 0, 0);
   glTexCoord2f(1, 1); glVertex3f(16, 9, 0);
   glTexCoord2f(0, 1); glVertex3f(0, 9, 0);
   glEnd();
-  UseProgram(nullptr);
+  ShaderManager::Use(nullptr);
 
   glPopMatrix();
 }
@@ -258,18 +259,18 @@ void TreeScene::Render() {
   // 2. the tree
   BindTarget("FBOFullScreen");
   DrawTree();
-  BindWindowFramebuffer();
+  UnbindTarget();
 
   // 3. distortion pulse; blending is still additive and the colour the tree's
   BindTarget("FBOFullScreen_3");
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  UseProgram(distProgram);
-  SetUniform1f(distProgram, "time", distortion);
-  SetUniform2f(distProgram, "resolution", float(launchSettings.width), float(launchSettings.letterboxHeight));
+  ShaderManager::Use(distProgram);
+  ShaderManager::SetUniform1f(distProgram, "time", distortion);
+  ShaderManager::SetUniform2f(distProgram, "resolution", float(launchSettings.width), float(launchSettings.letterboxHeight));
   TextureManager::Bind("FBOFullScreen", 0);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
-  UseProgram(nullptr);
-  BindWindowFramebuffer();
+  ShaderManager::Use(nullptr);
+  UnbindTarget();
 
   // 4. glow
   const int passes = ConfigManager::GetInt("BlurPasses");
@@ -289,7 +290,7 @@ void TreeScene::Render() {
   DrawLetters();
 
   // 8. back buffer
-  BindWindowFramebuffer();
+  UnbindTarget();
   ClearWholeWindow();
 
   // 9. letterbox band
@@ -303,12 +304,12 @@ void TreeScene::Render() {
 
   // 12. the picture through the tv filter
   TextureManager::Bind("FBOFullScreen_2", 0);
-  UseProgram(tvProgram);
-  SetUniform1f(tvProgram, "time", float(System::time));
-  SetUniform1f(tvProgram, "flash", 1.0f);
+  ShaderManager::Use(tvProgram);
+  ShaderManager::SetUniform1f(tvProgram, "time", float(System::time));
+  ShaderManager::SetUniform1f(tvProgram, "flash", 1.0f);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
-  UseProgram(nullptr);
+  ShaderManager::Use(nullptr);
 
   // 13. fade in from black
   glDisable(GL_TEXTURE_2D);

@@ -11,6 +11,7 @@
 #include "postprocess/postprocess.h"
 #include "postprocess/screen_quad.h"
 #include "resources/config_manager.h"
+#include "resources/render_targets.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "scenes/scene_gl.h"
@@ -158,14 +159,14 @@ void TunnelScene::DrawPass() {
   glPushMatrix();
   gluLookAt(0, -bob, 0, 0, -bob, -1, 0, 1, 0);
   TextureManager::Bind("tetra.tga", 0);
-  UseProgram(tunnel2Program);
-  SetSamplers(tunnel2Program);
-  SetUniform4fv(tunnel2Program, "light1", light1);
-  SetUniform4fv(tunnel2Program, "light2", light2);
+  ShaderManager::Use(tunnel2Program);
+  ShaderManager::SetSamplers(tunnel2Program);
+  ShaderManager::SetUniform4f(tunnel2Program, "light1", light1[0], light1[1], light1[2], light1[3]);
+  ShaderManager::SetUniform4f(tunnel2Program, "light2", light2[0], light2[1], light2[2], light2[3]);
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   DrawTetras();
-  UseProgram(nullptr);
+  ShaderManager::Use(nullptr);
   glPopMatrix();
 
   // streaks: they do not bob, and the tetrahedra hide those behind them
@@ -201,7 +202,7 @@ void TunnelScene::Render() {
   // 2. the tunnel
   BindTarget("FBOFullScreen");
   DrawPass();
-  BindWindowFramebuffer();
+  UnbindTarget();
 
   // 3. glow
   const int passes = ConfigManager::GetInt("BlurPasses");
@@ -218,7 +219,7 @@ void TunnelScene::Render() {
   TextureManager::Bind("FBO256_2", 0);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   glDisable(GL_BLEND);
-  BindWindowFramebuffer();
+  UnbindTarget();
 
   // 7..8. back buffer, letterbox band
   ClearWholeWindow();
@@ -226,11 +227,11 @@ void TunnelScene::Render() {
 
   // 9. through the tv filter
   TextureManager::Bind("FBOFullScreen_2", 0);
-  UseProgram(tvProgram);
-  SetUniform1f(tvProgram, "time", float(System::time));
-  SetUniform1f(tvProgram, "flash", 0.0f);
+  ShaderManager::Use(tvProgram);
+  ShaderManager::SetUniform1f(tvProgram, "time", float(System::time));
+  ShaderManager::SetUniform1f(tvProgram, "flash", 0.0f);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
-  UseProgram(nullptr);
+  ShaderManager::Use(nullptr);
 
   // 10. the whole band turns white while the flash runs
   const float flash = EventProgress(flashEvent, int32_t(System::time));

@@ -1,0 +1,104 @@
+// The opening scenes as the viewer sees them: the real release folder, the whole timeline
+// registered, a 4:3 display mode, frames read back from the window.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "core/launch_settings.h"
+#include "core/scene_table.h"
+#include "core/system.h"
+#include "support/gl_harness.h"
+
+namespace {
+
+// 640 x 480 with a 640 x 360 band between 60-row bars.
+constexpr int kWidth = 640, kHeight = 480, kBar = 60;
+
+struct Stats {
+  double mean = 0;      // of all three colour channels
+  int brightest = 0;    // brightest channel value
+  double litShare = 0;  // share of pixels brighter than 24 on some channel
+};
+
+// Rows counted from the bottom, as the GL gives them.
+Stats Measure(const gltest::Image& image, int x0, int y0, int x1, int y1) {
+  Stats s;
+  long sum = 0, lit = 0, count = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const gltest::Pixel p = image.At(x, y);
+      const int m = std::max({p.r, p.g, p.b});
+      sum += p.r + p.g + p.b;
+      s.brightest = std::max(s.brightest, m);
+      if (m > 24) ++lit;
+      ++count;
+    }
+  }
+  s.mean = double(sum) / (3.0 * count);
+  s.litShare = double(lit) / count;
+  return s;
+}
+
+class SceneFramesTest : public gltest::SystemTest {
+ protected:
+  LaunchSettings Settings() const override {
+    LaunchChoices choices;
+    choices.displayModeRow = 0;
+    choices.fsaaRow = 3;
+    return ApplyLaunchChoices(choices, LaunchSettings());
+  }
+  void SetUp() override {
+    SystemTest::SetUp();
+    ASSERT_TRUE(started);
+    RegisterScenes();
+    ASSERT_TRUE(System::InitScenes());
+  }
+  // One frame at `ms`, kept as a PNG for a person to look at.
+  gltest::Image FrameAt(uint32_t ms) {
+    DrawFrameAt(ms);
+    gltest::SaveBackBufferPng("scene_frame_" + std::to_string(ms) + ".png");
+    return gltest::ReadBackBuffer();
+  }
+  Stats Band(const gltest::Image& image) { return Measure(image, 0, kBar, kWidth, kHeight - kBar); }
+  void ExpectBarsBlack(const gltest::Image& image) {
+    EXPECT_EQ(Measure(image, 0, 0, kWidth, kBar).brightest, 0) << "bar below the band";
+    EXPECT_EQ(Measure(image, 0, kHeight - kBar, kWidth, kHeight).brightest, 0) << "bar above the band";
+  }
+};
+
+TEST_F(SceneFramesTest, BeforeTheFadeInTheBandIsBlack) {
+  const gltest::Image image = FrameAt(0);
+  ASSERT_EQ(image.width, kWidth);
+  EXPECT_LE(Band(image).brightest, 2);
+  ExpectBarsBlack(image);
+}
+
+TEST_F(SceneFramesTest, TreeLightsTheMiddleOfTheBandBetweenBlackBars) {
+  const gltest::Image image = FrameAt(20000);
+  ExpectBarsBlack(image);
+  const Stats band = Band(image);
+  EXPECT_GT(band.litShare, 0.05);
+  const Stats middle = Measure(image, kWidth / 4, kBar + 90, 3 * kWidth / 4, kHeight - kBar - 90);
+  EXPECT_GT(middle.brightest, 100);
+  EXPECT_GT(middle.mean, band.mean);  // the tree stands in the middle
+}
+
+TEST_F(SceneFramesTest, TunnelFlashTurnsTheWholeBandWhite) {
+  const Event* flash = System::GetEvent("TunnelFlash");
+  ASSERT_NE(flash, nullptr);
+  const gltest::Image image = FrameAt(uint32_t(flash->start + flash->duration / 2));
+  EXPECT_GE(Band(image).mean, 254.0);
+  ExpectBarsBlack(image);
+}
+
+TEST_F(SceneFramesTest, TunnelStartsAsFarRingsInTheMiddleOfADarkBand) {
+  const gltest::Image image = FrameAt(34623);
+  ExpectBarsBlack(image);
+  const Stats middle = Measure(image, kWidth / 3, kBar + 120, 2 * kWidth / 3, kHeight - kBar - 120);
+  EXPECT_GT(middle.brightest, 100);
+  EXPECT_GT(middle.litShare, 0.1);
+  const Stats corner = Measure(image, 0, kBar, kWidth / 4, kBar + 90);
+  EXPECT_LT(corner.mean, 20.0);
+}
+
+}  // namespace
