@@ -1,0 +1,35 @@
+# Renders contact sheets of the scenes with the frame renderer, as a 30 fps playback (the
+# scenes step at the same rate as at 60 fps), into the build's contact-sheets folder, and fails
+# when the tool fails or the demo logged anything while playing.
+# Usage: render_sheets.sh <render-frames> <output folder>
+set -u
+tool=$1
+out=$2
+mkdir -p "$out"
+failures=0
+
+sheet() {
+  local name=$1; shift
+  local report
+  report=$("$tool" --fps 30 --columns 4 --thumb 320 --sheet "$out/$name.png" "$@" 2>&1)
+  local status=$?
+  echo "$report" | tail -n 1
+  if [ $status -ne 0 ]; then
+    echo "FAIL: $name: render-frames exited with $status"
+    echo "$report"
+    failures=$((failures + 1))
+  elif ! echo "$report" | grep -q "demo.log has 0 lines"; then
+    echo "FAIL: $name: the demo logged problems while playing:"
+    echo "$report" | tail -n 1
+    failures=$((failures + 1))
+  elif [ ! -s "$out/$name.png" ]; then
+    echo "FAIL: $name: no sheet written"
+    failures=$((failures + 1))
+  fi
+}
+
+sheet tree 1000:34600:2400
+sheet tunnel 34700:56500:1800
+
+[ $failures -eq 0 ] || exit 1
+echo "sheets in $out"
