@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "core/launch_settings.h"
 #include "core/scene_table.h"
@@ -99,6 +102,38 @@ TEST_F(SceneFramesTest, TunnelStartsAsFarRingsInTheMiddleOfADarkBand) {
   EXPECT_GT(middle.litShare, 0.1);
   const Stats corner = Measure(image, 0, kBar, kWidth / 4, kBar + 90);
   EXPECT_LT(corner.mean, 20.0);
+}
+
+// A scene whose programs are missing draws those passes with the fixed pipeline: the lookups
+// log, nothing crashes, and the picture still shows.
+class MissingProgramsTest : public SceneFramesTest {
+ protected:
+  void PrepareFolder(const std::filesystem::path& release) override {
+    namespace fs = std::filesystem;
+    fs::create_symlink(release / "config.dat", "config.dat");
+    fs::create_directories("data/shaders");
+    for (const char* entry : {"images", "music.mp3", "ico.q3d"}) {
+      if (fs::exists(release / "data" / entry)) fs::create_symlink(release / "data" / entry, fs::path("data") / entry);
+    }
+    for (const fs::directory_entry& file : fs::directory_iterator(release / "data/shaders")) {
+      const std::string stem = file.path().stem().string();
+      if (stem == "dist" || stem == "tunnel" || stem == "tunnel2" || stem == "tv") continue;
+      fs::copy_file(file.path(), fs::path("data/shaders") / file.path().filename());
+    }
+  }
+};
+
+TEST_F(MissingProgramsTest, TreeAndTunnelStillDrawAndTheLookupsAreLogged) {
+  const gltest::Image tree = FrameAt(20000);
+  EXPECT_GT(Measure(tree, kWidth / 4, kBar + 90, 3 * kWidth / 4, kHeight - kBar - 90).brightest, 100);
+  EXPECT_LT(Band(tree).mean, 200.0);  // a tree, not a flat white band
+  const Stats tunnel = Band(FrameAt(34623));
+  EXPECT_GT(tunnel.brightest, 50);
+  const std::vector<std::string> lines = testutil::LogLines();
+  for (const char* name : {"tv", "tunnel", "dist", "tunnel2"}) {
+    const std::string line = std::string("ShaderManager:: Can't find shader  - ") + name;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  }
 }
 
 }  // namespace

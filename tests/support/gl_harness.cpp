@@ -256,12 +256,15 @@ void SaveBackBufferPng(const std::string& fileName) { SavePng(ReadBackBuffer(), 
 
 // --- The whole System ---
 
+void SystemTest::PrepareFolder(const std::filesystem::path& release) {
+  std::filesystem::create_symlink(release / "config.dat", "config.dat");
+  std::filesystem::create_directory_symlink(release / "data", "data");
+}
+
 void SystemTest::SetUp() {
   CloseHiddenWindow();  // System::Init opens its own
   scratch_ = std::make_unique<testutil::ScratchDir>();
-  const std::filesystem::path release(DEMO_RELEASE_DIR);
-  std::filesystem::create_symlink(release / "config.dat", "config.dat");
-  std::filesystem::create_directory_symlink(release / "data", "data");
+  PrepareFolder(DEMO_RELEASE_DIR);
 
   launchSettings = Settings();
   System::ResetTimeline();

@@ -91,6 +91,9 @@ void SaveBackBufferPng(const std::string& fileName);
 class SystemTest : public ::testing::Test {
  protected:
   virtual LaunchSettings Settings() const { return SmallSettings(); }
+  // Fills the scratch folder before the start; by default links the release "config.dat" and
+  // "data/". A test that needs a damaged folder builds its own from the release one.
+  virtual void PrepareFolder(const std::filesystem::path& release);
   void SetUp() override;
   void TearDown() override;
   // One frame at this clock: the offline music position, then System::Update (scene Update and

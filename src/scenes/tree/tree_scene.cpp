@@ -261,9 +261,14 @@ void TreeScene::Render() {
   DrawTree();
   UnbindTarget();
 
-  // 3. distortion pulse; blending is still additive and the colour the tree's
+  // 3. distortion pulse; blending is still additive and the colour the tree's. Without its
+  //    program the pass is a plain textured copy, in white so the tree keeps its light.
   BindTarget("FBOFullScreen_3");
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!distProgram) {
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  }
   ShaderManager::Use(distProgram);
   ShaderManager::SetUniform1f(distProgram, "time", distortion);
   ShaderManager::SetUniform2f(distProgram, "resolution", float(launchSettings.width), float(launchSettings.letterboxHeight));
