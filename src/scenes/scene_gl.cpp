@@ -4,6 +4,8 @@
 
 #include "core/launch_settings.h"
 
+bool referenceDrawing = false;
+
 void ClearWholeWindow() {
   glViewport(0, 0, launchSettings.width, launchSettings.height);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);

@@ -7,3 +7,8 @@
 void ClearWholeWindow();
 // Viewport and scissor rectangle on the picture band, scissor test on.
 void SetLetterbox();
+
+// Scenes that draw many small objects send them to GL in a few vertex arrays built on the CPU.
+// Set, they draw them one by one in immediate mode instead, exactly as the passes were first
+// written: the slow reference the batched pictures are compared against in the tests.
+extern bool referenceDrawing;

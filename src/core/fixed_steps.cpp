@@ -1,0 +1,25 @@
+#include "core/fixed_steps.h"
+
+#include <algorithm>
+
+void FixedSteps::Start(uint32_t time) {
+  started_ = true;
+  origin_ = time;
+  taken_ = 0;
+}
+
+uint64_t FixedSteps::DueBy(uint32_t time) const {
+  if (!started_ || time < origin_) return 0;
+  // rounded to the nearest step: a frame of a 60 fps grid whose clock was rounded to the
+  // millisecond still falls on its own step
+  return (uint64_t(time - origin_) * kStepsPerSecond + 500) / 1000 + 1;
+}
+
+int FixedSteps::Advance(uint32_t time) {
+  if (!started_) Start(time);
+  const uint64_t due = DueBy(time);
+  if (due <= taken_) return 0;
+  const int steps = int(std::min<uint64_t>(due - taken_, kMaxPerFrame));
+  taken_ += uint64_t(steps);
+  return steps;
+}
