@@ -29,8 +29,9 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 // One plain pass: a band-sized target texture drawn over the whole band with additive blending,
-// the cheapest thing every scene does several times a frame. Median of 31, each finished.
-double PlainPassMs() {
+// the cheapest thing every scene does several times a frame. Timed after every frame of the
+// stretch, so that frames and passes see the same load on a shared machine.
+void PreparePlainPass() {
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   glUseProgram(0);
   glViewport(0, launchSettings.letterboxOffset, launchSettings.width, launchSettings.letterboxHeight);
@@ -42,15 +43,18 @@ double PlainPassMs() {
   glBlendFunc(GL_ONE, GL_ONE);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   glFinish();
-  std::vector<double> times;
-  for (int i = 0; i < 31; ++i) {
+}
+
+// Times `count` plain passes, each finished, into `times`.
+void TimePlainPasses(int count, std::vector<double>* times) {
+  PreparePlainPass();
+  for (int i = 0; i < count; ++i) {
     const Clock::time_point start = Clock::now();
     DrawScreenQuad(false, true, 0.0f, 0.0f);
     glFinish();
-    times.push_back(Millis(start, Clock::now()));
+    times->push_back(Millis(start, Clock::now()));
   }
   glDisable(GL_BLEND);
-  return Percentile(times, 0.5);
 }
 
 }  // namespace
@@ -80,7 +84,7 @@ bool RunBench(const BenchOptions& o) {
     const uint32_t from = entry.start + (entry.end - entry.start - length) / 2;
     // each scene meets its stretch with the state its Init left: no frames run before it
     OfflinePlayer::Seek(from);
-    std::vector<double> frames;
+    std::vector<double> frames, passes;
     for (long n = 0;; ++n) {
       const uint32_t t = from + uint32_t(std::lround(n * step));
       if (t > from + length) break;
@@ -88,9 +92,12 @@ bool RunBench(const BenchOptions& o) {
       const Clock::time_point start = Clock::now();
       OfflinePlayer::PlayTo(t);
       glFinish();
-      if (n >= o.warmUpFrames) frames.push_back(Millis(start, Clock::now()));
+      if (n >= o.warmUpFrames) {
+        frames.push_back(Millis(start, Clock::now()));
+        TimePlainPasses(3, &passes);
+      }
     }
-    const double pass = PlainPassMs();
+    const double pass = Percentile(passes, 0.5);
     const double median = Percentile(frames, 0.5), p95 = Percentile(frames, 0.95);
     std::printf("%-10s %6u-%-6u %7zu %10.2f %8.2f %9.3f %12.1f %10.1f\n", entry.name.c_str(), from, from + length,
                 frames.size(), median, p95, pass, median / pass, p95 / pass);
