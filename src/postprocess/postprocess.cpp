@@ -4,6 +4,8 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
+
 #include "core/log.h"
 #include "core/messages.h"
 #include "postprocess/screen_quad.h"
@@ -18,16 +20,24 @@ const ShaderProgram* blurY = nullptr;
 const ShaderProgram* radial = nullptr;
 const ShaderProgram* combine = nullptr;
 
-// Binds a target texture that is about to be drawn smaller than it is. Drawing into a texture
-// through a framebuffer updates level 0 only, and a down-sample samples a smaller level (the
-// targets filter with GL_LINEAR_MIPMAP_NEAREST), so the chain is rebuilt from level 0 first.
-void BindForDownsample(const std::string& name) {
-  if (TextureManager::Bind(name, 0)) glGenerateMipmapEXT(GL_TEXTURE_2D);
+// Binds a target texture that is about to be drawn into a smaller viewport of `width` x `height`.
+// Drawing into a texture through a framebuffer updates level 0 only. The targets filter with
+// GL_LINEAR_MIPMAP_NEAREST, which reads level 0 up to a level of detail of 0.5 (shrinking by up to
+// the square root of two) and a smaller level beyond it; only then is the chain rebuilt from
+// level 0. The limit keeps a margin below the square root of two for the driver's rounding.
+void BindForDownsample(const std::string& name, int width, int height) {
+  if (!TextureManager::Bind(name, 0)) return;
+  const Texture* texture = TextureManager::GetTexure(name);
+  const float shrink = std::max(float(texture->width) / float(width), float(texture->height) / float(height));
+  constexpr float kLevelZeroOnly = 1.3f;
+  if (PostProcess::fullMipmapRebuilds || shrink > kLevelZeroOnly) glGenerateMipmapEXT(GL_TEXTURE_2D);
 }
 
 }  // namespace
 
 namespace PostProcess {
+
+bool fullMipmapRebuilds = false;
 
 bool Init() {
   CreateTargetTextures();
@@ -61,12 +71,12 @@ void Blur(std::string source, int passes, float scaleX, float scaleY, float alph
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 
   // down-sample the picture to 512 x 288, then to 256 x 144, as plain textured copies
-  BindForDownsample(source);
+  BindForDownsample(source, 512, 288);
   BindTarget("FBO512");
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   UnbindTarget();
 
-  BindForDownsample("FBO512");
+  BindForDownsample("FBO512", 256, 144);
   BindTarget("FBO256");
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   UnbindTarget();
@@ -98,7 +108,7 @@ void Blur(std::string source, int passes, float scaleX, float scaleY, float alph
 // --- Light shafts ---
 void RadialBlur(std::string source, int numSamples, float exposure, float decay, float density,
                 float weight, float lightX, float lightY) {
-  BindForDownsample(source);
+  BindForDownsample(source, 512, 288);
   BindTarget("FBO512");
   ShaderManager::Use(radial);
   ShaderManager::SetUniform1i(radial, "NUM_SAMPLES", numSamples);

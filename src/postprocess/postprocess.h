@@ -11,4 +11,8 @@ void Blur(std::string source, int passes, float scaleX, float scaleY, float alph
 void RadialBlur(std::string source, int numSamples, float exposure, float decay, float density,
                 float weight, float lightX, float lightY);
 void Combine(std::string base, std::string overlay, float alpha);
+
+// Set, every down-sample rebuilds the whole mipmap chain of its source, also where it reads only
+// level 0: the reference the leaner rebuild is compared against in the tests.
+extern bool fullMipmapRebuilds;
 }  // namespace PostProcess

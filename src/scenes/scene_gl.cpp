@@ -18,3 +18,10 @@ void SetLetterbox() {
   glScissor(0, launchSettings.letterboxOffset, launchSettings.width, launchSettings.letterboxHeight);
   glEnable(GL_SCISSOR_TEST);
 }
+
+void FillStaticBuffer(unsigned int* id, unsigned int target, const void* data, size_t bytes) {
+  if (*id == 0) glGenBuffers(1, id);
+  glBindBuffer(target, *id);
+  glBufferData(target, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
+  glBindBuffer(target, 0);
+}

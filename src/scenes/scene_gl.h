@@ -1,12 +1,20 @@
-// How every scene begins and ends its frame on the window: the whole window cleared, then the
-// picture band. It does NOT save or restore state: each step sets what it needs.
+// What the scenes share on the GL side: how every frame begins and ends on the window (the whole
+// window cleared, then the picture band), static buffer objects, and the switch to the reference
+// drawing. It does NOT save or restore state: each step sets what it needs.
 #pragma once
+
+#include <cstddef>
 
 // Viewport on the whole window, clear colour opaque black, scissor test off, colour and depth
 // cleared.
 void ClearWholeWindow();
 // Viewport and scissor rectangle on the picture band, scissor test on.
 void SetLetterbox();
+
+// Makes the buffer object `*id` on first use (0: none yet) and fills it with `bytes` of `data` for
+// drawing many times; `target` is GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER. Leaves no buffer
+// bound on that target. The object belongs to the current GL context.
+void FillStaticBuffer(unsigned int* id, unsigned int target, const void* data, size_t bytes);
 
 // Scenes that draw many small objects send them to GL in a few vertex arrays built on the CPU.
 // Set, they draw them one by one in immediate mode instead, exactly as the passes were first

@@ -24,6 +24,8 @@
 #include "core/frame_image.h"
 #include "core/launch_settings.h"
 #include "core/offline_player.h"
+#include "postprocess/postprocess.h"
+#include "scenes/scene_gl.h"
 
 namespace {
 
@@ -40,6 +42,7 @@ struct Options {
   std::vector<uint32_t> times;
   bool bench = false;
   bool fpsGiven = false;
+  bool reference = false;  // the scenes' reference drawing
   BenchOptions benchOptions;
 };
 
@@ -59,6 +62,8 @@ void PrintHelp() {
       "  --sheet FILE    write one contact sheet with the times under the frames\n"
       "  --columns N     frames per row of the sheet (default 4)\n"
       "  --thumb W       width of a frame on the sheet (default 320)\n"
+      "  --reference     draw as first written, the pictures the tests compare against: small\n"
+      "                  objects one by one in immediate mode, every mipmap chain rebuilt\n"
       "\n"
       "  --bench         instead of writing frames, measure every scene: a stretch in the middle\n"
       "                  of its window at --fps (default 30 here), median and 95th-percentile\n"
@@ -127,6 +132,8 @@ bool Parse(int argc, char** argv, Options* o) {
     } else if (arg == "--thumb") {
       if (!(v = value("--thumb"))) return false;
       o->thumbWidth = std::max(16, std::atoi(v));
+    } else if (arg == "--reference") {
+      o->reference = true;
     } else if (arg == "--bench") {
       o->bench = true;
     } else if (arg == "--stretch") {
@@ -212,6 +219,9 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render-frames: cannot enter the release folder %s\n", o.release.c_str());
     return 1;
   }
+
+  referenceDrawing = o.reference;
+  PostProcess::fullMipmapRebuilds = o.reference;
 
   // --- Start the real system, hidden, on the offline clock ---
   OfflinePlayer::Settings settings;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "core/launch_settings.h"
 #include "core/system.h"
@@ -22,17 +23,6 @@ namespace {
 
 // The two distortion hits of the music, held for about 100 ms each.
 bool OnDistortionHit(uint32_t t) { return (t >= 14520 && t < 14626) || (t >= 21374 && t < 21474); }
-
-// A cube of side 1 around the segment's start, as six quads.
-constexpr float h = 0.5f;
-const float kCube[24 * 3] = {
-    -h, -h, h,  h, -h, h,  h, h, h,  -h, h, h,
-    -h, -h, -h, h, -h, -h, h, h, -h, -h, h, -h,
-    -h, -h, h,  -h, h, h,  -h, h, -h, -h, -h, -h,
-    h, -h, h,   h, h, h,   h, h, -h,  h, -h, -h,
-    -h, -h, h,  h, -h, h,  h, -h, -h, -h, -h, -h,
-    -h, h, h,   h, h, h,   h, h, -h,  -h, h, -h,
-};
 
 }  // namespace
 
@@ -61,6 +51,9 @@ int TreeScene::Init() {
   lastStepTime = System::time;
   cameraTurned = 0;
   glyphCount = 0;
+  cursorColumn = 0;
+  cursorRow = 0;
+  cursorSteps = FixedSteps();
   glyphTimer = 0;
   for (int& flag : glyphLineBreak) flag = 0;
   textOriginX = 4.0f;
@@ -102,6 +95,12 @@ void TreeScene::Update() {
   if (OnDistortionHit(t)) distortion = 30.0f;
   if (distortion < 0.0f) distortion = 0.0f;
   branchAngle = sway * 7.5f + 22.5f;
+
+  // the cursor glyph flickers: a new cell for every frame of a 60 fps play, at any frame rate
+  for (int steps = cursorSteps.Advance(t); steps > 0; --steps) {
+    cursorColumn = std::rand() % 8;
+    cursorRow = std::rand() % 8;
+  }
 }
 
 // --- Drawing ---
@@ -135,11 +134,42 @@ void TreeScene::DrawSegment() {
   glEnd();
 
   glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, kCube);
+  glVertexPointer(3, GL_FLOAT, 0, kTreeCube);
   glDrawArrays(GL_QUADS, 0, 24);
   glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
   glDrawArrays(GL_QUADS, 0, 24);
   glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// Additive blending with (one, one) adds the same amount whatever the order, even where it
+// saturates, so all faces, then all outlines, then all lines give the picture of the walk that
+// draws them segment by segment.
+void TreeScene::DrawTreeArrays() {
+  BuildTreeGeometry(rules, 2, branchAngle, &treeGeometry);
+  const int segments = treeGeometry.segments;
+  if (segments == 0) return;
+  if (treeIndexBuffer == 0 || indexedSegments != segments) {
+    std::vector<uint32_t> quads, lines;
+    BuildTreeIndices(segments, &quads, &lines);
+    quadIndexCount = int(quads.size());
+    lineIndexCount = int(lines.size());
+    quads.insert(quads.end(), lines.begin(), lines.end());
+    FillStaticBuffer(&treeIndexBuffer, GL_ELEMENT_ARRAY_BUFFER, quads.data(), quads.size() * sizeof(uint32_t));
+    indexedSegments = segments;
+  }
+  const GLuint lastPoint = GLuint(segments * TreeGeometry::kPointsPerSegment - 1);
+  const GLvoid* lineIndices = reinterpret_cast<const GLvoid*>(size_t(quadIndexCount) * sizeof(uint32_t));
+
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 0, treeGeometry.points.data());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, treeIndexBuffer);
+  glDrawRangeElements(GL_QUADS, 0, lastPoint, quadIndexCount, GL_UNSIGNED_INT, nullptr);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+  glDrawRangeElements(GL_QUADS, 0, lastPoint, quadIndexCount, GL_UNSIGNED_INT, nullptr);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glDrawRangeElements(GL_LINES, 0, lastPoint, lineIndexCount, GL_UNSIGNED_INT, lineIndices);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
@@ -165,7 +195,11 @@ void TreeScene::DrawTree() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
   glColor4f(0.03f, 0.07f, 0.15f, 0.4f);
-  DrawBranch(2, 0);
+  if (referenceDrawing) {
+    DrawBranch(2, 0);
+  } else {
+    DrawTreeArrays();
+  }
 
   glPopMatrix();
 }
@@ -194,9 +228,8 @@ void TreeScene::DrawLetters() {
       column = glyphColumn[i];
       row = glyphRow[i];
     } else {
-      // the cursor changes every frame
-      column = std::rand() % 8;
-      row = std::rand() % 8;
+      column = cursorColumn;
+      row = cursorRow;
     }
     const float s = column * 0.125f;
     const float u = row * 0.125f;

@@ -7,7 +7,9 @@
 #include <string>
 
 #include "core/camera.h"
+#include "core/fixed_steps.h"
 #include "core/scene.h"
+#include "scenes/tree/tree_geometry.h"
 
 struct ShaderProgram;
 
@@ -36,6 +38,9 @@ class TreeScene : public Scene {
   int glyphRow[kGlyphSlots] = {};
   int glyphLineBreak[kGlyphSlots] = {};
   int glyphCount = 0;            // committed glyphs; the one at this index is the cursor
+  int cursorColumn = 0;          // the cursor's atlas cell, drawn anew 60 times a second of clock
+  int cursorRow = 0;
+  FixedSteps cursorSteps;        // from the scene's first frame
   int glyphTimer = 0;
   float textOriginX = 4.0f;      // top-left of the text in the 16 x 9 text space
   float textOriginY = 4.0f;
@@ -54,7 +59,15 @@ class TreeScene : public Scene {
   friend class TreeTurtle;
   void DrawBranch(int rule, int depth);
   void DrawSegment();
+  void DrawTreeArrays();  // the same walk, placed on the CPU and drawn in three calls
   void DrawTree();
   void DrawLetters();
   void DrawClouds();
+
+  // --- Vertex arrays of the tree ---
+  TreeGeometry treeGeometry;        // rebuilt every frame: the angle sways
+  unsigned int treeIndexBuffer = 0; // cube quads, then lines; made on first use
+  int indexedSegments = 0;          // segments the index buffer holds
+  int quadIndexCount = 0;
+  int lineIndexCount = 0;
 };

@@ -7,6 +7,7 @@
 
 #include "core/launch_settings.h"
 #include "core/system.h"
+#include "geometry/matrix4.h"
 #include "geometry/random.h"
 #include "postprocess/postprocess.h"
 #include "postprocess/screen_quad.h"
@@ -17,6 +18,7 @@
 #include "scenes/scene_gl.h"
 
 float TunnelScene::lightPhase = 0.0f;
+FixedSteps TunnelScene::lightSteps;
 bool TunnelScene::respawnBaseTimeSet = false;
 float TunnelScene::respawnBaseTime = 0.0f;
 
@@ -44,6 +46,13 @@ const float kTetra[12 * 8] = {
 }  // namespace
 
 // --- Simulation ---
+
+void TunnelScene::ResetProcessState() {
+  lightPhase = 0.0f;
+  lightSteps = FixedSteps();
+  respawnBaseTimeSet = false;
+  respawnBaseTime = 0.0f;
+}
 
 void TunnelTetra::Step(float now, bool respawnAllowed) {
   angle += spin;
@@ -105,8 +114,9 @@ int TunnelScene::Init() {
 }
 
 void TunnelScene::Update() {
-  // the lights sway with the frame count, not with the clock
-  lightPhase = float(lightPhase + 0.01);
+  // the lights sway by one step a frame of a 60 fps play: the steps the clock owes, whatever the
+  // frame rate
+  for (int steps = lightSteps.Advance(currentTime); steps > 0; --steps) lightPhase = float(lightPhase + 0.01);
   light2[0] = 5.0f * std::sin(float(0.9 * lightPhase));
   light1[0] = 3.0f * std::sin(float(-3.5 * lightPhase));
 
@@ -126,6 +136,63 @@ void TunnelScene::Update() {
 
 // --- Drawing ---
 
+void TunnelScene::BuildTetraVertices(std::vector<float>* out) const {
+  out->resize(tetras.size() * 12 * 6);
+  float* v = out->data();
+  for (const TunnelTetra& tetra : tetras) {
+    Matrix4 place = Matrix4::Identity();
+    place.Translate(tetra.position.x, tetra.position.y, tetra.position.z);
+    place.Rotate(tetra.angle, 1.0f, 1.0f, 1.0f);
+    place.Scale(tetra.scale, tetra.scale, tetra.scale);
+    // the normal matrix of rotation times uniform scale is the rotation over the scale
+    Matrix4 turn = Matrix4::Identity();
+    turn.Rotate(tetra.angle, 1.0f, 1.0f, 1.0f);
+    const float unscale = 1.0f / tetra.scale;
+    for (int i = 0; i < 12; ++i) {
+      const float* mesh = &kTetra[i * 8];
+      const Float3 n = turn.TransformVector(Float3{mesh[2], mesh[3], mesh[4]});
+      const Float3 p = place.TransformPoint(Float3{mesh[5], mesh[6], mesh[7]});
+      *v++ = n.x * unscale;
+      *v++ = n.y * unscale;
+      *v++ = n.z * unscale;
+      *v++ = p.x;
+      *v++ = p.y;
+      *v++ = p.z;
+    }
+  }
+}
+
+void TunnelScene::DrawTetraArrays() {
+  const size_t count = tetras.size();
+  if (count == 0) return;
+  if (tetraTexCoordBuffer == 0 || texCoordTetras != count) {
+    std::vector<float> coordinates;
+    coordinates.reserve(count * 12 * 2);
+    for (size_t t = 0; t < count; ++t) {
+      for (int i = 0; i < 12; ++i) {
+        coordinates.push_back(kTetra[i * 8]);
+        coordinates.push_back(kTetra[i * 8 + 1]);
+      }
+    }
+    FillStaticBuffer(&tetraTexCoordBuffer, GL_ARRAY_BUFFER, coordinates.data(), coordinates.size() * sizeof(float));
+    texCoordTetras = count;
+  }
+  BuildTetraVertices(&tetraVertices);
+
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_NORMAL_ARRAY);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glBindBuffer(GL_ARRAY_BUFFER, tetraTexCoordBuffer);
+  glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glNormalPointer(GL_FLOAT, 6 * sizeof(float), tetraVertices.data());
+  glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), tetraVertices.data() + 3);
+  glDrawArrays(GL_TRIANGLES, 0, GLsizei(count * 12));
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
 void TunnelScene::DrawTetras() {
   glInterleavedArrays(GL_T2F_N3F_V3F, 0, kTetra);
   for (const TunnelTetra& tetra : tetras) {
@@ -139,6 +206,48 @@ void TunnelScene::DrawTetras() {
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void TunnelScene::DrawStreaks() {
+  glBegin(GL_LINES);
+  for (const Streak& streak : streaks) {
+    const Float3& p = streak.position;
+    const float g = 1.0f + p.z / 40.0f;  // white at the camera, black at the far end
+    glColor4f(g, g, g, 1.0f);
+    glTexCoord1f(0.0f);
+    glVertex3f(p.x, p.y, p.z);
+    glTexCoord1f(1.0f);
+    glVertex3f(p.x, p.y, p.z + 1.0f);
+  }
+  glEnd();
+}
+
+void TunnelScene::DrawStreakArrays() {
+  if (streaks.empty()) return;
+  streakVertices.clear();
+  streakColours.clear();
+  for (const Streak& streak : streaks) {
+    const Float3& p = streak.position;
+    const float g = 1.0f + p.z / 40.0f;
+    const float line[8] = {p.x, p.y, p.z, 0.0f, p.x, p.y, p.z + 1.0f, 1.0f};
+    streakVertices.insert(streakVertices.end(), line, line + 8);
+    const float colour[8] = {g, g, g, 1.0f, g, g, g, 1.0f};
+    streakColours.insert(streakColours.end(), colour, colour + 8);
+  }
+  glEnableClientState(GL_VERTEX_ARRAY);
+  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+  glEnableClientState(GL_COLOR_ARRAY);
+  glVertexPointer(3, GL_FLOAT, 4 * sizeof(float), streakVertices.data());
+  glTexCoordPointer(1, GL_FLOAT, 4 * sizeof(float), streakVertices.data() + 3);
+  glColorPointer(4, GL_FLOAT, 0, streakColours.data());
+  glDrawArrays(GL_LINES, 0, GLsizei(streaks.size() * 2));
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+  // the colour and coordinate the lines drawn one by one leave current
+  const float g = streakColours[streakColours.size() - 4];
+  glColor4f(g, g, g, 1.0f);
+  glTexCoord1f(1.0f);
 }
 
 void TunnelScene::DrawPass() {
@@ -165,7 +274,11 @@ void TunnelScene::DrawPass() {
   ShaderManager::SetUniform4f(tunnel2Program, "light2", light2[0], light2[1], light2[2], light2[3]);
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
-  DrawTetras();
+  if (referenceDrawing) {
+    DrawTetras();
+  } else {
+    DrawTetraArrays();
+  }
   ShaderManager::Use(nullptr);
   glPopMatrix();
 
@@ -178,17 +291,11 @@ void TunnelScene::DrawPass() {
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
-  glBegin(GL_LINES);
-  for (const Streak& streak : streaks) {
-    const Float3& p = streak.position;
-    const float g = 1.0f + p.z / 40.0f;  // white at the camera, black at the far end
-    glColor4f(g, g, g, 1.0f);
-    glTexCoord1f(0.0f);
-    glVertex3f(p.x, p.y, p.z);
-    glTexCoord1f(1.0f);
-    glVertex3f(p.x, p.y, p.z + 1.0f);
+  if (referenceDrawing) {
+    DrawStreaks();
+  } else {
+    DrawStreakArrays();
   }
-  glEnd();
   glPopMatrix();
   glDisable(GL_BLEND);
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/camera.h"
+#include "core/fixed_steps.h"
 #include "core/scene.h"
 #include "geometry/float3.h"
 
@@ -49,13 +50,30 @@ class TunnelScene : public Scene {
   Event* flashEvent = nullptr;  // "TunnelFlash"
   Event* endEvent = nullptr;    // "TunnelEnd"
 
-  // Process-wide: the lights move with the frame count, and the first respawn of the run fixes
-  // the time the tunnel's winding path is measured from.
+  // Process-wide: the lights sway by a step of 0.01 at 60 steps a second of clock, and the first
+  // respawn of the run fixes the time the tunnel's winding path is measured from.
   static float lightPhase;
+  static FixedSteps lightSteps;
   static bool respawnBaseTimeSet;
   static float respawnBaseTime;
+  static void ResetProcessState();  // as at program start: tests replay the window
+
+  // Every tetrahedron placed on the CPU as its matrix would place it: 12 vertices each, normal
+  // (3 floats) then position (3 floats), in list order. The normals come out as the normal
+  // matrix of the tetrahedron's own transform would turn them.
+  void BuildTetraVertices(std::vector<float>* out) const;
 
  private:
   void DrawTetras();
+  void DrawTetraArrays();  // all tetrahedra in one call
+  void DrawStreaks();
+  void DrawStreakArrays();
   void DrawPass();
+
+  // --- Vertex arrays ---
+  std::vector<float> tetraVertices;     // rebuilt every frame
+  std::vector<float> streakVertices;    // x, y, z, s per vertex
+  std::vector<float> streakColours;     // r, g, b, a per vertex
+  unsigned int tetraTexCoordBuffer = 0; // the mesh's coordinates for every tetrahedron, made once
+  size_t texCoordTetras = 0;            // tetrahedra that buffer covers
 };
