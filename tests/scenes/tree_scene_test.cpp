@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "core/system.h"
 #include "geometry/random.h"
+#include "geometry/float3.h"
 #include "scenes/tree/lsystem.h"
+#include "scenes/tree/tree_geometry.h"
 #include "scenes/tree/tree_scene.h"
 #include "test_util.h"
 
@@ -62,6 +65,48 @@ TEST(TreeLSystemTest, DigitsExpandTheirRuleAndEveryHigherOneEachALevelDeeper) {
     WalkBranch(c.rules, c.rule, c.depth, &turtle);
     EXPECT_EQ(turtle.segments, c.segments);
   }
+}
+
+TEST(TreeGeometryTest, TheArraysHoldEverySegmentOfTheWalk) {
+  TreeGeometry geometry;
+  BuildTreeGeometry(kRules, 2, 22.5f, &geometry);
+  ASSERT_EQ(geometry.segments, 1743);
+  ASSERT_EQ(geometry.points.size(), size_t(1743 * TreeGeometry::kPointsPerSegment * 3));
+  std::vector<uint32_t> quads, lines;
+  BuildTreeIndices(geometry.segments, &quads, &lines);
+  EXPECT_EQ(quads.size(), size_t(1743 * 24));
+  EXPECT_EQ(lines.size(), size_t(1743 * 2));
+  const uint32_t points = uint32_t(geometry.points.size() / 3);
+  for (uint32_t i : quads) ASSERT_LT(i, points);
+  for (uint32_t i : lines) ASSERT_LT(i, points);
+}
+
+TEST(TreeGeometryTest, SegmentsArePlacedAsTheMatrixStackPlacesThem) {
+  // "F+F": scaled by 0.8, a segment up +y, a turn of 90 degrees about (1, 0, 1), a second one
+  const std::string rules[3] = {"F+F", "", ""};
+  TreeGeometry geometry;
+  BuildTreeGeometry(rules, 1, 90.0f, &geometry);
+  ASSERT_EQ(geometry.segments, 2);
+  std::vector<uint32_t> quads, lines;
+  BuildTreeIndices(2, &quads, &lines);
+  auto point = [&](uint32_t i) { return Float3{geometry.points[i * 3], geometry.points[i * 3 + 1], geometry.points[i * 3 + 2]}; };
+
+  // the first cube's quads, corner for corner in the order of the cube table, at 0.8 the size
+  for (int v = 0; v < 24; ++v) {
+    const Float3 p = point(quads[size_t(v)]);
+    EXPECT_FLOAT_EQ(p.x, 0.8f * kTreeCube[v * 3]) << v;
+    EXPECT_FLOAT_EQ(p.y, 0.8f * kTreeCube[v * 3 + 1]) << v;
+    EXPECT_FLOAT_EQ(p.z, 0.8f * kTreeCube[v * 3 + 2]) << v;
+  }
+  const Float3 firstEnd = point(lines[1]);
+  EXPECT_FLOAT_EQ(firstEnd.y, 1.6f);
+  // the second segment starts there and leans towards (-1, 0, 1)
+  const Float3 secondStart = point(lines[2]), secondEnd = point(lines[3]);
+  EXPECT_NEAR(secondStart.y, 1.6f, 1e-6f);
+  const float lean = 1.6f / std::sqrt(2.0f);
+  EXPECT_NEAR(secondEnd.x, -lean, 1e-5f);
+  EXPECT_NEAR(secondEnd.y, 1.6f, 1e-5f);
+  EXPECT_NEAR(secondEnd.z, lean, 1e-5f);
 }
 
 class TreeSceneTest : public ::testing::Test {
@@ -139,6 +184,27 @@ TEST_F(TreeSceneTest, AfterTheLastGlyphSlotTheTextRestartsAtARandomPlace) {
   EXPECT_LE(scene_.textOriginX, 10.0f);
   EXPECT_GE(scene_.textOriginY, 0.0f);
   EXPECT_LE(scene_.textOriginY, 6.0f);
+}
+
+TEST_F(TreeSceneTest, TheCursorFlickersSixtyTimesASecondAtAnyFrameRate) {
+  for (double seconds : {1.0, 10.0, 30.0}) {
+    for (double fps : {30.0, 60.0, 144.0}) {
+      SCOPED_TRACE(std::to_string(fps) + " fps, " + std::to_string(seconds) + " s");
+      scene_.Init();
+      const uint32_t end = uint32_t(std::lround(seconds * 1000.0));
+      for (long n = 0;; ++n) {
+        const uint32_t t = std::min(end, uint32_t(std::lround(n * 1000.0 / fps)));
+        Frame(t);
+        if (t == end) break;
+      }
+      // a 60 fps play draws a new cursor every frame, the first frame included
+      EXPECT_EQ(scene_.cursorSteps.Taken(), uint64_t(seconds * 60.0) + 1);
+      EXPECT_GE(scene_.cursorColumn, 0);
+      EXPECT_LT(scene_.cursorColumn, 8);
+      EXPECT_GE(scene_.cursorRow, 0);
+      EXPECT_LT(scene_.cursorRow, 8);
+    }
+  }
 }
 
 TEST_F(TreeSceneTest, GlyphsAdvanceByHalfAWidthAndBreakBackToTheOrigin) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -14,9 +15,7 @@ class TunnelSceneTest : public ::testing::Test {
   void SetUp() override {
     System::ResetTimeline();
     System::AddEvent("TunnelEnd", Event{53000, 3500});
-    TunnelScene::lightPhase = 0.0f;
-    TunnelScene::respawnBaseTimeSet = false;
-    TunnelScene::respawnBaseTime = 0.0f;
+    TunnelScene::ResetProcessState();
     scene_.startTime = 34623;
     scene_.Init();
   }
@@ -62,8 +61,37 @@ TEST_F(TunnelSceneTest, StepsOnlyWhenMoreThanSeventeenMillisecondsPassed) {
   Frame(34623 + 18);
   EXPECT_EQ(scene_.tetras[0].position.z, float(z + 0.3));
   EXPECT_EQ(scene_.lastStepTime, 34641u);
-  // the lights move on every frame, stepped or not
-  EXPECT_EQ(TunnelScene::lightPhase, float(float(0.0f + 0.01) + 0.01));
+}
+
+// Frames of a steady rate from the window's start up to and including the one `seconds` later,
+// the clock rounded to the ms as the player rounds it.
+void PlayFrames(TunnelScene* scene, double fps, double seconds) {
+  const uint32_t start = scene->startTime;
+  const uint32_t end = start + uint32_t(std::lround(seconds * 1000.0));
+  for (long n = 0;; ++n) {
+    const uint32_t t = std::min(end, start + uint32_t(std::lround(n * 1000.0 / fps)));
+    System::time = scene->currentTime = t;
+    scene->Update();
+    if (t == end) break;
+  }
+}
+
+TEST_F(TunnelSceneTest, TheLightsSwaySixtyStepsASecondAtAnyFrameRate) {
+  for (double seconds : {1.0, 10.0, 30.0}) {
+    // a 60 fps play takes one step a frame, the first frame included
+    const int steps = int(seconds * 60.0) + 1;
+    float phase = 0.0f;
+    for (int i = 0; i < steps; ++i) phase = float(phase + 0.01);
+    for (double fps : {30.0, 60.0, 144.0}) {
+      SCOPED_TRACE(std::to_string(fps) + " fps, " + std::to_string(seconds) + " s");
+      TunnelScene::ResetProcessState();
+      PlayFrames(&scene_, fps, seconds);
+      EXPECT_EQ(TunnelScene::lightSteps.Taken(), uint64_t(steps));
+      EXPECT_EQ(TunnelScene::lightPhase, phase);
+      EXPECT_EQ(scene_.light2[0], 5.0f * std::sin(float(0.9 * phase)));
+      EXPECT_EQ(scene_.light1[0], 3.0f * std::sin(float(-3.5 * phase)));
+    }
+  }
 }
 
 TEST_F(TunnelSceneTest, FirstRespawnFixesTheBaseTimeAndComesBackAboveHome) {
