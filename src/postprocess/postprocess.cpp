@@ -5,6 +5,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/log.h"
 #include "core/messages.h"
@@ -12,6 +13,8 @@
 #include "resources/render_targets.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
+
+bool PostProcess::fullMipmapRebuilds = false;
 
 namespace {
 
@@ -22,22 +25,29 @@ const ShaderProgram* combine = nullptr;
 
 // Binds a target texture that is about to be drawn into a smaller viewport of `width` x `height`.
 // Drawing into a texture through a framebuffer updates level 0 only. The targets filter with
-// GL_LINEAR_MIPMAP_NEAREST, which reads level 0 up to a level of detail of 0.5 (shrinking by up to
-// the square root of two) and a smaller level beyond it; only then is the chain rebuilt from
-// level 0. The limit keeps a margin below the square root of two for the driver's rounding.
+// GL_LINEAR_MIPMAP_NEAREST, which reads the level nearest to log2 of the shrink: level 0 up to a
+// shrink of the square root of two, then level 1 up to two times its square root, and so on. Only
+// the levels up to one beyond the one read are rebuilt from level 0, and none where level 0 is
+// read; the limit keeps a margin below the square root of two for the driver's rounding.
 void BindForDownsample(const std::string& name, int width, int height) {
   if (!TextureManager::Bind(name, 0)) return;
+  if (PostProcess::fullMipmapRebuilds) {
+    glGenerateMipmapEXT(GL_TEXTURE_2D);
+    return;
+  }
   const Texture* texture = TextureManager::GetTexure(name);
   const float shrink = std::max(float(texture->width) / float(width), float(texture->height) / float(height));
   constexpr float kLevelZeroOnly = 1.3f;
-  if (PostProcess::fullMipmapRebuilds || shrink > kLevelZeroOnly) glGenerateMipmapEXT(GL_TEXTURE_2D);
+  if (shrink <= kLevelZeroOnly) return;
+  const int levelRead = int(std::floor(std::log2(shrink) + 0.5f));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levelRead + 1);
+  glGenerateMipmapEXT(GL_TEXTURE_2D);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);  // the GL's default
 }
 
 }  // namespace
 
 namespace PostProcess {
-
-bool fullMipmapRebuilds = false;
 
 bool Init() {
   CreateTargetTextures();

@@ -352,12 +352,16 @@ void TreeScene::Render() {
   // 13. fade in from black
   glDisable(GL_TEXTURE_2D);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glColor4f(0.0f, 0.0f, 0.0f, 1.0f - EventProgress(fadeInEvent, int32_t(System::time)));
-  DrawScreenQuad(true, false, 0.0f, 0.0f);
+  // A quad of alpha 0 leaves every pixel as it is, so once the fade is over (and before the logo
+  // begins) it is not drawn; the state is set all the same.
+  const float cover = 1.0f - EventProgress(fadeInEvent, int32_t(System::time));
+  glColor4f(0.0f, 0.0f, 0.0f, cover);
+  if (cover > 0.0f || referenceDrawing) DrawScreenQuad(true, false, 0.0f, 0.0f);
 
   // 14. the logo
   glEnable(GL_TEXTURE_2D);
   TextureManager::Bind("logo.png", 0);
-  glColor4f(1.0f, 1.0f, 1.0f, EventProgress(logoEvent, int32_t(System::time)));
-  DrawScreenQuad(false, false, 0.0f, 0.0f);
+  const float logo = EventProgress(logoEvent, int32_t(System::time));
+  glColor4f(1.0f, 1.0f, 1.0f, logo);
+  if (logo > 0.0f || referenceDrawing) DrawScreenQuad(false, false, 0.0f, 0.0f);
 }
