@@ -90,8 +90,14 @@ bool RunBench(const BenchOptions& o) {
       if (t > from + length) break;
       glFinish();
       const Clock::time_point start = Clock::now();
+      const uint64_t before = OfflinePlayer::FramesRun();
       OfflinePlayer::PlayTo(t);
       glFinish();
+      if (OfflinePlayer::FramesRun() != before + 1) {
+        std::fprintf(stderr, "render-frames: the player ran %llu frames for one step of the bench\n",
+                     (unsigned long long)(OfflinePlayer::FramesRun() - before));
+        return false;
+      }
       if (n >= o.warmUpFrames) {
         frames.push_back(Millis(start, Clock::now()));
         TimePlainPasses(3, &passes);

@@ -227,7 +227,8 @@ int main(int argc, char** argv) {
   OfflinePlayer::Settings settings;
   settings.displayModeRow = o.mode;
   settings.fsaaRow = o.fsaaRow;
-  settings.fps = o.fps;
+  // the bench times one frame per step of its own rate: the player runs none in between
+  settings.fps = o.bench ? o.benchOptions.fps : o.fps;
   settings.from = o.from;
   if (!OfflinePlayer::Start(settings)) {
     std::fprintf(stderr, "render-frames: the demo did not start; see %s/demo.log\n", o.release.c_str());
