@@ -15,7 +15,9 @@ void main() {
   float r2 = dot(q, q);
   // 0.78 at the middle, 1 on the middle of the long sides, more towards the corners
   vec2 source = centre + p * halfSize * (0.78 + 0.22 * r2 / 1.0);
-  vec3 colour = texture2D(tex0, source).rgb;
+  // Towards the rim the lens squeezes more than one texel into a pixel. The inputs are render
+  // targets whose smaller mipmap levels are never rebuilt: stay on level 0.
+  vec3 colour = texture2D(tex0, source, -16.0).rgb;
   float falloff = 1.0 - 0.55 * smoothstep(0.25, 1.3, r2);
   gl_FragColor = vec4(colour * falloff, 1.0) * gl_Color;
 }

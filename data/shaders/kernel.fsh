@@ -14,7 +14,7 @@ varying vec2 uv;
 void main() {
   vec3 n = normalize(eyeNormal);  // the boxes may come scaled: normalise here
   if (!gl_FrontFacing) n = -n;
-  vec3 surface = texture2D(tex0, uv).rgb;
+  vec3 surface = texture2D(tex0, uv * 0.5).rgb;  // half the net on a face: veins large enough to read
   // the veins are the bright, blue parts of the picture
   float vein = clamp((surface.b - 0.3) * 1.6, 0.0, 1.0);
 
@@ -23,7 +23,7 @@ void main() {
   vec3 l = toLight / distance;
   float diffuse = max(dot(n, l), 0.0);
   vec3 v = normalize(-eyePosition);
-  float glint = pow(max(dot(reflect(-l, n), v), 0.0), 20.0);
+  float glint = pow(max(dot(reflect(-l, n), v), 0.0), 24.0);
   float attenuation = 1.0 / (1.0 + 0.0015 * distance * distance);
 
   // a wave about 1.3 s long crossing each box
@@ -31,6 +31,6 @@ void main() {
 
   vec3 lit = surface * (0.35 + 1.4 * diffuse * attenuation);
   lit += (color * 0.6 + vec3(0.25, 0.15, 0.1)) * vein * wave;
-  lit += vec3(0.7, 0.75, 1.0) * glint * attenuation;
+  lit += vec3(0.45, 0.5, 0.8) * glint * attenuation;
   gl_FragColor = vec4(lit, 1.0);
 }

@@ -160,11 +160,14 @@ TEST_F(KernelFramesTest, BatchedAndReferenceDrawingAgreeAndAFrameLeavesACleanSta
 
   ASSERT_EQ(batched.rgba.size(), reference.rgba.size());
   long close = 0;
+  gltest::Image diff = batched;  // the pixels that differ by more than 2 levels, in white
   for (size_t i = 0; i < batched.rgba.size(); i += 4) {
     bool same = true;
     for (size_t c = 0; c < 3; ++c) same = same && std::abs(int(batched.rgba[i + c]) - int(reference.rgba[i + c])) <= 2;
     close += same;
+    for (size_t c = 0; c < 3; ++c) diff.rgba[i + c] = same ? 0 : 255;
   }
+  gltest::SavePng(diff, "kernel_batched_diff.png");
   const double share = double(close) / double(batched.rgba.size() / 4);
   EXPECT_GE(share, 0.995);
   EXPECT_GT(Band(reference).litShare, 0.1);  // not two black pictures

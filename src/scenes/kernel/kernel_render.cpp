@@ -20,6 +20,11 @@ namespace {
 
 constexpr int kBoxVertices = 24;
 constexpr int kBoxFloats = 8;  // T2F_N3F_V3F
+// The batch sends each quad as the two triangles (0, 1, 2) and (0, 2, 3). The top and bottom
+// faces are trapezoids, whose texture mapping depends on the diagonal: this is the one the GL
+// takes for the box-by-box quads.
+constexpr int kQuadSplit[6] = {0, 1, 2, 0, 2, 3};
+constexpr int kBoxTriangleVertices = 6 * 6;
 
 // The box: x from -1.5 to 1, y from -1 to 1, half-depth 1 at x = 1 tapering to 0.8 at x = -1.5;
 // six quads, texture (s, t), normal, position per vertex.
@@ -153,19 +158,27 @@ void Ring::Draw(const Ring& ring, float time) {
 void KernelScene::BuildBoxBatch() {
   const float time = float(currentTime);
   const Matrix scale = Scale(musicLevel + 1.0f);
-  boxBatch_.resize(size_t(kRingCount) * kBoxesPerRing * kBoxVertices * kBoxFloats);
+  boxBatch_.resize(size_t(kRingCount) * kBoxesPerRing * kBoxTriangleVertices * kBoxFloats);
   float* out = boxBatch_.data();
   for (const Ring& ring : rings) {
     const Matrix tumble = Rotation(ring.TiltAt(time), ring.axisX, 0.0f, ring.axisZ);
     for (int a = 0; a < 360; a += 24) {
       const Matrix turn = tumble * Rotation(float(a) + ring.phase, 0.1f, 1.0f, 0.0f);
       const Matrix place = scale * turn * Translation(ring.radius, 0.0f, 0.0f);
-      for (int v = 0; v < kBoxVertices; ++v, out += kBoxFloats) {
+      float box[kBoxVertices * kBoxFloats];
+      for (int v = 0; v < kBoxVertices; ++v) {
         const float* in = kBox + v * kBoxFloats;
-        out[0] = in[0];
-        out[1] = in[1];
-        Transform(turn, in + 2, 0.0f, out + 2);  // the shader normalises: scale needs no undoing
-        Transform(place, in + 5, 1.0f, out + 5);
+        float* o = box + v * kBoxFloats;
+        o[0] = in[0];
+        o[1] = in[1];
+        Transform(turn, in + 2, 0.0f, o + 2);  // the shader normalises: scale needs no undoing
+        Transform(place, in + 5, 1.0f, o + 5);
+      }
+      for (int q = 0; q < 6; ++q) {
+        for (int k : kQuadSplit) {
+          const float* o = box + (q * 4 + k) * kBoxFloats;
+          for (int f = 0; f < kBoxFloats; ++f) *out++ = o[f];
+        }
       }
     }
   }
@@ -181,7 +194,11 @@ void KernelScene::DrawRings(bool silhouette) {
   glEnable(GL_CULL_FACE);
   glEnable(GL_DEPTH_TEST);
   light[0] = -12.0f; light[1] = 0.0f; light[2] = -15.0f; light[3] = 0.0f;
-  TextureManager::Bind("veins3.png", 0);
+  // the boxes show the veins many times smaller than the image: sample its mipmaps, or the
+  // fine veins flicker as the rings turn
+  if (TextureManager::Bind("veins3.png", 0)) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  }
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 
   // 6. plain white for the silhouette, lit and veined otherwise
@@ -208,7 +225,7 @@ void KernelScene::DrawRings(bool silhouette) {
     }
   } else {
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, boxBatch_.data());
-    glDrawArrays(GL_QUADS, 0, GLsizei(boxBatch_.size() / kBoxFloats));
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(boxBatch_.size() / kBoxFloats));
   }
   DisableClientArrays();  // the arrays point into this scene's memory
 
