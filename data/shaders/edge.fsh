@@ -1,6 +1,6 @@
 #version 120
 // The outline of a white-on-black silhouette: the brightness gradient from four diagonal
-// neighbours one pixel away, a line about two pixels wide, in a cold violet. Flat areas, inside
+// neighbours two pixels away, a soft line about four pixels wide, in a cold violet. Flat areas, inside
 // and outside, stay black. Four taps: this pass runs over the whole band every frame.
 uniform sampler2D tex0;   // silhouette
 uniform float intensity;  // 1 is a full outline
@@ -9,7 +9,7 @@ float At(vec2 uv) { return dot(texture2D(tex0, uv).rgb, vec3(0.333)); }
 
 void main() {
   vec2 uv = gl_TexCoord[0].st;
-  vec2 px = vec2(abs(dFdx(uv.s)), abs(dFdy(uv.t)));  // one pixel of the target, whatever its size
+  vec2 px = 2.0 * vec2(abs(dFdx(uv.s)), abs(dFdy(uv.t)));  // two pixels of the target, whatever its size
   float tl = At(uv + vec2(-px.x, px.y)), tr = At(uv + px);
   float bl = At(uv - px), br = At(uv + vec2(px.x, -px.y));
   float gx = (tr + br) - (tl + bl);
