@@ -1,7 +1,7 @@
 #version 120
 // The outline of a white-on-black silhouette: the brightness gradient from four diagonal
-// neighbours two pixels away, a soft line about four pixels wide, in a cold violet. Flat areas, inside
-// and outside, stay black. Four taps: this pass runs over the whole band every frame.
+// neighbours two pixels away, a soft line about four pixels wide, in a cold violet. Flat areas,
+// inside and outside, stay black. Four taps: this pass runs over the whole band every frame.
 uniform sampler2D tex0;   // silhouette
 uniform float intensity;  // 1 is a full outline
 

@@ -8,7 +8,10 @@ void main() {
   vec2 uv = gl_TexCoord[0].st;
   vec2 px = vec2(abs(dFdx(uv.s)), abs(dFdy(uv.t)));
   float c = texture2D(tex0, uv).r;
-  float step4 = max(max(abs(texture2D(tex0, uv + vec2(px.x, 0.0)).r - c), abs(texture2D(tex0, uv - vec2(px.x, 0.0)).r - c)),
-                    max(abs(texture2D(tex0, uv + vec2(0.0, px.y)).r - c), abs(texture2D(tex0, uv - vec2(0.0, px.y)).r - c)));
+  float l = abs(texture2D(tex0, uv - vec2(px.x, 0.0)).r - c);
+  float r = abs(texture2D(tex0, uv + vec2(px.x, 0.0)).r - c);
+  float b = abs(texture2D(tex0, uv - vec2(0.0, px.y)).r - c);
+  float t = abs(texture2D(tex0, uv + vec2(0.0, px.y)).r - c);
+  float step4 = max(max(l, r), max(b, t));
   gl_FragColor = vec4(vec3(step4 * intensity), 1.0);
 }

@@ -251,7 +251,8 @@ void KernelScene::DrawFlares() {
   }
 
   // one batch: the unit quad's corners scaled by 3 around each tip, in the world's xy plane
-  static const float kCorners[4][4] = {{0, 0, -1.5f, -1.5f}, {1, 0, 1.5f, -1.5f}, {1, 1, 1.5f, 1.5f}, {0, 1, -1.5f, 1.5f}};
+  static const float kCorners[4][4] = {  // s, t, x, y
+      {0, 0, -1.5f, -1.5f}, {1, 0, 1.5f, -1.5f}, {1, 1, 1.5f, 1.5f}, {0, 1, -1.5f, 1.5f}};
   flareBatch_.resize(sparks.size() * 4 * 8);
   float* out = flareBatch_.data();
   for (const Spark& spark : sparks) {
