@@ -21,8 +21,8 @@ namespace {
 constexpr int kBoxVertices = 24;
 constexpr int kBoxFloats = 8;  // T2F_N3F_V3F
 // The batch sends each quad as the two triangles (0, 1, 2) and (0, 2, 3). The top and bottom
-// faces are trapezoids, whose texture mapping depends on the diagonal: this is the one the GL
-// takes for the box-by-box quads.
+// faces are trapezoids, whose texture mapping depends on the diagonal: this is the one the
+// software GL takes for the box-by-box quads (a quad it has to clip may be split the other way).
 constexpr int kQuadSplit[6] = {0, 1, 2, 0, 2, 3};
 constexpr int kBoxTriangleVertices = 6 * 6;
 
