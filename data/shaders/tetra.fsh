@@ -31,8 +31,10 @@ void main() {
   vec3 lit = body * 0.03;
   lit += body * Light(light1.xyz, n, v, vec3(1.0, 0.72, 0.32));
   lit += body * Light(light2.xyz, n, v, vec3(1.0, 0.58, 0.22));
-  // faces turned edge-on catch a thin warm rim along their engraved edges
+  // faces turned edge-on catch a warm rim, and the bright borders of every face a faint gold,
+  // so each tetrahedron reads on its own against the ones behind it
   float rim = pow(1.0 - abs(dot(n, v)), 3.0);
-  lit += vec3(0.5, 0.32, 0.12) * rim * surface.r * 0.25;
+  float border = smoothstep(0.75, 0.92, surface.r);
+  lit += vec3(0.5, 0.32, 0.12) * (rim * surface.r * 0.25 + border * 0.16);
   gl_FragColor = vec4(lit, 1.0);
 }

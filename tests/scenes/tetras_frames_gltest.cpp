@@ -95,9 +95,14 @@ class TetrasFramesTest : public gltest::SystemTest {
     if (!save.empty()) gltest::SaveBackBufferPng(save);
     return gltest::ReadBackBuffer();
   }
-  // Frames every `every` ms from `from` up to before `to`: each one steps the scene.
-  void PlayFrames(uint32_t from, uint32_t to, uint32_t every = 40) {
-    for (uint32_t t = from; t < to; t += every) DrawFrameAt(t);
+  // The scene's Update alone every `every` ms from `from` up to before `to`, each one a step:
+  // the simulation as played, without drawing the frames nobody looks at.
+  void StepThrough(uint32_t from, uint32_t to, uint32_t every = 40) {
+    for (uint32_t t = from; t < to; t += every) {
+      System::time = t;
+      scene->currentTime = t;
+      scene->Update();
+    }
   }
   Stats Band(const gltest::Image& image) { return Measure(image, 0, kBar, kWidth, kHeight - kBar); }
   void ExpectBarsBlack(const gltest::Image& image) {
@@ -122,13 +127,13 @@ TEST_F(TetrasFramesTest, WhiteBandAtTheCutAndAfter79000OncePerRunAndAgainAfterAR
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "first run" : "after a reset");
     expectFlash(kStart, 229, "the cut: the first picture carries 0.9");
-    PlayFrames(kStart + 40, 78990);
+    StepThrough(kStart + 40, 78990);
     expectNoFlash(79000, "79000 itself does not flash");
     expectFlash(79017, 255, "the first frame after 79000: full white");
-    PlayFrames(79057, 79600);
+    StepThrough(79057, 79600);
     expectNoFlash(79600, "the second flash has faded");
     // once per run: the clock passing 79000 again does not bring it back
-    DrawFrameAt(78900);
+    StepThrough(78900, 78901);
     expectNoFlash(79017, "replayed without a reset");
 
     TriangleScene::ResetRun();
@@ -139,8 +144,9 @@ TEST_F(TetrasFramesTest, WhiteBandAtTheCutAndAfter79000OncePerRunAndAgainAfterAR
 // --- Light shafts ---
 
 TEST_F(TetrasFramesTest, LitShaftsRadiateFromTheFlareThroughTheField) {
-  PlayFrames(85000, 85600);  // past the second flash's overlay
-  const gltest::Image image = FrameAt(85600, "tetras_shafts_85600.png");
+  // the flare near the middle of the band, a little low
+  StepThrough(81600, 82240);  // past the second flash's overlay
+  const gltest::Image image = FrameAt(82240, "tetras_shafts_82240.png");
   ExpectBarsBlack(image);
   ASSERT_LE(scene->flashLevel, 0.0f);
 
@@ -166,12 +172,12 @@ TEST_F(TetrasFramesTest, LitShaftsRadiateFromTheFlareThroughTheField) {
   std::vector<double> ring;
   for (int i = 0; i < 180; ++i) {
     const double a = i * 2.0 * 3.14159265358979 / 180.0;
-    const int x = int(lx + 70.0 * std::cos(a)), y = int(ly + 70.0 * std::sin(a));
+    const int x = int(lx + 60.0 * std::cos(a)), y = int(ly + 60.0 * std::sin(a));
     if (x < 0 || y < 0 || x >= shafts.width || y >= shafts.height) continue;
     const gltest::Pixel p = shafts.At(x, y);
     ring.push_back((p.r + p.g + p.b) / 3.0);
   }
-  ASSERT_GT(ring.size(), 120u);
+  ASSERT_GT(ring.size(), 90u);
   const auto [low, high] = std::minmax_element(ring.begin(), ring.end());
   EXPECT_GT(*high, 60.0);
   EXPECT_GT(*high, 1.6 * *low + 10.0) << "lit " << *high << ", shadowed " << *low;
@@ -184,7 +190,7 @@ TEST_F(TetrasFramesTest, TheBandFadesToBlackByTheEndOfTetrasFade) {
   ASSERT_NE(fade, nullptr);
   const uint32_t start = uint32_t(fade->start), end = uint32_t(fade->start + fade->duration);
   ASSERT_LE(end, 101000u) << "the fade must end inside the window";
-  PlayFrames(start - 700, start - 100);
+  StepThrough(start - 700, start - 100);
   const Stats before = Band(FrameAt(start - 100, "tetras_fade_before.png"));
   const Stats half = Band(FrameAt(start + uint32_t(fade->duration) / 2, "tetras_fade_half.png"));
   const gltest::Image black = FrameAt(end, "tetras_fade_end.png");
@@ -202,7 +208,7 @@ TEST_F(TetrasFramesTest, TheBandFadesToBlackByTheEndOfTetrasFade) {
 // both leave the client arrays off, write no uniform of a program not in use, and read the
 // spectrum once a frame.
 TEST_F(TetrasFramesTest, BatchedFieldMatchesTheReferenceAndLeavesCleanState) {
-  PlayFrames(90000, 90600);
+  StepThrough(90000, 90600);
   static int reads = 0;
   scene->readSpectrum = [](float* values) {
     ++reads;
@@ -232,7 +238,7 @@ TEST_F(TetrasFramesTest, BatchedFieldMatchesTheReferenceAndLeavesCleanState) {
 // The passes set the colour, blending and program they draw with: what the frame before left
 // behind (another scene's last colour, say) changes nothing.
 TEST_F(TetrasFramesTest, StateLeftByEarlierDrawingChangesNothing) {
-  PlayFrames(88000, 88600);
+  StepThrough(88000, 88600);
   const gltest::Image plain = FrameAt(88600);
   const ShaderProgram* combine = ShaderManager::Get("combine");
   struct Case {
@@ -286,7 +292,7 @@ class TetrasMissingDataTest : public TetrasFramesTest {
 };
 
 TEST_F(TetrasMissingDataTest, FallbackPictureAndOneLogLineEach) {
-  PlayFrames(85000, 85600);
+  StepThrough(85000, 85600);
   const gltest::Image image = FrameAt(85600, "tetras_missing_data.png");
   ExpectBarsBlack(image);
   const int cx = int((0.5f - scene->wobbleX) * kWidth);

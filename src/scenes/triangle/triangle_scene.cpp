@@ -47,7 +47,7 @@ constexpr float kShaftDensity = 0.84f;
 constexpr float kShaftWeight = 2.65f;
 
 // The lit pass without its program or surface image: flat amber shapes, still lit by the glow.
-constexpr float kFallbackTetraColour[4] = {0.6f, 0.44f, 0.2f, 1.0f};
+constexpr float kFallbackTetraColour[4] = {0.36f, 0.26f, 0.12f, 1.0f};
 
 }  // namespace
 
