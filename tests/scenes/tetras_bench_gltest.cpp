@@ -1,10 +1,14 @@
 // Cost of the tetras frame and of its parts at display row 0 (640 x 480, band 640 x 360), in ms
 // and in "pass equivalents": one plain full-band textured blended quad measured in the same run.
+// Wall-clock and process CPU time both: on a machine shared with other work the wall clock
+// of a long frame grows with the load while a short pass often runs in one slice, and the CPU
+// time (the software rasteriser's threads included) tells the work apart from the waiting.
 // Not run by default; from the build folder run
 //   bash ../scripts/with-display.sh tests/gl_tests --gtest_also_run_disabled_tests
 //        --gtest_filter='TetrasBench*'
 #include <GL/glew.h>
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,22 +30,32 @@
 namespace {
 
 struct Timing {
-  double median, p95;
+  double median, p95;  // wall clock, ms
+  double cpuMedian;    // process CPU time, ms
 };
+
+double CpuMs() {
+  timespec t;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return t.tv_sec * 1000.0 + t.tv_nsec / 1e6;
+}
 
 // Each run timed on its own, the GL drained before and after it.
 Timing Time(int runs, const std::function<void(int)>& run) {
   run(-1);  // warm up
   glFinish();
-  std::vector<double> ms;
+  std::vector<double> ms, cpu;
   for (int i = 0; i < runs; ++i) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = CpuMs();
     run(i);
     glFinish();
+    cpu.push_back(CpuMs() - cpuStart);
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
   }
   std::sort(ms.begin(), ms.end());
-  return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]};
+  std::sort(cpu.begin(), cpu.end());
+  return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)], cpu[cpu.size() / 2]};
 }
 
 class TetrasBench : public gltest::SystemTest {
@@ -83,9 +97,10 @@ TEST_F(TetrasBench, DISABLED_FrameAndPassesAtDisplayRowZero) {
 
   std::printf("tetras at %dx%d (band %d rows), %d runs each\n", launchSettings.width, launchSettings.height,
               launchSettings.letterboxHeight, runs);
-  std::printf("  %-44s %8s %8s %10s\n", "", "median", "p95", "passes");
+  std::printf("  %-44s %9s %9s %7s %9s %7s\n", "", "median", "p95", "passes", "cpu", "passes");
   auto row = [&](const char* what, const Timing& t) {
-    std::printf("  %-44s %6.2f ms %6.2f ms %8.1f\n", what, t.median, t.p95, t.median / plain.median);
+    std::printf("  %-44s %6.2f ms %6.2f ms %7.1f %6.2f ms %7.1f\n", what, t.median, t.p95, t.median / plain.median,
+                t.cpuMedian, t.cpuMedian / plain.cpuMedian);
   };
   row("plain full-band textured blended pass", plain);
   row("frame, batched field", batched);

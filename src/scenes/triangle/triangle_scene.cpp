@@ -259,6 +259,7 @@ void TriangleScene::DrawPass(bool silhouette) {
 
   // 6. black silhouettes, or lit by the two lights
   if (silhouette) {
+    glDisable(GL_TEXTURE_2D);  // black whatever the surface
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
     ShaderManager::Use(nullptr);
   } else if (tetraProgram && surfaceFound_) {
