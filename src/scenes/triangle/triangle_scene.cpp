@@ -276,7 +276,7 @@ void TriangleScene::DrawPass(bool silhouette) {
   // 7. the field
   DrawTetras();
 
-  // 8.
+  // 8. back to the fixed pipeline, textured, in white
   ShaderManager::Use(nullptr);
   glPopMatrix();
   glEnable(GL_TEXTURE_2D);
