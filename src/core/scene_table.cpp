@@ -3,6 +3,7 @@
 #include "core/system.h"
 #include "scenes/kernel/kernel_scene.h"
 #include "scenes/tree/tree_scene.h"
+#include "scenes/triangle/triangle_scene.h"
 #include "scenes/tunnel/tunnel_scene.h"
 
 // Windows are inclusive at both ends and contiguous, so exactly one scene runs for every clock
@@ -10,5 +11,6 @@
 void RegisterScenes() {
   System::AddScene(new TreeScene(), "tree", 0, 34622);
   System::AddScene(new TunnelScene(), "tunnel", 34623, 56500);
+  System::AddScene(new TriangleScene(), "tetras", 77701, 101000);
   System::AddScene(new KernelScene(), "kernel", 125001, 148000);
 }
