@@ -1,7 +1,9 @@
 #include "core/scene_table.h"
 
 #include "core/system.h"
+#include "scenes/kernel/kernel_scene.h"
 #include "scenes/tree/tree_scene.h"
+#include "scenes/triangle/triangle_scene.h"
 #include "scenes/tunnel/tunnel_scene.h"
 
 // Windows are inclusive at both ends and contiguous, so exactly one scene runs for every clock
@@ -9,4 +11,6 @@
 void RegisterScenes() {
   System::AddScene(new TreeScene(), "tree", 0, 34622);
   System::AddScene(new TunnelScene(), "tunnel", 34623, 56500);
+  System::AddScene(new TriangleScene(), "tetras", 77701, 101000);
+  System::AddScene(new KernelScene(), "kernel", 125001, 148000);
 }
