@@ -23,26 +23,40 @@ const ShaderProgram* blurY = nullptr;
 const ShaderProgram* radial = nullptr;
 const ShaderProgram* combine = nullptr;
 
-// Binds a target texture that is about to be drawn into a smaller viewport of `width` x `height`.
-// Drawing into a texture through a framebuffer updates level 0 only. The targets filter with
-// GL_LINEAR_MIPMAP_NEAREST, which reads the level nearest to log2 of the shrink: level 0 up to a
-// shrink of the square root of two, then level 1 up to two times its square root, and so on. Only
-// the levels up to one beyond the one read are rebuilt from level 0, and none where level 0 is
-// read; the limit keeps a margin below the square root of two for the driver's rounding.
-void BindForDownsample(const std::string& name, int width, int height) {
-  if (!TextureManager::Bind(name, 0)) return;
+// Binds a target texture to unit 0 for a pass that draws it into a smaller viewport of `width` x
+// `height`. Drawing into a texture through a framebuffer updates level 0 only. The targets filter
+// with GL_LINEAR_MIPMAP_NEAREST, which reads the level nearest to log2 of the shrink: level 0 up
+// to a shrink of the square root of two, then level 1 up to twice that, and so on. Only the levels
+// up to one beyond the one read are rebuilt from level 0. Where level 0 alone is read, nothing is
+// rebuilt and the texture filters plainly linear until EndDownsample: the same texels, without a
+// level of detail worked out for every fetch (the light shafts take a hundred a pixel). The limit
+// keeps a margin below the square root of two for the driver's rounding.
+// Returns whether the filter was changed.
+bool BeginDownsample(const std::string& name, int width, int height) {
+  if (!TextureManager::Bind(name, 0)) return false;
   if (PostProcess::fullMipmapRebuilds) {
     glGenerateMipmapEXT(GL_TEXTURE_2D);
-    return;
+    return false;
   }
   const Texture* texture = TextureManager::GetTexure(name);
   const float shrink = std::max(float(texture->width) / float(width), float(texture->height) / float(height));
   constexpr float kLevelZeroOnly = 1.3f;
-  if (shrink <= kLevelZeroOnly) return;
+  if (shrink <= kLevelZeroOnly) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    return true;
+  }
   const int levelRead = int(std::floor(std::log2(shrink) + 0.5f));
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levelRead + 1);
   glGenerateMipmapEXT(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);  // the GL's default
+  return false;
+}
+
+// Gives a texture BeginDownsample set to plain linear filtering its targets' filter back.
+void EndDownsample(const std::string& name, bool filterChanged) {
+  if (!filterChanged) return;
+  TextureManager::Bind(name, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
 }
 
 }  // namespace
@@ -81,15 +95,17 @@ void Blur(std::string source, int passes, float scaleX, float scaleY, float alph
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 
   // down-sample the picture to 512 x 288, then to 256 x 144, as plain textured copies
-  BindForDownsample(source, 512, 288);
+  bool plain = BeginDownsample(source, 512, 288);
   BindTarget("FBO512");
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   UnbindTarget();
+  EndDownsample(source, plain);
 
-  BindForDownsample("FBO512", 256, 144);
+  plain = BeginDownsample("FBO512", 256, 144);
   BindTarget("FBO256");
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   UnbindTarget();
+  EndDownsample("FBO512", plain);
 
   // ping-pong between "FBO256" and "FBO256_2"; the blur widens over the passes from 0
   for (int i = 0; i < passes; ++i) {
@@ -118,7 +134,7 @@ void Blur(std::string source, int passes, float scaleX, float scaleY, float alph
 // --- Light shafts ---
 void RadialBlur(std::string source, int numSamples, float exposure, float decay, float density,
                 float weight, float lightX, float lightY) {
-  BindForDownsample(source, 512, 288);
+  const bool plain = BeginDownsample(source, 512, 288);
   BindTarget("FBO512");
   ShaderManager::Use(radial);
   ShaderManager::SetUniform1i(radial, "NUM_SAMPLES", numSamples);
@@ -130,6 +146,7 @@ void RadialBlur(std::string source, int numSamples, float exposure, float decay,
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   ShaderManager::Use(nullptr);
   UnbindTarget();
+  EndDownsample(source, plain);
 }
 
 // --- Combine ---

@@ -17,7 +17,9 @@
 #include "geometry/random.h"
 #include "music/music_system.h"
 #include "postprocess/postprocess.h"
+#include "scenes/kernel/kernel_scene.h"
 #include "scenes/scene_gl.h"
+#include "scenes/triangle/triangle_scene.h"
 #include "scenes/tunnel/tunnel_scene.h"
 #include "support/gl_harness.h"
 
@@ -35,11 +37,16 @@ struct SceneCase {
   void (*resetProcessState)();     // process-wide state the scene's Init leaves alone; may be null
 };
 
-// A few moments across each window: the first camera, a distortion hit, the camera cue, the
-// logo; the tunnel early, around its flash and while it drains.
+void ResetKernelRun() { KernelScene::lightAngle = 0.0f; }
+
+// A few moments across each window: the tree's first camera, a distortion hit, the camera cue,
+// the logo; the tunnel early, before its flash and while it drains; the tetrahedra after the
+// second flash and later; the kernel's rings early and late.
 const SceneCase kScenes[] = {
     {"tree", {6000, 14560, 21500, 31000}, nullptr},
     {"tunnel", {36000, 44700, 54500}, TunnelScene::ResetProcessState},
+    {"tetras", {80500, 92000}, TriangleScene::ResetRun},
+    {"kernel", {131000, 146000}, ResetKernelRun},
 };
 
 struct Difference {
