@@ -226,27 +226,31 @@ TEST_F(KernelSceneTest, MusicLevelIsTheMeanOfTheLower511BinsTimesFifty) {
 // The light's swing advances 60 times a second of clock whatever the frame rate; a replay from
 // an earlier time starts its grid again.
 TEST_F(KernelSceneTest, TheLightSwingsAtSixtyStepsASecondOfClock) {
-  for (double fps : {30.0, 60.0, 144.0}) {
-    KernelScene::lightAngle = 0.0f;
-    KernelScene scene;
-    scene.startTime = kStart;
-    scene.Init();
-    for (long n = 0;; ++n) {
-      const uint32_t t = kStart + uint32_t(std::lround(n * 1000.0 / fps));
-      if (t > kStart + 1000) break;
-      scene.currentTime = t;
-      scene.Update();
-    }
-    scene.currentTime = kStart + 1000;
-    scene.Update();
+  for (double seconds : {1.0, 10.0, 30.0}) {
+    const uint32_t end = kStart + uint32_t(std::lround(seconds * 1000.0));
     float expected = 0.0f;
-    for (int i = 0; i < 61; ++i) expected += 0.02f;
-    EXPECT_EQ(KernelScene::lightAngle, expected) << fps;
-    EXPECT_EQ(scene.light[0], 4.0f * std::sin(expected) + 2.0f) << fps;
+    for (int i = 0; i < int(seconds * 60.0) + 1; ++i) expected += 0.02f;
+    for (double fps : {30.0, 60.0, 144.0}) {
+      SCOPED_TRACE(std::to_string(fps) + " fps, " + std::to_string(seconds) + " s");
+      KernelScene::lightAngle = 0.0f;
+      KernelScene scene;
+      scene.startTime = kStart;
+      scene.Init();
+      for (long n = 0;; ++n) {
+        const uint32_t t = kStart + uint32_t(std::lround(n * 1000.0 / fps));
+        if (t > end) break;
+        scene.currentTime = t;
+        scene.Update();
+      }
+      scene.currentTime = end;
+      scene.Update();
+      EXPECT_EQ(KernelScene::lightAngle, expected);
+      EXPECT_EQ(scene.light[0], 4.0f * std::sin(expected) + 2.0f);
 
-    scene.currentTime = kStart;  // played again from the start
-    scene.Update();
-    EXPECT_EQ(KernelScene::lightAngle, expected + 0.02f) << fps;
+      scene.currentTime = kStart;  // played again from the start
+      scene.Update();
+      EXPECT_EQ(KernelScene::lightAngle, expected + 0.02f);
+    }
   }
 }
 
