@@ -23,6 +23,10 @@ bool Start(const Settings& settings);
 // which is left in the back buffer. A time earlier than the last frame is rendered at once.
 void PlayTo(uint32_t time);
 
+// The next PlayTo starts a new steady grid, as a second viewing would; the scenes are not started
+// again. For runs that play the timeline more than once (the memory check).
+void Rewind();
+
 uint64_t FramesRun();
 void Stop();  // System::Release
 

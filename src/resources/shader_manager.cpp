@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "core/gl_debug.h"
 #include "core/log.h"
 #include "core/messages.h"
 #include "resources/list_files.h"
@@ -19,6 +20,7 @@ const char kShadersFolder[] = "data/shaders/";
 
 std::map<std::string, ShaderProgram*> programs;
 std::deque<ShaderProgram> records;  // alive until the process ends; users keep the pointers
+std::map<const ShaderProgram*, std::string> names;  // for the GL debug mode's log lines
 
 // The whole file, or false when it cannot be opened.
 bool ReadWholeFile(const std::string& path, std::string* text) {
@@ -132,6 +134,7 @@ bool Load() {
     }
 
     programs[fileName.substr(0, fileName.size() - 4)] = record;
+    names[record] = fileName.substr(0, fileName.size() - 4);
   }
   return true;
 }
@@ -147,7 +150,13 @@ ShaderProgram* Get(const std::string& name) {
 
 void Release() { programs.clear(); }
 
-void Use(const ShaderProgram* program) { glUseProgram(program ? program->program : 0); }
+void Use(const ShaderProgram* program) {
+  if (GlDebug::Enabled()) {
+    const auto named = names.find(program);
+    GlDebug::SetProgram(program ? (named != names.end() ? named->second.c_str() : "unnamed program") : nullptr);
+  }
+  glUseProgram(program ? program->program : 0);
+}
 
 void SetSamplers(const ShaderProgram* program) {
   if (!program) return;
