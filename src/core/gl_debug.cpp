@@ -55,8 +55,15 @@ void GLAPIENTRY OnDriverMessage(GLenum, GLenum type, GLuint id, GLenum, GLsizei 
   ++messagesSinceCheck;
   std::string text = length >= 0 ? std::string(message, size_t(length)) : std::string(message);
   while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-  const char* kind = type == GL_DEBUG_TYPE_ERROR ? "error" : "undefined behaviour";
-  Report(std::string(kind) + " #" + std::to_string(id), text);
+  // Drivers give one id to every API error ("GL_INVALID_ENUM in glEnable(0x1234)"): the kind is
+  // the error's name where the text starts with it
+  std::string kind = std::string(type == GL_DEBUG_TYPE_ERROR ? "error" : "undefined behaviour") + " #" +
+                     std::to_string(id);
+  if (text.rfind("GL_", 0) == 0) {
+    kind = text.substr(0, text.find(' '));
+    if (text.rfind(kind + " in ", 0) == 0) text.erase(0, kind.size() + 4);
+  }
+  Report(kind, text);
 }
 
 void MoveTo(std::string* field, const char* name, const char* none) {

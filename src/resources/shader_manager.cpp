@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "core/gl_debug.h"
@@ -21,6 +22,12 @@ const char kShadersFolder[] = "data/shaders/";
 std::map<std::string, ShaderProgram*> programs;
 std::deque<ShaderProgram> records;  // alive until the process ends; users keep the pointers
 std::map<const ShaderProgram*, std::string> names;  // for the GL debug mode's log lines
+// Programs that did not link. The GL refuses to make one current (an error, and the program
+// used before stays current) and to look its uniforms up, so users get the fixed pipeline, as
+// when the program is missing.
+std::set<const ShaderProgram*> unlinked;
+
+bool Usable(const ShaderProgram* program) { return program && !unlinked.count(program); }
 
 // The whole file, or false when it cannot be opened.
 bool ReadWholeFile(const std::string& path, std::string* text) {
@@ -131,6 +138,7 @@ bool Load() {
       // kept all the same (its samplers stay at -1): a broken program draws nothing useful,
       // but it must not pass silently
       LogError(Messages::kLogLinkError, (vertexPath + ": " + ProgramInfoLog(record->program)).c_str());
+      unlinked.insert(record);
     }
 
     programs[fileName.substr(0, fileName.size() - 4)] = record;
@@ -155,7 +163,7 @@ void Use(const ShaderProgram* program) {
     const auto named = names.find(program);
     GlDebug::SetProgram(program ? (named != names.end() ? named->second.c_str() : "unnamed program") : nullptr);
   }
-  glUseProgram(program ? program->program : 0);
+  glUseProgram(Usable(program) ? program->program : 0);
 }
 
 void SetSamplers(const ShaderProgram* program) {
@@ -168,7 +176,7 @@ void SetSamplers(const ShaderProgram* program) {
 
 namespace {
 GLint Location(const ShaderProgram* program, const char* name) {
-  return program ? glGetUniformLocation(program->program, name) : -1;
+  return Usable(program) ? glGetUniformLocation(program->program, name) : -1;
 }
 }  // namespace
 
