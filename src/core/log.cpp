@@ -1,5 +1,6 @@
 #include "core/log.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,7 +18,8 @@ std::string logPath;
 
 bool OpenLog(const char* path) {
   CloseLog();
-  const bool existed = access(path, F_OK) == 0;
+  struct stat before;
+  const bool earlierLog = stat(path, &before) == 0 && S_ISREG(before.st_mode);
   logFile = std::fopen(path, "w");
   if (logFile) {
     logPath = path;
@@ -25,7 +27,7 @@ bool OpenLog(const char* path) {
   }
   // an existing file that cannot be truncated still holds an earlier run's lines: say so
   const std::string reason = std::strerror(errno);
-  std::fprintf(stderr, "%s%s%s\n", existed ? Messages::kOutLogNotWritable : Messages::kOutLogNotCreated,
+  std::fprintf(stderr, "%s%s%s\n", earlierLog ? Messages::kOutLogNotWritable : Messages::kOutLogNotCreated,
                reason.c_str(), Messages::kOutLogToStderr);
   toStderr = true;
   return false;

@@ -9,6 +9,8 @@
 // --memory plays the times (every scene window, at a low frame rate) --passes times over and
 // reports the resident size by scene: after every scene has run once it must stay flat.
 // --gl-debug watches the GL for errors (see core/gl_debug.h) and reports how many were logged.
+#include <GL/glew.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,8 +69,10 @@ void PrintHelp() {
       "  --thumb W       width of a frame on the sheet (default 320)\n"
       "  --gl-debug      check every pass for GL errors and log the first of each kind with its\n"
       "                  scene and pass (also with DEMO_GL_DEBUG=1); their count is reported\n"
-      "  --memory        keep no pictures: sample the resident size at every time and report it\n"
-      "                  by scene; with --passes 2 or more, the growth once every scene has run\n"
+      "  --memory        keep no pictures: sample the resident size at every time (GL idle, free\n"
+      "                  heap pages returned, Mesa's software renderer on one thread) and report\n"
+      "                  it by scene; with --passes 2 or more, the growth from the end of the\n"
+      "                  first pass to the end of the last\n"
       "  --passes N      with --memory: play the times N times over (default 1)\n"
       "\n"
       "The demo's own log goes to demo.log in the release folder; its line count is reported.\n"
@@ -187,7 +191,12 @@ RgbImage BuildSheet(const Options& o, const std::map<uint32_t, RgbImage>& shots)
 
 // --- Memory ---
 
+// Resident size with the GL idle and the heap's free pages given back: the software renderer's
+// threads hold tens of MB while a frame is in flight and free them after, and what the allocator
+// keeps of that would read as growth. Memory still in use (a leak) stays resident.
 long ResidentKb() {
+  glFinish();
+  malloc_trim(0);
   std::ifstream in("/proc/self/statm");
   long size = 0, resident = 0;
   in >> size >> resident;
@@ -198,8 +207,9 @@ double Mb(long kb) { return double(kb) / 1024.0; }
 
 // Plays the times `passes` times over and samples the resident size after each. The first pass
 // runs every scene once (first-use allocations: programs the driver compiles on first draw,
-// buffers a scene makes on its first frame); from then on the size must stay flat. False when
-// some scene window held none of the times.
+// buffers a scene makes on its first frame); from then on the size must stay flat: the growth is
+// the size at the end of the last pass less the size at the end of the first, the same moment of
+// the timeline. False when some scene window held none of the times.
 bool RunMemory(const Options& o, const std::set<uint32_t>& wanted) {
   struct Span {
     long firstKb = -1, lastKb = -1;
@@ -233,13 +243,15 @@ bool RunMemory(const Options& o, const std::set<uint32_t>& wanted) {
       }
       line += (i ? ", " : "") + std::string(text);
     }
-    std::fprintf(stderr, "  pass %d, resident MB by scene: %s\n", pass, line.c_str());
+    const struct mallinfo2 heap = mallinfo2();
+    std::fprintf(stderr, "  pass %d, resident MB by scene: %s; heap in use at the end %.1f MB\n", pass,
+                 line.c_str(), double(heap.uordblks + heap.hblkhd) / 1048576.0);
     if (pass == 1) onceKb = endKb;
   }
   std::fprintf(stderr, "render-frames: memory: start %.1f MB, every scene run once %.1f MB", Mb(startKb), Mb(onceKb));
   if (o.passes > 1) {
     std::fprintf(stderr, ", later peak %.1f MB, end %.1f MB; growth %ld kB\n", Mb(laterPeakKb), Mb(endKb),
-                 laterPeakKb - onceKb);
+                 endKb - onceKb);
   } else {
     std::fprintf(stderr, " (a second pass measures the growth)\n");
   }
@@ -277,6 +289,10 @@ int main(int argc, char** argv) {
   settings.fps = o.fps;
   settings.from = o.from;
   GlDebug::Enable(o.glDebug || GlDebug::RequestedByEnvironment());
+  // The software renderer's threads keep as many frames in flight as the machine's load lets
+  // them, each holding tens of MB: drawing on the calling thread makes the memory figures the
+  // program's own (a value already set is kept)
+  if (o.memory) setenv("LP_NUM_THREADS", "0", 0);
   if (!OfflinePlayer::Start(settings)) {
     // point to where the reasons are: the log, or the lines above when there is none
     if (LogPath()) {
