@@ -276,7 +276,8 @@ bool ParseConfigText(const std::string& text, std::vector<ConfigRecord>* records
       const size_t begin = pos;
       while (pos < line.size() && !IsBlank(line[pos])) ++pos;
       name = line.substr(begin, pos - begin);
-      if (!IsBareName(name)) return fail("a name holding '\"', '\\\\' or a control byte is written in double quotes");
+      if (name.find('\0') != std::string::npos) return fail("a zero byte would end the name early");
+      if (!IsBareName(name)) return fail("a name holding '\"', '\\' or a control byte is written in double quotes");
     }
     if (name.find('\0') != std::string::npos) return fail("a zero byte would end the name early");
     if (name.size() > size_t(kConfigMaxName)) return fail("name longer than 99 bytes");

@@ -271,7 +271,7 @@ TEST(ConfigTextTest, RefusesWhatWouldNotLoadAsWritten) {
     const char* error;
   };
   const Case cases[] = {
-      {"zero byte in a bare name", std::string("int \0abc 1\n", 12), "line 1: a name holding"},
+      {"zero byte in a bare name", std::string("int \0abc 1\n", 12), "line 1: a zero byte would end the name early"},
       {"zero byte in a quoted name", "int \"a\\x00b\" 1\n", "line 1: a zero byte would end the name early"},
       {"zero byte in a string", "string S \"a\\x00\"\n", "line 1: a zero byte would end the string early"},
       {"raw zero byte in a string", std::string("string S \"a\0\"\n", 15), "line 1: a zero byte would end the string early"},
