@@ -24,4 +24,5 @@ echo "=== fuzz the loaders (a bounded number of inputs each)"
 bash scripts/fuzz.sh 100000
 
 echo "=== all tests"
-(cd build && bash ../scripts/with-display.sh ctest -j"$jobs" --output-on-failure)
+# "long": the whole demo in real time (ctest -L long runs it)
+(cd build && bash ../scripts/with-display.sh ctest -j"$jobs" -LE long --output-on-failure)
