@@ -30,6 +30,7 @@ sheet() {
 
 sheet tree 1000:34600:2400
 sheet tunnel 34700:56500:1800
+sheet medusas 101100:125000:2000
 
 [ $failures -eq 0 ] || exit 1
 echo "sheets in $out"
