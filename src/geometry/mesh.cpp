@@ -1,4 +1,5 @@
 #include "geometry/mesh.h"
+#include "geometry/mesh_internal.h"
 
 #include <GL/glew.h>
 
@@ -78,6 +79,17 @@ const char* Decode(const Header& h, const uint8_t* body, Mesh& mesh) {
   return nullptr;
 }
 
+// The whole file image: header, counts, size, blocks, indices. Returns the reason it refuses
+// the bytes, or null with the mesh filled.
+const char* Parse(const uint8_t* data, size_t size, Mesh& mesh) {
+  if (size < kHeaderBytes) return Messages::kLogMeshShortHeader;
+  // word 0 is not interpreted
+  const Header h{U32(data + 4), U32(data + 8), U32(data + 12)};
+  if (const char* reason = CheckCounts(h)) return reason;
+  if (size - kHeaderBytes < BodyBytes(h)) return Messages::kLogMeshShort;  // trailing bytes are fine
+  return Decode(h, data + kHeaderBytes, mesh);
+}
+
 int Fail(Mesh& mesh, const char* reason) {
   mesh = Mesh();
   LogError(reason, kMeshPath);
@@ -86,47 +98,42 @@ int Fail(Mesh& mesh, const char* reason) {
 
 }  // namespace
 
+int LoadMeshFromBytes(const uint8_t* data, size_t size, Mesh& mesh) {
+  mesh = Mesh();
+  if (const char* reason = Parse(data, size, mesh)) return Fail(mesh, reason);
+  return 1;
+}
+
 int LoadMesh(Mesh& mesh) {
   std::FILE* file = std::fopen(kMeshPath, "rb");
   if (!file) return Fail(mesh, Messages::kLogFileNotFound);
 
-  uint8_t headerBytes[kHeaderBytes];
-  const size_t got = std::fread(headerBytes, 1, kHeaderBytes, file);
-  if (got != kHeaderBytes) {
-    const bool error = std::ferror(file) != 0;
-    std::fclose(file);
-    return Fail(mesh, error ? Messages::kLogMeshRead : Messages::kLogMeshShortHeader);
-  }
-  // word 0 is not interpreted
-  const Header h{U32(headerBytes + 4), U32(headerBytes + 8), U32(headerBytes + 12)};
-  if (const char* reason = CheckCounts(h)) {
-    std::fclose(file);
-    return Fail(mesh, reason);
-  }
-
-  // the file must hold what the header announces before anything is allocated for it; the
-  // read is checked as well, in case the file changes under us
-  const uint64_t need = BodyBytes(h);
+  // the header first: nothing is allocated for the blocks until the counts are in range and
+  // the file is known to hold what they announce
+  std::vector<uint8_t> bytes(kHeaderBytes);
+  bytes.resize(std::fread(bytes.data(), 1, kHeaderBytes, file));
+  const char* reason = nullptr;
   long size = -1;
-  if (std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
-  if (size < 0 || std::fseek(file, long(kHeaderBytes), SEEK_SET) != 0) {
-    std::fclose(file);
-    return Fail(mesh, Messages::kLogMeshRead);
+  if (std::ferror(file)) {
+    reason = Messages::kLogMeshRead;
+  } else if (bytes.size() == kHeaderBytes) {
+    const Header h{U32(bytes.data() + 4), U32(bytes.data() + 8), U32(bytes.data() + 12)};
+    reason = CheckCounts(h);
+    if (!reason && std::fseek(file, 0, SEEK_END) == 0) size = std::ftell(file);
+    if (!reason && (size < 0 || std::fseek(file, long(kHeaderBytes), SEEK_SET) != 0)) {
+      reason = Messages::kLogMeshRead;
+    }
+    if (!reason && uint64_t(size) - kHeaderBytes >= BodyBytes(h)) {
+      // the blocks, not the trailing bytes; a file that shrank since is caught by Parse
+      bytes.resize(kHeaderBytes + size_t(BodyBytes(h)));
+      const size_t read = std::fread(bytes.data() + kHeaderBytes, 1, bytes.size() - kHeaderBytes, file);
+      if (std::ferror(file)) reason = Messages::kLogMeshRead;
+      bytes.resize(kHeaderBytes + read);
+    }
   }
-  if (uint64_t(size) - kHeaderBytes < need) {
-    std::fclose(file);
-    return Fail(mesh, Messages::kLogMeshShort);
-  }
-  std::vector<uint8_t> body(static_cast<size_t>(need));
-  const size_t read = std::fread(body.data(), 1, body.size(), file);  // trailing bytes stay unread
-  const bool error = std::ferror(file) != 0;
   std::fclose(file);
-  if (error) return Fail(mesh, Messages::kLogMeshRead);
-  if (read < need) return Fail(mesh, Messages::kLogMeshShort);
-
-  mesh = Mesh();
-  if (const char* reason = Decode(h, body.data(), mesh)) return Fail(mesh, reason);
-  return 1;
+  if (reason) return Fail(mesh, reason);
+  return LoadMeshFromBytes(bytes.data(), bytes.size(), mesh);
 }
 
 void ComputeVertexNormals(Mesh& mesh) {

@@ -1,6 +1,7 @@
 // The ".q3d" loader over small byte fixtures written to "data/ico.q3d" of a scratch folder, and
 // the smooth normals of a small closed mesh.
 #include "geometry/mesh.h"
+#include "geometry/mesh_internal.h"
 
 #include <gtest/gtest.h>
 
@@ -225,7 +226,13 @@ TEST_F(MeshLoaderTest, DamagedFilesFailWithOneLineAndAnEmptyMesh) {
     Mesh mesh;
     EXPECT_EQ(Load(c.bytes, mesh), 0);
     ExpectEmpty(mesh);
-    EXPECT_EQ(testutil::LogLines(), std::vector<std::string>{std::string(c.reason) + " - data//ico.q3d"});
+    const std::vector<std::string> line{std::string(c.reason) + " - data//ico.q3d"};
+    EXPECT_EQ(testutil::LogLines(), line);
+    // the same bytes from memory: the same refusal
+    OpenLog("demo.log");
+    EXPECT_EQ(LoadMeshFromBytes(c.bytes.data(), c.bytes.size(), mesh), 0);
+    ExpectEmpty(mesh);
+    EXPECT_EQ(testutil::LogLines(), line);
   }
 }
 
