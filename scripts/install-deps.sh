@@ -16,6 +16,8 @@ packages=(
   libfreetype-dev fonts-dejavu-core fonts-jura
   # tests: unit tests, shader validation, a virtual display driven by real key presses
   googletest libgtest-dev glslang-tools xvfb xauth xdotool
+  # fuzzing: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit tests once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the GL and end-to-end tests on a virtual
-# display when there is no screen. No sound card is needed.
+# display when there is no screen, and the fuzz targets for a bounded number of inputs. No sound
+# card is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,3 +22,6 @@ echo "=== unit tests under sanitizers"
 
 echo "=== all tests"
 (cd build && bash ../scripts/with-display.sh ctest -j"$jobs" --output-on-failure)
+
+echo "=== fuzz targets, a bounded number of inputs each"
+bash scripts/fuzz.sh build/release
