@@ -2,7 +2,7 @@
 // The jellyfish window's four pictures in one: the sharp jellyfish (tex0) and background (tex1)
 // and their blurred quarter-size copies (tex2, tex3), all covering the same screen. The
 // background goes a little out of focus so the jellyfish stand in front of it; their glow breathes
-// with power, the music's 1 - 5 kHz level (0 in silence, around 1 on a strong beat).
+// with power, the music's 1 - 5 kHz level (0 in silence, about 0.3 to 1 in this part).
 uniform sampler2D tex0;
 uniform sampler2D tex1;
 uniform sampler2D tex2;
@@ -19,10 +19,12 @@ void main() {
   // the blurred copies come back darker (every blur pass scales them down): lifted again
   vec3 background = mix(back, backBlur * 1.9, 0.3);
 
+  // the glow swells with every bell: the band rests around 0.3 between them
+  float swell = clamp(power - 0.3, 0.0, 1.5);
+
   // the jellyfish's light, eased towards white instead of clipped, so shells stay translucent
-  // where tentacles crowd; the glow swells on the beat
-  float p = clamp(power, 0.0, 2.0);
-  vec3 light = 1.0 - exp(-1.3 * (0.9 * jelly + (0.8 + 1.2 * p) * glow));
+  // where tentacles crowd
+  vec3 light = 1.0 - exp(-1.3 * (0.9 * jelly + (0.7 + 2.0 * swell) * glow));
 
   // light lifts what lies under it like a screen
   vec3 color = 1.0 - (1.0 - background) * (1.0 - light);

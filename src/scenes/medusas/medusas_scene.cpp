@@ -324,18 +324,15 @@ void MedusasScene::Render() {
   DrawMedusas(0, float(double(medusaRise) + 0.001));
   UnbindTarget();
 
-  // 9. into the band through the tv look (a plain copy when the program is missing)
+  // 9. into the band as a plain textured copy: the scanlines of the tv look would bead the thin
+  // tentacles, so this window keeps its picture clean
   ClearWholeWindow();
   SetLetterbox();
   glEnable(GL_TEXTURE_2D);
   glDisable(GL_BLEND);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   TextureManager::Bind("FBOFullScreen_3", 0);
-  ShaderManager::Use(tvProgram);
-  ShaderManager::SetUniform1f(tvProgram, "time", float(System::time));
-  ShaderManager::SetUniform1f(tvProgram, "flash", 0.0f);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
-  ShaderManager::Use(nullptr);
 
   // 10. fade in from black over "MedusasFade"
   glEnable(GL_BLEND);

@@ -52,7 +52,7 @@ class MedusasScene : public Scene {
   Camera camera;
   Mesh mesh;
   ShaderProgram* combineProgram = nullptr;  // "combine3"
-  ShaderProgram* tvProgram = nullptr;       // "tv"
+  ShaderProgram* tvProgram = nullptr;       // "tv": looked up; the final copy runs without it
   uint32_t lastUpdateTime = 0;              // ms of the last simulation step
   std::vector<Medusa> medusas;
   std::vector<OverlayParticle> roundParticles;
