@@ -24,7 +24,7 @@ void main() {
 
   // the jellyfish's light, eased towards white instead of clipped, so shells stay translucent
   // where tentacles crowd
-  vec3 light = 1.0 - exp(-1.3 * (0.9 * jelly + (0.7 + 2.0 * swell) * glow));
+  vec3 light = 1.0 - exp(-1.3 * (0.9 * jelly + (0.6 + 3.0 * swell) * glow));
 
   // light lifts what lies under it like a screen
   vec3 color = 1.0 - (1.0 - background) * (1.0 - light);
