@@ -114,6 +114,9 @@ TEST_F(MedusasFramesTest, TheBandDarkensTowardsBlackBackThroughTheFadeIn) {
 TEST_F(MedusasFramesTest, JellyfishBodiesAndTentaclesAreInTheBandAt115000) {
   constexpr uint32_t kAt = 115000;
   RiseAsPlayedUpTo(kAt);
+  // what a later scene's Init may leave: one-pixel points; the flare pass sets its own size
+  glPointSize(1.0f);
+  glPointParameterf(GL_POINT_SIZE_MAX, 1.0f);
   const gltest::Image whole = FrameAt(kAt);
   EXPECT_TRUE(testutil::LogLines().empty()) << "the scene logged while playing";
   for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY}) {
