@@ -16,7 +16,6 @@
 #include "core/system.h"
 #include "postprocess/screen_quad.h"
 #include "resources/texture_manager.h"
-#include "scenes/medusas/medusas_scene.h"
 #include "scenes/scene_gl.h"
 #include "support/gl_harness.h"
 
@@ -52,12 +51,6 @@ class MedusasBenchBase : public gltest::SystemTest {
     // 60 fps frames with all four jellyfish in view: four seconds, one at the large mode
     constexpr uint32_t kFrom = 113000;
     const uint32_t kFrames = Row() == 0 ? 240 : 60;
-    MedusasScene::ResetRise();
-    for (long n = 0;; ++n) {
-      const uint32_t t = 101001 + uint32_t(std::lround(n * 1000.0 / 60.0));
-      if (t >= kFrom) break;
-      MedusasScene::AdvanceRise(t);
-    }
     std::vector<double> frames;
     for (uint32_t n = 0; n < kFrames; ++n) {
       const uint32_t t = kFrom + uint32_t(std::lround(n * 1000.0 / 60.0));
@@ -83,7 +76,6 @@ class MedusasBenchBase : public gltest::SystemTest {
                 "  one plain band pass %.3f ms: median %.1f, 95th percentile %.1f pass equivalents\n",
                 Row(), launchSettings.width, launchSettings.height, median, p95, kFrames, pass, median / pass,
                 p95 / pass);
-    MedusasScene::ResetRise();
   }
 };
 

@@ -65,24 +65,10 @@ class MedusasFramesTest : public gltest::SystemTest {
     }
     ASSERT_NE(scene, nullptr);
   }
-  void TearDown() override {
-    MedusasScene::ResetRise();
-    SystemTest::TearDown();
-  }
   gltest::Image FrameAt(uint32_t ms, const std::string& tag = "") {
     DrawFrameAt(ms);
     gltest::SaveBackBufferPng("medusas_frame_" + std::to_string(ms) + tag + ".png");
     return gltest::ReadBackBuffer();
-  }
-  // The rise as a 60 fps playback from the window's start leaves it for the frame at `ms`:
-  // every earlier frame's steps taken, without drawing them.
-  static void RiseAsPlayedUpTo(uint32_t ms) {
-    MedusasScene::ResetRise();
-    for (long n = 0;; ++n) {
-      const uint32_t t = kWindowStart + uint32_t(std::lround(n * 1000.0 / 60.0));
-      if (t >= ms) break;
-      MedusasScene::AdvanceRise(t);
-    }
   }
   MedusasScene* scene = nullptr;
 };
@@ -108,12 +94,12 @@ TEST_F(MedusasFramesTest, TheBandDarkensTowardsBlackBackThroughTheFadeIn) {
   EXPECT_GT(means.back(), 12.0);  // the starfield and sprites, once the fade is over
 }
 
-// At 115000 ms all four jellyfish are in view. Three pictures of the same moment, in one
-// process: complete, without tentacles, without bodies. The tentacles and their lilac flares
+// At 115000 ms all four jellyfish are in view: the first frame of the play is enough, the rise
+// follows the clock. Three pictures of the same moment, in one process: complete, without
+// tentacles, without bodies. The tentacles and their lilac flares
 // make the first differ from the second; each body lights the place its rise has carried it to.
 TEST_F(MedusasFramesTest, JellyfishBodiesAndTentaclesAreInTheBandAt115000) {
   constexpr uint32_t kAt = 115000;
-  RiseAsPlayedUpTo(kAt);
   // what a later scene's Init may leave: one-pixel points; the flare pass sets its own size
   glPointSize(1.0f);
   glPointParameterf(GL_POINT_SIZE_MAX, 1.0f);
@@ -126,13 +112,9 @@ TEST_F(MedusasFramesTest, JellyfishBodiesAndTentaclesAreInTheBandAt115000) {
 
   std::vector<std::vector<Tentacle>> kept;
   for (Medusa& m : scene->medusas) kept.push_back(std::move(m.tentacles)), m.tentacles.clear();
-  MedusasScene::ResetRise();
-  RiseAsPlayedUpTo(kAt);
   const gltest::Image bodies = FrameAt(kAt, "_bodies");
   const Mesh none;
   for (Medusa& m : scene->medusas) m.mesh = &none;
-  MedusasScene::ResetRise();
-  RiseAsPlayedUpTo(kAt);
   const gltest::Image background = FrameAt(kAt, "_background");
   for (size_t i = 0; i < kept.size(); ++i) {
     scene->medusas[i].tentacles = std::move(kept[i]);
@@ -183,7 +165,6 @@ class DamagedMeshTest : public MedusasFramesTest {
 };
 
 TEST_F(DamagedMeshTest, TheWindowStillShowsItsBackgroundAndSpritesAndTheLogSaysWhy) {
-  RiseAsPlayedUpTo(115000);
   const gltest::Image image = FrameAt(115000, "_damaged_mesh");
   EXPECT_GT(MeanOf(image, 0, kBar, kWidth, kHeight - kBar), 12.0);
   EXPECT_GT(Brightest(image, 0, kBar, kWidth, kHeight - kBar), 120);  // the sprites

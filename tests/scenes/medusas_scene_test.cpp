@@ -30,7 +30,7 @@ class MedusasSceneTest : public ::testing::Test {
   }
   void TearDown() override {
     System::ResetTimeline();
-    MedusasScene::ResetRise();
+    MedusasScene::ResetRise(101001);
   }
   void Start(MedusasScene& scene) {
     scene.startTime = 101001;
@@ -148,7 +148,7 @@ TEST(MedusasPower, TheMeanOfBins23To115Times240) {
 
 // Frames of a steady rate from the window's start up to `end`, clock rounded to the ms.
 float RiseAfter(double fps, uint32_t end) {
-  MedusasScene::ResetRise();
+  MedusasScene::ResetRise(101001);
   for (long n = 0;; ++n) {
     const uint32_t t = 101001 + uint32_t(std::lround(n * 1000.0 / fps));
     if (t >= end) break;
@@ -161,25 +161,32 @@ float RiseAfter(double fps, uint32_t end) {
 TEST(MedusasRise, SixtyFramesASecondRiseExactlyAsTwoRaisesOfAThousandthAFrame) {
   // the same sums as two passes raising a float by 0.001 on every frame
   float literal = -2.0f;
-  MedusasScene::ResetRise();
+  MedusasScene::ResetRise(101001);
   for (long n = 0; n < 1440; ++n) {
     MedusasScene::AdvanceRise(101001 + uint32_t(std::lround(n * 1000.0 / 60.0)));
     ASSERT_EQ(MedusasScene::medusaRise, literal) << "frame " << n;
     literal = float(double(literal) + 0.001);
     literal = float(double(literal) + 0.001);
   }
-  MedusasScene::ResetRise();
+  MedusasScene::ResetRise(101001);
   EXPECT_EQ(MedusasScene::medusaRise, -2.0f);
 }
 
 TEST(MedusasRise, EveryFrameRateReachesTheSameHeightByTheSameClock) {
   for (uint32_t end : {102001u, 115000u, 125000u}) {
     const float at60 = RiseAfter(60.0, end);
-    for (double fps : {30.0, 144.0, 75.0}) EXPECT_EQ(RiseAfter(fps, end), at60) << fps << " fps to " << end;
+    // 2 fps and a single frame at the end: stalls and jumps are caught up at once
+    for (double fps : {30.0, 144.0, 75.0, 2.0, 0.01}) {
+      EXPECT_EQ(RiseAfter(fps, end), at60) << fps << " fps to " << end;
+    }
   }
-  // 14 s into the window, about 840 steps of 0.002 above the start
-  EXPECT_NEAR(RiseAfter(60.0, 115001), -2.0f + 840 * 0.002f, 1e-3);
-  MedusasScene::ResetRise();
+  // 14 s into the window, 840 steps of 0.002 above the start
+  EXPECT_NEAR(RiseAfter(60.0, 115000), -2.0f + 840 * 0.002f, 1e-3);
+  // before the window nothing moves
+  MedusasScene::ResetRise(101001);
+  MedusasScene::AdvanceRise(100000);
+  EXPECT_EQ(MedusasScene::medusaRise, -2.0f);
+  MedusasScene::ResetRise(101001);
 }
 
 }  // namespace

@@ -59,15 +59,19 @@ void RaiseOnce(float& rise) { rise = float(double(rise) + 0.001); }
 
 // --- The rise ---
 
-void MedusasScene::ResetRise() {
+void MedusasScene::ResetRise(uint32_t windowStart) {
   medusaRise = -2.0f;
   riseSteps = FixedSteps();
+  riseSteps.Start(windowStart);
 }
 
 void MedusasScene::AdvanceRise(uint32_t time) {
-  const bool firstFrame = riseSteps.Taken() == 0;
-  int steps = riseSteps.Advance(time);
-  if (firstFrame && steps > 0) --steps;  // the first step draws at the starting height
+  // the height follows the clock: after a stall or a jump every owed step is taken at once
+  // (each is two additions), so the jellyfish never lag behind where the music is
+  const bool first = riseSteps.Taken() == 0;
+  int steps = 0;
+  for (int n = riseSteps.Advance(time); n > 0; n = riseSteps.Advance(time)) steps += n;
+  if (first && steps > 0) --steps;  // the window's first step draws at the starting height
   for (; steps > 0; --steps) {
     RaiseOnce(medusaRise);  // after the body pass
     RaiseOnce(medusaRise);  // after the flare pass
@@ -128,7 +132,7 @@ int MedusasScene::Init() {
   lastUpdateTime = 0;
   combineProgram = ShaderManager::Get("combine3");
   tvProgram = ShaderManager::Get("tv");
-  ResetRise();
+  ResetRise(startTime);
   return 1;
 }
 

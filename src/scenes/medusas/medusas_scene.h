@@ -62,12 +62,13 @@ class MedusasScene : public Scene {
 
   // The jellyfish rise, process-wide: the offset the body pass of the current frame draws with
   // (times each jellyfish's drift). It starts at -2 and gains 0.002 per step, on a fixed grid of
-  // 60 steps a second of demo clock that starts with the window's first frame; the flare pass
-  // of a frame draws 0.001 higher. Init resets it; tools that replay the window reset it too.
+  // 60 steps a second of demo clock from the window's start; the flare pass of a frame draws
+  // 0.001 higher. So the height is a function of the clock alone, whatever the frame rate.
+  // Init resets it; tools that replay the window reset it too.
   static float medusaRise;
   static FixedSteps riseSteps;
-  static void ResetRise();
-  // The steps owed by the frame at `time`, taken; the first frame of a run draws at -2.
+  static void ResetRise(uint32_t windowStart);
+  // Takes every step owed by the frame at `time`; the step due at the window's start draws at -2.
   static void AdvanceRise(uint32_t time);
   // The music level from a spectrum of MusicSystem::kSpectrumSize values.
   static float PowerOf(const float* spectrum);
