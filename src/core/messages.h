@@ -35,6 +35,14 @@
   X(kLogPixelError, "Pixel Shader error")                                                     \
   X(kLogLinkError, "Shader link error")                                                       \
   X(kLogNoShader, "ShaderManager:: Can't find shader ")                                       \
+  /* mesh: the subject is the file, the context why it was refused */                         \
+  X(kLogMeshShortHeader, "LoadMesh - File shorter than its 16-byte header")                   \
+  X(kLogMeshVertexCount, "LoadMesh - More than 65536 vertices")                               \
+  X(kLogMeshExtraCount, "LoadMesh - Too many extra words")                                    \
+  X(kLogMeshTriangleCount, "LoadMesh - Too many triangles")                                   \
+  X(kLogMeshShort, "LoadMesh - File shorter than its header announces")                       \
+  X(kLogMeshIndex, "LoadMesh - Triangle index not below the vertex count")                    \
+  X(kLogMeshRead, "LoadMesh - Read error")                                                    \
   /* render targets */                                                                        \
   X(kLogFboAttachment, "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT")                            \
   X(kLogFboMissing, "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT")                       \
