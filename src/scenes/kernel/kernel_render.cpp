@@ -22,7 +22,8 @@ constexpr int kBoxVertices = 24;
 constexpr int kBoxFloats = 8;  // T2F_N3F_V3F
 // The batch sends each quad as the two triangles (0, 1, 2) and (0, 2, 3). The top and bottom
 // faces are trapezoids, whose texture mapping depends on the diagonal: this is the one the
-// software GL takes for the box-by-box quads (a quad it has to clip may be split the other way).
+// software GL takes for the box-by-box quads. A quad it has to clip is split its own way, so the
+// few boxes that reach past the edges of the view leave the batch and are drawn one by one.
 constexpr int kQuadSplit[6] = {0, 1, 2, 0, 2, 3};
 constexpr int kBoxTriangleVertices = 6 * 6;
 
@@ -155,17 +156,29 @@ void Ring::Draw(const Ring& ring, float time) {
   }
 }
 
+// The ring camera looks down -z from z = 28 with a 70 degree field of view: true when the point,
+// in world space, lies outside the view or in front of the near plane, so the GL clips there.
+bool OutsideRingView(const float* p, const Camera& camera) {
+  const float depth = 28.0f - p[2];  // in front of the eye
+  if (depth <= camera.nearPlane) return true;
+  const float halfHeight = depth * float(std::tan(35.0 * 3.14159265358979 / 180.0));
+  return std::fabs(p[1]) > halfHeight || std::fabs(p[0]) > halfHeight * camera.aspect;
+}
+
 void KernelScene::BuildBoxBatch() {
   const float time = float(currentTime);
   const Matrix scale = Scale(musicLevel + 1.0f);
   boxBatch_.resize(size_t(kRingCount) * kBoxesPerRing * kBoxTriangleVertices * kBoxFloats);
+  nearBoxes_.clear();
   float* out = boxBatch_.data();
-  for (const Ring& ring : rings) {
+  for (int r = 0; r < int(rings.size()); ++r) {
+    const Ring& ring = rings[size_t(r)];
     const Matrix tumble = Rotation(ring.TiltAt(time), ring.axisX, 0.0f, ring.axisZ);
     for (int a = 0; a < 360; a += 24) {
       const Matrix turn = tumble * Rotation(float(a) + ring.phase, 0.1f, 1.0f, 0.0f);
       const Matrix place = scale * turn * Translation(ring.radius, 0.0f, 0.0f);
       float box[kBoxVertices * kBoxFloats];
+      bool clipped = false;
       for (int v = 0; v < kBoxVertices; ++v) {
         const float* in = kBox + v * kBoxFloats;
         float* o = box + v * kBoxFloats;
@@ -173,6 +186,11 @@ void KernelScene::BuildBoxBatch() {
         o[1] = in[1];
         Transform(turn, in + 2, 0.0f, o + 2);  // the shader normalises: scale needs no undoing
         Transform(place, in + 5, 1.0f, o + 5);
+        clipped = clipped || OutsideRingView(o + 5, camera);
+      }
+      if (clipped) {
+        nearBoxes_.push_back({r, a});
+        continue;
       }
       for (int q = 0; q < 6; ++q) {
         for (int k : kQuadSplit) {
@@ -182,6 +200,7 @@ void KernelScene::BuildBoxBatch() {
       }
     }
   }
+  boxBatch_.resize(size_t(out - boxBatch_.data()));
 }
 
 void KernelScene::DrawRings(bool silhouette) {
@@ -226,6 +245,18 @@ void KernelScene::DrawRings(bool silhouette) {
   } else {
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, boxBatch_.data());
     glDrawArrays(GL_TRIANGLES, 0, GLsizei(boxBatch_.size() / kBoxFloats));
+    glInterleavedArrays(GL_T2F_N3F_V3F, 0, kBox);
+    const float scale = musicLevel + 1.0f;
+    for (const NearBox& box : nearBoxes_) {
+      const Ring& ring = rings[size_t(box.ring)];
+      glPushMatrix();
+      glScalef(scale, scale, scale);
+      glRotatef(ring.TiltAt(float(currentTime)), ring.axisX, 0.0f, ring.axisZ);
+      glRotatef(float(box.angle) + ring.phase, 0.1f, 1.0f, 0.0f);
+      glTranslatef(ring.radius, 0.0f, 0.0f);
+      glDrawArrays(GL_QUADS, 0, kBoxVertices);
+      glPopMatrix();
+    }
   }
   DisableClientArrays();  // the arrays point into this scene's memory
 

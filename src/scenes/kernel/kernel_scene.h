@@ -99,6 +99,11 @@ class KernelScene : public Scene {
   FixedSteps lightSteps_;
   bool framesSeen_ = false;
   uint32_t lastFrameTime_ = 0;
+  struct NearBox {
+    int ring;
+    int angle;
+  };
+  std::vector<NearBox> nearBoxes_;  // boxes the view cuts: drawn one by one, as the GL clips them
   std::vector<float> boxBatch_;    // T2F_N3F_V3F triangles, every box of every ring, once a frame
   std::vector<float> flareBatch_;  // T2F_C3F_V3F, four corners per spark
 };
