@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 #include "core/log.h"
 #include "core/messages.h"
@@ -59,6 +60,16 @@ void EndDownsample(const std::string& name, bool filterChanged) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
 }
 
+// Target textures a pass reads at level 0 alone filter plainly linear (on) or as all targets do
+// (off). Leaves the last of them bound to unit 0.
+void SetPlainFilter(std::initializer_list<const char*> names, bool on) {
+  for (const char* name : names) {
+    if (TextureManager::Bind(name, 0)) {
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, on ? GL_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
+    }
+  }
+}
+
 }  // namespace
 
 namespace PostProcess {
@@ -107,7 +118,10 @@ void Blur(std::string source, int passes, float scaleX, float scaleY, float alph
   UnbindTarget();
   EndDownsample("FBO512", plain);
 
-  // ping-pong between "FBO256" and "FBO256_2"; the blur widens over the passes from 0
+  // ping-pong between "FBO256" and "FBO256_2"; the blur widens over the passes from 0. Both are
+  // read at their own size, level 0 alone, so they filter plainly linear meanwhile.
+  const bool plainPingPong = passes > 0 && !PostProcess::fullMipmapRebuilds;
+  if (plainPingPong) SetPlainFilter({"FBO256", "FBO256_2"}, true);
   for (int i = 0; i < passes; ++i) {
     const float f = float(i) / float(passes);
 
@@ -128,6 +142,10 @@ void Blur(std::string source, int passes, float scaleX, float scaleY, float alph
     DrawScreenQuad(false, true, 0.0f, 0.0f);
     ShaderManager::Use(nullptr);
     UnbindTarget();
+  }
+  if (plainPingPong) {
+    SetPlainFilter({"FBO256", "FBO256_2"}, false);
+    TextureManager::Bind("FBO256_2", 0);  // the last pass's source stays bound, as without the switch
   }
 }
 

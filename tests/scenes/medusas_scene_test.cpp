@@ -173,7 +173,7 @@ TEST(MedusasRise, SixtyFramesASecondRiseExactlyAsTwoRaisesOfAThousandthAFrame) {
 }
 
 TEST(MedusasRise, EveryFrameRateReachesTheSameHeightByTheSameClock) {
-  for (uint32_t end : {102001u, 115000u, 125000u}) {
+  for (uint32_t end : {102001u, 111001u, 115000u, 125000u}) {  // 1, 10, 14 and 24 s in
     const float at60 = RiseAfter(60.0, end);
     // 2 fps and a single frame at the end: stalls and jumps are caught up at once
     for (double fps : {30.0, 144.0, 75.0, 2.0, 0.01}) {

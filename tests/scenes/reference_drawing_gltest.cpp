@@ -41,11 +41,13 @@ void ResetKernelRun() { KernelScene::lightAngle = 0.0f; }
 
 // A few moments across each window: the tree's first camera, a distortion hit, the camera cue,
 // the logo; the tunnel early, before its flash and while it drains; the tetrahedra after the
-// second flash and later; the kernel's rings early and late.
+// second flash and later; the jellyfish and the kernel's rings early and late. The jellyfish
+// have no reference drawing of their own: their frames compare the post-processing alone.
 const SceneCase kScenes[] = {
     {"tree", {6000, 14560, 21500, 31000}, nullptr},
     {"tunnel", {36000, 44700, 54500}, TunnelScene::ResetProcessState},
     {"tetras", {80500, 92000}, TriangleScene::ResetRun},
+    {"medusas", {106000, 118000}, nullptr},
     {"kernel", {131000, 146000}, ResetKernelRun},
 };
 
