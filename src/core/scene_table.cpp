@@ -1,6 +1,7 @@
 #include "core/scene_table.h"
 
 #include "core/system.h"
+#include "scenes/octopus/octopus_scene.h"
 #include "scenes/tree/tree_scene.h"
 #include "scenes/tunnel/tunnel_scene.h"
 
@@ -9,4 +10,7 @@
 void RegisterScenes() {
   System::AddScene(new TreeScene(), "tree", 0, 34622);
   System::AddScene(new TunnelScene(), "tunnel", 34623, 56500);
+  System::AddScene(new OctopusScene(), "octopus", 56501, 77700);
+  // the credits: a second octopus whose window starts after every octopus event has ended
+  System::AddScene(new OctopusScene(), "creditos", 148001, 180000);
 }
