@@ -78,6 +78,15 @@ void PlayTo(uint32_t time) {
   RunFrame(time);  // its picture stays in the back buffer for the caller
 }
 
+void Seek(uint32_t time) {
+  playing = true;
+  origin = time;
+  nextIndex = 0;
+  lastTime = time;
+  // the frame at `time` itself is still to run
+  if (time > 0) lastTime = time - 1;
+}
+
 uint64_t FramesRun() { return framesRun; }
 
 void Stop() {

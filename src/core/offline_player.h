@@ -23,6 +23,10 @@ bool Start(const Settings& settings);
 // which is left in the back buffer. A time earlier than the last frame is rendered at once.
 void PlayTo(uint32_t time);
 
+// Moves the play to `time` without running the frames in between: the next PlayTo runs the
+// steady frames from here, as if the play had started at `time`. Scenes keep their state.
+void Seek(uint32_t time);
+
 uint64_t FramesRun();
 void Stop();  // System::Release
 

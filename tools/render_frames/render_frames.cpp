@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench.h"
 #include "core/frame_image.h"
 #include "core/launch_settings.h"
 #include "core/offline_player.h"
@@ -37,6 +38,9 @@ struct Options {
   int columns = 4;
   int thumbWidth = 320;
   std::vector<uint32_t> times;
+  bool bench = false;
+  bool fpsGiven = false;
+  BenchOptions benchOptions;
 };
 
 void PrintHelp() {
@@ -55,6 +59,13 @@ void PrintHelp() {
       "  --sheet FILE    write one contact sheet with the times under the frames\n"
       "  --columns N     frames per row of the sheet (default 4)\n"
       "  --thumb W       width of a frame on the sheet (default 320)\n"
+      "\n"
+      "  --bench         instead of writing frames, measure every scene: a stretch in the middle\n"
+      "                  of its window at --fps (default 30 here), median and 95th-percentile\n"
+      "                  frame time, and both over the time of one plain full-band textured,\n"
+      "                  blended pass measured in the same run (\"pass equivalents\")\n"
+      "  --stretch MS    length of each measured stretch (default 3000)\n"
+      "  --scenes A,B    measure only these scenes (names as registered: tree, tunnel, ...)\n"
       "\n"
       "The demo's own log goes to demo.log in the release folder; its line count is reported.");
 }
@@ -100,6 +111,7 @@ bool Parse(int argc, char** argv, Options* o) {
     } else if (arg == "--fps") {
       if (!(v = value("--fps"))) return false;
       o->fps = std::atof(v);
+      o->fpsGiven = true;
     } else if (arg == "--from") {
       if (!(v = value("--from"))) return false;
       o->from = std::atol(v);
@@ -115,17 +127,38 @@ bool Parse(int argc, char** argv, Options* o) {
     } else if (arg == "--thumb") {
       if (!(v = value("--thumb"))) return false;
       o->thumbWidth = std::max(16, std::atoi(v));
+    } else if (arg == "--bench") {
+      o->bench = true;
+    } else if (arg == "--stretch") {
+      if (!(v = value("--stretch"))) return false;
+      o->benchOptions.stretchMs = uint32_t(std::max(100, std::atoi(v)));
+    } else if (arg == "--scenes") {
+      if (!(v = value("--scenes"))) return false;
+      std::string list = v;
+      for (size_t start = 0; start <= list.size();) {
+        const size_t comma = std::min(list.find(',', start), list.size());
+        if (comma > start) o->benchOptions.scenes.push_back(list.substr(start, comma - start));
+        start = comma + 1;
+      }
     } else if (!ParseTimes(arg, &o->times)) {
       std::fprintf(stderr, "render-frames: '%s' is not a time, a START:END:STEP range or an option\n", arg.c_str());
       return false;
     }
   }
-  if (o->times.empty()) {
-    std::fprintf(stderr, "render-frames: no times given (see --help)\n");
-    return false;
-  }
   if (o->mode < 0 || o->mode >= kDisplayModeCount) {
     std::fprintf(stderr, "render-frames: --mode must be 0..%d\n", kDisplayModeCount - 1);
+    return false;
+  }
+  if (o->bench) {
+    o->benchOptions.fps = o->fpsGiven ? o->fps : 30.0;
+    if (o->benchOptions.fps <= 0.0) {
+      std::fprintf(stderr, "render-frames: --bench needs --fps above 0\n");
+      return false;
+    }
+    return true;
+  }
+  if (o->times.empty()) {
+    std::fprintf(stderr, "render-frames: no times given (see --help)\n");
     return false;
   }
   if (o->outDir.empty() && o->sheet.empty()) {
@@ -189,6 +222,13 @@ int main(int argc, char** argv) {
   if (!OfflinePlayer::Start(settings)) {
     std::fprintf(stderr, "render-frames: the demo did not start; see %s/demo.log\n", o.release.c_str());
     return 1;
+  }
+
+  if (o.bench) {
+    const bool ok = RunBench(o.benchOptions);
+    OfflinePlayer::Stop();
+    std::fprintf(stderr, "render-frames: demo.log has %d lines\n", CountLines("demo.log"));
+    return ok ? 0 : 1;
   }
 
   // --- Play ---

@@ -1,0 +1,100 @@
+#include "bench.h"
+
+#include <GL/glew.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+#include "core/launch_settings.h"
+#include "core/offline_player.h"
+#include "core/system.h"
+#include "postprocess/screen_quad.h"
+#include "resources/texture_manager.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Millis(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const size_t i = size_t(std::lround(p * double(values.size() - 1)));
+  return values[std::min(i, values.size() - 1)];
+}
+
+// One plain pass: a band-sized target texture drawn over the whole band with additive blending,
+// the cheapest thing every scene does several times a frame. Median of 31, each finished.
+double PlainPassMs() {
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glUseProgram(0);
+  glViewport(0, launchSettings.letterboxOffset, launchSettings.width, launchSettings.letterboxHeight);
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+  TextureManager::Bind("FBOFullScreen", 0);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glFinish();
+  std::vector<double> times;
+  for (int i = 0; i < 31; ++i) {
+    const Clock::time_point start = Clock::now();
+    DrawScreenQuad(false, true, 0.0f, 0.0f);
+    glFinish();
+    times.push_back(Millis(start, Clock::now()));
+  }
+  glDisable(GL_BLEND);
+  return Percentile(times, 0.5);
+}
+
+}  // namespace
+
+bool RunBench(const BenchOptions& o) {
+  std::vector<SceneEntry> entries;
+  for (const SceneEntry& entry : System::Scenes()) {
+    if (o.scenes.empty() || std::find(o.scenes.begin(), o.scenes.end(), entry.name) != o.scenes.end()) {
+      entries.push_back(entry);
+    }
+  }
+  for (const std::string& name : o.scenes) {
+    if (std::none_of(entries.begin(), entries.end(), [&](const SceneEntry& e) { return e.name == name; })) {
+      std::fprintf(stderr, "render-frames: no scene called '%s'\n", name.c_str());
+      return false;
+    }
+  }
+
+  std::printf("bench at %dx%d (band %dx%d), %.0f fps, %u ms in the middle of each window\n",
+              launchSettings.width, launchSettings.height, launchSettings.width, launchSettings.letterboxHeight,
+              o.fps, o.stretchMs);
+  std::printf("%-10s %13s %7s %10s %8s %9s %12s %10s\n", "scene", "stretch (ms)", "frames", "median ms", "p95 ms",
+              "pass ms", "median pass", "p95 pass");
+  const double step = 1000.0 / o.fps;
+  for (const SceneEntry& entry : entries) {
+    const uint32_t length = std::min(o.stretchMs, entry.end - entry.start);
+    const uint32_t from = entry.start + (entry.end - entry.start - length) / 2;
+    // each scene meets its stretch with the state its Init left: no frames run before it
+    OfflinePlayer::Seek(from);
+    std::vector<double> frames;
+    for (long n = 0;; ++n) {
+      const uint32_t t = from + uint32_t(std::lround(n * step));
+      if (t > from + length) break;
+      glFinish();
+      const Clock::time_point start = Clock::now();
+      OfflinePlayer::PlayTo(t);
+      glFinish();
+      if (n >= o.warmUpFrames) frames.push_back(Millis(start, Clock::now()));
+    }
+    const double pass = PlainPassMs();
+    const double median = Percentile(frames, 0.5), p95 = Percentile(frames, 0.95);
+    std::printf("%-10s %6u-%-6u %7zu %10.2f %8.2f %9.3f %12.1f %10.1f\n", entry.name.c_str(), from, from + length,
+                frames.size(), median, p95, pass, median / pass, p95 / pass);
+    std::fflush(stdout);
+  }
+  return true;
+}
