@@ -22,10 +22,10 @@ void main() {
   float coverage = 1.0 - texture2D(tex1, nudged, -16.0).a;
 
   float cell = smoothstep(0.75, 0.98, n.z);  // 1 in the flat cells, 0 on the walls
-  vec3 reflection = vec3(0.3, 0.45, 1.0) * coverage * (0.45 + 0.55 * cell);
+  vec3 reflection = vec3(0.2, 0.3, 0.8) * coverage * (0.4 + 0.6 * cell);
 
   float distance = -eyePosition.z;
-  float fade = clamp(1.35 - distance * 0.16, 0.0, 1.0);
-  vec3 colour = (honeycomb * 0.75 + reflection) * fade;
+  float fade = clamp(1.4 - distance * 0.15, 0.0, 1.0);
+  vec3 colour = (honeycomb * 0.7 + reflection) * fade;
   gl_FragColor = vec4(colour * gl_Color.rgb, 1.0);
 }

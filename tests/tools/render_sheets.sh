@@ -30,6 +30,8 @@ sheet() {
 
 sheet tree 1000:34600:2400
 sheet tunnel 34700:56500:1800
+sheet octopus 56600:77600:2000
+sheet credits 148100:180000:2000
 
 [ $failures -eq 0 ] || exit 1
 echo "sheets in $out"

@@ -14,9 +14,8 @@ FixedSteps creditsSteps;
 
 namespace {
 
-bool rollDrawn = false;       // a frame has drawn the roll since the last reset
-uint32_t lastRollTime = 0;    // clock of that frame
-int creditsImage = -1;        // -1 not looked up yet, then 0 or 1; kept across resets
+bool rollDrawn = false;     // a frame has drawn the roll since the last reset
+uint32_t lastRollTime = 0;  // clock of that frame
 
 }  // namespace
 
@@ -110,7 +109,6 @@ int AdvanceCreditsRoll(uint32_t time) {
 void CreditsRoll(OctopusScene& scene) {
   const uint32_t time = scene.currentTime;
   if (rollDrawn && time < lastRollTime) ResetCreditsRoll();
-  if (creditsImage < 0) creditsImage = TextureManager::GetTexure("creditos.jpg") ? 1 : 0;  // logs once
   const CreditsState& s = creditsState;
 
   // 1..2. added onto the picture. The legacy clamp blends towards the black border outside the
@@ -118,7 +116,7 @@ void CreditsRoll(OctopusScene& scene) {
   //       still runs its course as a faint panel.
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
-  if (creditsImage) {
+  if (scene.found.credits) {
     glColor4f(s.brightness, s.brightness, s.brightness, 1.0f);
     TextureManager::Bind("creditos.jpg", 0);
     glEnable(GL_TEXTURE_2D);

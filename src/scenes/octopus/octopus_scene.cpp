@@ -94,15 +94,29 @@ int OctopusScene::Init() {
 
   // Images and targets are looked up once here, so that a missing one logs one line rather than
   // one a frame; its pass draws a plainer picture instead.
-  found_.ball = TextureManager::GetTexure("ball_e.png") != nullptr;
-  found_.square = TextureManager::GetTexure("square.png") != nullptr;
-  found_.honeycomb = TextureManager::GetTexure("panal.png") != nullptr;
-  found_.normals = TextureManager::GetTexure("panalnormal.png") != nullptr;
-  found_.logo = TextureManager::GetTexure("vesperine.png") != nullptr;
-  found_.targets = true;
+  found.ball = TextureManager::GetTexure("ball_e.png") != nullptr;
+  found.square = TextureManager::GetTexure("square.png") != nullptr;
+  found.honeycomb = TextureManager::GetTexure("panal.png") != nullptr;
+  found.normals = TextureManager::GetTexure("panalnormal.png") != nullptr;
+  found.logo = TextureManager::GetTexure("vesperine.png") != nullptr;
+  found.credits = TextureManager::GetTexure("creditos.jpg") != nullptr;
+  found.targets = true;
   for (const char* target : kTargets) {
-    if (!TextureManager::GetTexure(target)) found_.targets = false;
+    if (!TextureManager::GetTexure(target)) found.targets = false;
   }
+
+  // Seen at a grazing angle the honeycomb repeats faster than the pixels: the floor samples its
+  // mipmaps (built at load, unused by default) so the far cells blend instead of shimmering.
+  const struct {
+    const char* name;
+    bool present;
+  } floorImages[] = {{"panal.png", found.honeycomb}, {"panalnormal.png", found.normals}};
+  for (const auto& image : floorImages) {
+    if (!image.present) continue;
+    TextureManager::Bind(image.name, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
 
   ResetCreditsRoll();
   return 1;
@@ -169,7 +183,7 @@ void OctopusScene::DrawTentacleBalls() {
     glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   }
   const ShaderProgram* program = tentacleProgram;
-  if (found_.ball) {
+  if (found.ball) {
     TextureManager::Bind("ball_e.png", 0);
   } else {
     glDisable(GL_TEXTURE_2D);  // flat squares along the curves
@@ -213,7 +227,7 @@ void OctopusScene::DrawSquares(float power) {
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
   glColor4f(0.2f, 0.43f, 0.8f, 0.84f);
-  if (found_.square) {
+  if (found.square) {
     TextureManager::Bind("square.png", 0);
   } else {
     glDisable(GL_TEXTURE_2D);  // outlines instead of the sprite
@@ -224,7 +238,7 @@ void OctopusScene::DrawSquares(float power) {
     glRotatef(square.spin, 1.0f, 1.0f, 1.0f);
     const float scale = square.pulse * power + 1.0f;
     glScalef(scale, scale, scale);
-    glBegin(found_.square ? GL_QUADS : GL_LINE_LOOP);
+    glBegin(found.square ? GL_QUADS : GL_LINE_LOOP);
     glTexCoord2f(0, 0);
     glVertex3f(-0.5f, 0.5f, 0.0f);
     glTexCoord2f(1, 0);
@@ -252,7 +266,7 @@ void OctopusScene::DrawFloor(float strobe) {
 
   glDisable(GL_BLEND);
   const ShaderProgram* program = floorProgram;
-  if (found_.honeycomb) {
+  if (found.honeycomb) {
     TextureManager::Bind("panal.png", 0);
     glEnable(GL_TEXTURE_2D);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -262,7 +276,7 @@ void OctopusScene::DrawFloor(float strobe) {
     program = nullptr;
   }
   TextureManager::Bind("FBOFullScreen_2", 1);
-  if (found_.normals) {
+  if (found.normals) {
     TextureManager::Bind("panalnormal.png", 2);
   } else {
     program = nullptr;  // without its normals the mirror would read a stray unit
@@ -295,7 +309,7 @@ void OctopusScene::DrawLogo() {
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   glEnable(GL_TEXTURE_2D);
   const float a = EventProgress(logoEvent, int32_t(currentTime));
-  if (!found_.logo || a <= 0.0f) return;
+  if (!found.logo || a <= 0.0f) return;
   TextureManager::Bind("vesperine.png", 0);
   glColor4f(1.0f, 1.0f, 1.0f, a);
   DrawScreenQuad(false, false, 0.0f, 0.0f);
@@ -331,7 +345,7 @@ void OctopusScene::Render() {
 
   // 3. whole window
   ClearWholeWindow();
-  if (!found_.targets) {
+  if (!found.targets) {
     RenderWithoutTargets(strobe, power);
     return;
   }

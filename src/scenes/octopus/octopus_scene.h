@@ -60,16 +60,19 @@ class OctopusScene : public Scene {
   Octopus creature;
   std::vector<FloatingSquare> squares;
 
+  // What Init found: a missing image or target was logged once there, and the pass that needs
+  // it draws a plainer picture instead.
+  struct Found {
+    bool ball = false, square = false, honeycomb = false, normals = false, logo = false;
+    bool credits = false;  // "creditos.jpg"
+    bool targets = false;  // every render target the frame draws through
+  };
+  Found found;
+
   // The tentacles' program, shared by both objects.
   static ShaderProgram* tentacleProgram;  // "octopus"
 
  private:
-  // What Init found; a missing image or target was logged once there and its pass falls back.
-  struct Found {
-    bool ball = false, square = false, honeycomb = false, normals = false, logo = false;
-    bool targets = false;  // every render target the frame draws through
-  };
-
   void DrawOctopus(float level, float strobe);
   void DrawTentacleBalls();
   void DrawSquares(float power);
@@ -78,7 +81,6 @@ class OctopusScene : public Scene {
   void RenderWithoutTargets(float strobe, float power);
   void DrawLogo();
 
-  Found found_;
   bool additiveBalls_ = false;       // only without targets: the window has no alpha to blend with
   std::vector<float> ballVertices_;  // the balls of this frame: s, t, x, y, z per corner
 };
