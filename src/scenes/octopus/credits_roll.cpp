@@ -106,9 +106,9 @@ int AdvanceCreditsRoll(uint32_t time) {
 
 // --- Drawing ---
 
-void CreditsRoll(OctopusScene& scene) {
-  const uint32_t time = scene.currentTime;
-  if (rollDrawn && time < lastRollTime) ResetCreditsRoll();
+namespace {
+
+void DrawRollSquare(OctopusScene& scene) {
   const CreditsState& s = creditsState;
 
   // 1..2. added onto the picture. The legacy clamp blends towards the black border outside the
@@ -156,6 +156,16 @@ void CreditsRoll(OctopusScene& scene) {
   // 6.
   glDisable(GL_BLEND);
   glEnable(GL_TEXTURE_2D);
+}
+
+}  // namespace
+
+void CreditsRoll(OctopusScene& scene) {
+  const uint32_t time = scene.currentTime;
+  if (rollDrawn && time < lastRollTime) ResetCreditsRoll();
+
+  // Faded out (stage 10) the square would add black: the picture is the same without it.
+  if (creditsState.brightness > 0.0f) DrawRollSquare(scene);
 
   // 7. next frame's wobble
   float spectrum[MusicSystem::kSpectrumSize];

@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "core/launch_settings.h"
 #include "core/system.h"
 #include "geometry/random.h"
 #include "music/music_system.h"
