@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <cstdlib>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/launch_settings.h"
@@ -17,6 +19,7 @@
 #include "resources/texture_manager.h"
 #include "scenes/octopus/credits_roll.h"
 #include "scenes/octopus/octopus_scene.h"
+#include "scenes/scene_gl.h"
 #include "support/gl_harness.h"
 
 namespace {
@@ -95,6 +98,7 @@ class OctopusFramesTest : public gltest::SystemTest {
   }
   void TearDown() override {
     ResetCreditsRoll();
+    referenceDrawing = false;
     SystemTest::TearDown();
   }
   gltest::Image FrameAt(uint32_t ms, const std::string& name = "") {
@@ -174,6 +178,32 @@ TEST_F(OctopusFramesTest, SquaresAppearWhenTheTurnBegins) {
   const long after = squareLike(FrameAt(uint32_t(turn->start) + 600));
   EXPECT_LE(before, 3);
   EXPECT_GE(after, 20);
+}
+
+// The squares are placed on the CPU and sent in one array; one matrix and one quad per square is
+// the reference. The same moment drawn both ways must give the same picture.
+TEST_F(OctopusFramesTest, SquaresFromOneArrayMatchTheReferenceDrawing) {
+  const Event* turn = System::GetEvent("OctopusCh");
+  ASSERT_NE(turn, nullptr);
+  const uint32_t t = uint32_t(turn->start) + 1200;
+  referenceDrawing = true;
+  const gltest::Image reference = FrameAt(t, "squares_reference");
+  const gltest::Image referenceTarget = gltest::ReadTexture("FBOFullScreen");
+  referenceDrawing = false;
+  const gltest::Image batched = FrameAt(t, "squares_batched");
+  const gltest::Image batchedTarget = gltest::ReadTexture("FBOFullScreen");
+  ASSERT_GT(Band(batched).litShare, 0.2);
+  for (const auto& [a, b, what] : {std::tuple{&reference, &batched, "frame"},
+                                   std::tuple{&referenceTarget, &batchedTarget, "squares and octopus"}}) {
+    ASSERT_EQ(a->rgba.size(), b->rgba.size());
+    long close = 0;
+    for (size_t i = 0; i < a->rgba.size(); i += 4) {
+      bool same = true;
+      for (int c = 0; c < 4; ++c) same = same && std::abs(int(a->rgba[i + c]) - int(b->rgba[i + c])) <= 2;
+      close += same;
+    }
+    EXPECT_GE(double(close) / double(a->rgba.size() / 4), 0.995) << what;
+  }
 }
 
 TEST_F(OctopusFramesTest, GroupLogoFadesInDuringItsEvent) {

@@ -25,6 +25,8 @@ namespace {
 const char* const kTargets[] = {"FBOFullScreen", "FBOFullScreen_2", "FBOFullScreen_3",
                                 "FBO512",        "FBO256",          "FBO256_2"};
 
+constexpr double kPi = 3.14159265358979323846;
+
 void Perspective(Camera& camera) {
   camera.fov = 65.0f;
   glMatrixMode(GL_PROJECTION);
@@ -32,6 +34,23 @@ void Perspective(Camera& camera) {
   gluPerspective(camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+}
+
+// The corners of one square, turned by `spin` degrees about (1, 1, 1) and scaled, as the matrix
+// stack would place them: rotation by the normalised axis, then the translation.
+void SquareCorners(const FloatingSquare& square, float scale, Float3 corners[4]) {
+  const double a = double(square.spin) * kPi / 180.0;
+  const double c = std::cos(a), s = std::sin(a), k = (1.0 - c) / 3.0;  // axis components 1/sqrt(3)
+  const double u = s / std::sqrt(3.0);
+  // rotation about (1, 1, 1) / sqrt(3): k + c on the diagonal, k -+ u off it
+  const double m[3][3] = {{k + c, k - u, k + u}, {k + u, k + c, k - u}, {k - u, k + u, k + c}};
+  const float local[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
+  for (int i = 0; i < 4; ++i) {
+    const double x = double(local[i][0]) * scale, y = double(local[i][1]) * scale;
+    corners[i] = Float3(float(m[0][0] * x + m[0][1] * y) + square.position.x,
+                        float(m[1][0] * x + m[1][1] * y) + square.position.y,
+                        float(m[2][0] * x + m[2][1] * y) + square.position.z);
+  }
 }
 
 }  // namespace
@@ -106,11 +125,17 @@ int OctopusScene::Init() {
 
   // Seen at a grazing angle the honeycomb repeats faster than the pixels: the floor samples its
   // mipmaps (built at load, unused by default) so the far cells blend instead of shimmering.
+  // The credits picture and the logo are drawn at a half or a third of their size on a
+  // 640-wide band (the credits smaller still when the music widens their window): their mipmaps
+  // keep the type from breaking up.
   const struct {
     const char* name;
     bool present;
-  } floorImages[] = {{"panal.png", found.honeycomb}, {"panalnormal.png", found.normals}};
-  for (const auto& image : floorImages) {
+  } mipmapped[] = {{"panal.png", found.honeycomb},
+                   {"panalnormal.png", found.normals},
+                   {"creditos.jpg", found.credits},
+                   {"vesperine.png", found.logo}};
+  for (const auto& image : mipmapped) {
     if (!image.present) continue;
     TextureManager::Bind(image.name, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
@@ -231,23 +256,43 @@ void OctopusScene::DrawSquares(float power) {
   } else {
     glDisable(GL_TEXTURE_2D);  // outlines instead of the sprite
   }
-  for (const FloatingSquare& square : squares) {
-    glPushMatrix();
-    glTranslatef(square.position.x, square.position.y, square.position.z);
-    glRotatef(square.spin, 1.0f, 1.0f, 1.0f);
-    const float scale = square.pulse * power + 1.0f;
-    glScalef(scale, scale, scale);
-    glBegin(found.square ? GL_QUADS : GL_LINE_LOOP);
-    glTexCoord2f(0, 0);
-    glVertex3f(-0.5f, 0.5f, 0.0f);
-    glTexCoord2f(1, 0);
-    glVertex3f(0.5f, 0.5f, 0.0f);
-    glTexCoord2f(1, 1);
-    glVertex3f(0.5f, -0.5f, 0.0f);
-    glTexCoord2f(0, 1);
-    glVertex3f(-0.5f, -0.5f, 0.0f);
-    glEnd();
-    glPopMatrix();
+
+  if (referenceDrawing || !found.square) {
+    // one matrix and one quad per square
+    for (const FloatingSquare& square : squares) {
+      glPushMatrix();
+      glTranslatef(square.position.x, square.position.y, square.position.z);
+      glRotatef(square.spin, 1.0f, 1.0f, 1.0f);
+      const float scale = square.pulse * power + 1.0f;
+      glScalef(scale, scale, scale);
+      glBegin(found.square ? GL_QUADS : GL_LINE_LOOP);
+      glTexCoord2f(0, 0);
+      glVertex3f(-0.5f, 0.5f, 0.0f);
+      glTexCoord2f(1, 0);
+      glVertex3f(0.5f, 0.5f, 0.0f);
+      glTexCoord2f(1, 1);
+      glVertex3f(0.5f, -0.5f, 0.0f);
+      glTexCoord2f(0, 1);
+      glVertex3f(-0.5f, -0.5f, 0.0f);
+      glEnd();
+      glPopMatrix();
+    }
+  } else {
+    // the same quads, placed on the CPU, in one array
+    squareVertices_.clear();
+    const float texture[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const FloatingSquare& square : squares) {
+      Float3 corners[4];
+      SquareCorners(square, square.pulse * power + 1.0f, corners);
+      for (int i = 0; i < 4; ++i) {
+        squareVertices_.insert(squareVertices_.end(),
+                               {texture[i][0], texture[i][1], corners[i].x, corners[i].y, corners[i].z});
+      }
+    }
+    glInterleavedArrays(GL_T2F_V3F, 0, squareVertices_.data());
+    glDrawArrays(GL_QUADS, 0, GLsizei(squareVertices_.size() / 5));
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
   }
   glDisable(GL_BLEND);
   glEnable(GL_DEPTH_TEST);
@@ -361,20 +406,23 @@ void OctopusScene::Render() {
   UnbindTarget();
 
   // 5. the copy the floor reflects: 2 units lower, over opaque black, so the balls only lower
-  //    the alpha and the picture carries the octopus as a mask (alpha = 1 - coverage)
+  //    the alpha and the picture carries the octopus as a mask (alpha = 1 - coverage). The mask
+  //    is all the floor reads, so only alpha is written and the colour stays black.
   BindTarget("FBOFullScreen_2");
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
   glPushMatrix();
   DrawOctopus(-2.0f, strobe);
   glPopMatrix();
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   UnbindTarget();
 
   // 6. glow, into "FBO256_2"
   PostProcess::Blur("FBOFullScreen", ConfigManager::GetInt("BlurPasses"), 0.02f, 0.025f, 0.89f);
 
-  // 7. floor, the sharp octopus over it, the glow as bright as the music is loud
+  // 7. floor (which clears the target first), the sharp octopus over it, the glow as bright as
+  //    the music is loud
   BindTarget("FBOFullScreen_3");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   DrawFloor(strobe);
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -387,8 +435,7 @@ void OctopusScene::Render() {
   UnbindTarget();
   glDisable(GL_BLEND);
 
-  // 8. back buffer, letterbox band
-  ClearWholeWindow();
+  // 8. letterbox band; nothing has drawn on the window since step 3 cleared it
   SetLetterbox();
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 

@@ -82,5 +82,6 @@ class OctopusScene : public Scene {
   void DrawLogo();
 
   bool additiveBalls_ = false;       // only without targets: the window has no alpha to blend with
-  std::vector<float> ballVertices_;  // the balls of this frame: s, t, x, y, z per corner
+  std::vector<float> ballVertices_;    // the balls of this frame: s, t, x, y, z per corner
+  std::vector<float> squareVertices_;  // the squares, the same way
 };
