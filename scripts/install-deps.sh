@@ -16,6 +16,8 @@ packages=(
   libfreetype-dev fonts-dejavu-core fonts-jura
   # tests: unit tests, shader validation, a virtual display driven by real key presses
   googletest libgtest-dev glslang-tools xvfb xauth xdotool
+  # fuzzing: clang with its libFuzzer and sanitizer runtimes, llvm-symbolizer for the reports
+  clang libclang-rt-14-dev llvm-14
 )
 
 missing=()

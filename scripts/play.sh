@@ -14,4 +14,12 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 cd build/release
-exec ./morvane
+# 0: the demo ended or was left (Escape, closed window, "Quit"); 1: it could not start
+status=0
+./morvane || status=$?
+if [ $status -ne 0 ]; then
+  where="the lines above"
+  [ -s demo.log ] && where="$where and $PWD/demo.log"
+  echo "The demo could not start (exit code $status): see $where." >&2
+fi
+exit $status

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit tests once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the GL and end-to-end tests on a virtual
-# display when there is no screen. No sound card is needed.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets for a bounded number of
+# inputs, the GL and end-to-end tests on a virtual display when there is no screen. No sound card
+# is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,5 +20,9 @@ cmake --build build-asan -j"$jobs" --target unit_tests
 echo "=== unit tests under sanitizers"
 (cd build-asan && ctest -L unit -j"$jobs" --output-on-failure)
 
+echo "=== fuzz the loaders (a bounded number of inputs each)"
+bash scripts/fuzz.sh 100000
+
 echo "=== all tests"
-(cd build && bash ../scripts/with-display.sh ctest -j"$jobs" --output-on-failure)
+# "long": the whole demo in real time (ctest -L long runs it)
+(cd build && bash ../scripts/with-display.sh ctest -j"$jobs" -LE long --output-on-failure)

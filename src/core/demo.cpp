@@ -9,20 +9,24 @@
 
 int RunDemo() {
   LaunchChoices choices;
-  if (!Platform::RunLaunchDialog(&choices)) return 1;  // no window, no demo.log
+  switch (Platform::RunLaunchDialog(&choices)) {  // no window and no demo.log unless "Go!"
+    case LaunchResult::kGo: break;
+    case LaunchResult::kQuit: return kExitOk;
+    case LaunchResult::kNoDisplay: return kExitFailure;
+  }
 
   launchSettings = ApplyLaunchChoices(choices, launchSettings);
-  ConfigManager::Load();  // before the log exists: its result is not reported anywhere
+  ConfigManager::Load();  // before the log exists: System::Init reports what it found
 
-  if (!System::Init()) return 0;  // the box was shown; nothing is released on this path
+  if (!System::Init()) return kExitFailure;  // the box was shown; nothing is released on this path
 
   RegisterScenes();
   if (!System::InitScenes()) {
-    Platform::ShowErrorBox(Messages::kBoxScenes, Messages::kCaptionPewPew);
-    return 0;
+    System::ShowFailure(Messages::kBoxScenes, Messages::kCaptionPewPew);
+    return kExitFailure;
   }
 
   System::RunMainLoop();
   System::Release();
-  return 1;
+  return kExitOk;
 }

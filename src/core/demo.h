@@ -1,5 +1,8 @@
 // The program's whole run: launch dialog, start-up, timeline, frame loop, shutdown.
 #pragma once
 
-// Returns the exit code: 1 after "Quit" or a normal run, 0 after a start-up failure.
-int RunDemo();
+// Exit codes as shells and scripts read them.
+constexpr int kExitOk = 0;       // the demo ended, or the viewer left it (Escape, closed window, "Quit")
+constexpr int kExitFailure = 1;  // it could not start: no display, or a start-up step failed
+
+int RunDemo();  // returns the exit code

@@ -1,28 +1,55 @@
 #include "core/log.h"
 
-#include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/messages.h"
 
 namespace {
 FILE* logFile = nullptr;
-}
+bool toStderr = false;  // OpenLog failed: lines go where the viewer can still read them
+std::string logPath;
+}  // namespace
 
 bool OpenLog(const char* path) {
   CloseLog();
+  struct stat before;
+  const bool earlierLog = stat(path, &before) == 0 && S_ISREG(before.st_mode);
   logFile = std::fopen(path, "w");
-  return logFile != nullptr;
+  if (logFile) {
+    logPath = path;
+    return true;
+  }
+  // an existing file that cannot be truncated still holds an earlier run's lines: say so
+  const std::string reason = std::strerror(errno);
+  std::fprintf(stderr, "%s%s%s\n", earlierLog ? Messages::kOutLogNotWritable : Messages::kOutLogNotCreated,
+               reason.c_str(), Messages::kOutLogToStderr);
+  toStderr = true;
+  return false;
 }
 
 void CloseLog() {
   if (logFile) std::fclose(logFile);
   logFile = nullptr;
+  toStderr = false;
+  logPath.clear();
 }
 
 bool LogIsOpen() { return logFile != nullptr; }
 
+const char* LogPath() { return logFile ? logPath.c_str() : nullptr; }
+
+bool LogToStderr() { return toStderr; }
+
 void LogError(const char* context, const char* subject) {
-  if (!logFile) return;
-  std::fprintf(logFile, "[%d] - %s - %s\n", static_cast<int>(getpid()), context ? context : "(null)",
+  FILE* out = logFile ? logFile : toStderr ? stderr : nullptr;
+  if (!out) return;
+  std::fprintf(out, "[%d] - %s - %s\n", static_cast<int>(getpid()), context ? context : "(null)",
                subject ? subject : "(null)");
-  std::fflush(logFile);
+  std::fflush(out);
 }

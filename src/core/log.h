@@ -1,11 +1,17 @@
 // The one log-line writer: "[pid] - context - subject" lines appended to "demo.log".
 // It does NOT decide what is fatal (callers return failure codes) and writes nothing until
-// OpenLog has run, which is why the configuration load at launch logs nothing.
+// OpenLog has run, which is why the configuration load at launch reports only once the log is open.
 #pragma once
 
-bool OpenLog(const char* path = "demo.log");  // truncates; false when the file cannot be made
-void CloseLog();                              // only tools and tests; the demo never closes it
+#include <string>
+
+// Truncates. When the file cannot be made or written, says so on standard error (naming an
+// existing file as an earlier run's) and sends every later line to standard error instead.
+bool OpenLog(const char* path = "demo.log");
+void CloseLog();  // only tools and tests; the demo never closes it
 bool LogIsOpen();
+const char* LogPath();  // the open log's path, null when lines go to standard error or nowhere
+bool LogToStderr();     // OpenLog failed: the lines go to standard error
 
 // A null subject prints as "(null)", as the line formatter shows a missing string.
 // Every line is flushed as it is written: error boxes tell the viewer to read the log while

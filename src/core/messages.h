@@ -11,12 +11,18 @@
   X(kBoxPostProcess, "Ouch Error!. PostProcess Module failed.")                               \
   X(kBoxScenes, "Ouch Error!. Something isn't working. Read demo.log for more info.")         \
   X(kCaptionError, "Error")                                                                   \
+  /* the boxes above that send the viewer to the log end with this; without a log, the other */ \
+  X(kBoxReadLog, "Read demo.log for more info.")                                              \
+  X(kBoxNoLog, "demo.log could not be written: the details went to standard error.")         \
   X(kCaptionPewPew, "Pew Pew!")                                                               \
   /* timeline and config */                                                                   \
   X(kLogInitScene, "System::InitScenes - Error init scene ")                                  \
   X(kLogNoEvent, "System::GetEvent - Can't find ")                                            \
   X(kLogNoInteger, "ConfigManager:: Can't find Integer ")                                     \
   X(kLogNoFloat, "ConfigManager:: Can't find Float ")                                         \
+  /* config.dat as the launch found it, reported once the log is open */                     \
+  X(kLogConfigMissing, "ConfigManager::Load - Can't open ")                                   \
+  X(kLogConfigDamaged, "ConfigManager::Load - Damaged file ")                                 \
   /* window: what the platform granted instead of what was asked */                           \
   X(kLogFewerSamples, "OpenWindow - Multisampling reduced to samples: ")                      \
   /* textures */                                                                              \
@@ -29,6 +35,14 @@
   X(kLogPixelError, "Pixel Shader error")                                                     \
   X(kLogLinkError, "Shader link error")                                                       \
   X(kLogNoShader, "ShaderManager:: Can't find shader ")                                       \
+  /* mesh: the subject is the file, the context why it was refused */                         \
+  X(kLogMeshShortHeader, "LoadMesh - File shorter than its 16-byte header")                   \
+  X(kLogMeshVertexCount, "LoadMesh - More than 65536 vertices")                               \
+  X(kLogMeshExtraCount, "LoadMesh - Too many extra words")                                    \
+  X(kLogMeshTriangleCount, "LoadMesh - Too many triangles")                                   \
+  X(kLogMeshShort, "LoadMesh - File shorter than its header announces")                       \
+  X(kLogMeshIndex, "LoadMesh - Triangle index not below the vertex count")                    \
+  X(kLogMeshRead, "LoadMesh - Read error")                                                    \
   /* render targets */                                                                        \
   X(kLogFboAttachment, "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT")                            \
   X(kLogFboMissing, "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT")                       \
@@ -44,11 +58,21 @@
   /* music: the demo carries on silently, the clock still runs */                             \
   X(kLogMusicSilentOutput, "MusicSystem::Play - No sound output, the music plays silently")   \
   X(kLogMusicNotLoaded, "MusicSystem::Play - No music loaded, the clock runs silently")       \
+  X(kLogMusicShort, "MusicSystem::Load - Music shorter than the demo: it loops, the clock runs on") \
+  /* GL errors, watched only in the GL debug mode: the first of each kind in each pass */    \
+  X(kLogGlError, "GL error ")                                                                 \
   /* post-processing */                                                                       \
   X(kLogNoBlurX, "Error loading BlurX")                                                       \
   X(kLogNoBlurY, "Error loading BlurY")                                                       \
   X(kLogNoRadial, "Error loading RadialBlur")                                                 \
-  X(kLogNoCombine, "Error loading Combine")
+  X(kLogNoCombine, "Error loading Combine")                                                   \
+  /* standard error: where the program cannot start or cannot keep its log */                 \
+  X(kOutNoDisplay, "Tarrowin DemoSystem: no display to show the launch settings on: ")       \
+  X(kOutDisplayUnset, "DISPLAY is not set")                                                   \
+  X(kOutDisplayUnreachable, "cannot open display ")                                          \
+  X(kOutLogNotCreated, "demo.log cannot be created in the working folder: ")                  \
+  X(kOutLogNotWritable, "demo.log cannot be written, it still holds an earlier run's lines: ") \
+  X(kOutLogToStderr, "; this run's log lines go to standard error")
 
 namespace Messages {
 #define DEMO_DECLARE_MESSAGE(id, text) inline constexpr const char id[] = text;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "core/launch_settings.h"
+#include "core/log.h"
 #include "core/scene_table.h"
 #include "core/system.h"
 #include "core/window.h"
@@ -19,6 +20,7 @@ bool playing = false;   // a first frame has run, so `origin` is fixed
 uint32_t origin = 0;    // clock of frame 0 of the steady grid
 long nextIndex = 0;     // next grid frame to run
 uint32_t lastTime = 0;
+bool ranAny = false;    // a frame has run since the start or the last Rewind
 uint64_t framesRun = 0;
 
 uint32_t GridTime(long index) { return origin + uint32_t(std::lround(index * 1000.0 / current.fps)); }
@@ -27,6 +29,7 @@ void RunFrame(uint32_t time) {
   MusicSystem::SetOfflineTime(time);
   System::Update();
   lastTime = time;
+  ranAny = true;
   ++framesRun;
 }
 
@@ -54,7 +57,8 @@ bool Start(const Settings& settings) {
   if (!System::Init()) return false;
   RegisterScenes();
   if (!System::InitScenes()) {
-    std::fprintf(stderr, "a scene failed to start; see demo.log\n");
+    std::fprintf(stderr, "a scene failed to start; %s\n",
+                 LogPath() ? "see demo.log" : "its log line is above (demo.log could not be written)");
     return false;
   }
   started = true;
@@ -72,7 +76,7 @@ void PlayTo(uint32_t time) {
   }
   if (current.fps > 0.0) {
     for (uint32_t t = GridTime(nextIndex); t < time; t = GridTime(++nextIndex)) {
-      if (framesRun == 0 || t > lastTime) RunFrame(t);
+      if (!ranAny || t > lastTime) RunFrame(t);
     }
   }
   RunFrame(time);  // its picture stays in the back buffer for the caller
@@ -85,6 +89,12 @@ void Seek(uint32_t time) {
   lastTime = time;
   // the frame at `time` itself is still to run
   if (time > 0) lastTime = time - 1;
+}
+
+void Rewind() {
+  playing = false;
+  ranAny = false;
+  lastTime = 0;
 }
 
 uint64_t FramesRun() { return framesRun; }

@@ -27,6 +27,10 @@ void PlayTo(uint32_t time);
 // steady frames from here, as if the play had started at `time`. Scenes keep their state.
 void Seek(uint32_t time);
 
+// The next PlayTo starts a new steady grid, as a second viewing would; the scenes are not started
+// again. For runs that play the timeline more than once (the memory check).
+void Rewind();
+
 uint64_t FramesRun();
 void Stop();  // System::Release
 

@@ -4,9 +4,9 @@
 
 namespace {
 
-bool NullLaunchDialog(LaunchChoices* choices) {
+LaunchResult NullLaunchDialog(LaunchChoices* choices) {
   *choices = LaunchChoices();
-  return true;
+  return LaunchResult::kGo;
 }
 
 void NullErrorBox(const char* text, const char* caption) {
@@ -21,7 +21,7 @@ namespace Platform {
 
 void Install(const PlatformLayer& layer) { current = layer; }
 
-bool RunLaunchDialog(LaunchChoices* choices) { return current.runLaunchDialog(choices); }
+LaunchResult RunLaunchDialog(LaunchChoices* choices) { return current.runLaunchDialog(choices); }
 
 void ShowErrorBox(const char* text, const char* caption) { current.showErrorBox(text, caption); }
 

@@ -5,14 +5,17 @@
 
 #include "core/launch_settings.h"
 
+// How the launch dialog ended: "Go!", "Quit" (or its window closed), or no display to show it on.
+enum class LaunchResult { kGo, kQuit, kNoDisplay };
+
 struct PlatformLayer {
-  bool (*runLaunchDialog)(LaunchChoices* choices);  // true on "Go!"
+  LaunchResult (*runLaunchDialog)(LaunchChoices* choices);
   void (*showErrorBox)(const char* text, const char* caption);
 };
 
 namespace Platform {
 void Install(const PlatformLayer& layer);
-bool RunLaunchDialog(LaunchChoices* choices);
+LaunchResult RunLaunchDialog(LaunchChoices* choices);
 void ShowErrorBox(const char* text, const char* caption);  // modal; returns once dismissed
 }  // namespace Platform
 

@@ -3,11 +3,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "core/dialog_art.h"
 #include "core/launch_settings.h"
+#include "core/messages.h"
 #include "core/platform.h"
 
 namespace {
@@ -139,10 +141,17 @@ DialogWidgets BuildDialog() {
   return w;
 }
 
-bool GtkLaunchDialog(LaunchChoices* choices) {
+// Names the display GTK was pointed at, so the line says where it looked.
+std::string DisplayTried() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) return Messages::kOutDisplayUnset;
+  return std::string(Messages::kOutDisplayUnreachable) + "'" + display + "'";
+}
+
+LaunchResult GtkLaunchDialog(LaunchChoices* choices) {
   if (!EnsureGtk()) {
-    std::fprintf(stderr, "Tarrowin DemoSystem: no display to show the launch settings on\n");
-    return false;
+    std::fprintf(stderr, "%s%s\n", Messages::kOutNoDisplay, DisplayTried().c_str());
+    return LaunchResult::kNoDisplay;
   }
   DialogWidgets w = BuildDialog();
   const bool go = gtk_dialog_run(GTK_DIALOG(w.dialog)) == GTK_RESPONSE_OK;
@@ -154,7 +163,7 @@ bool GtkLaunchDialog(LaunchChoices* choices) {
   }
   gtk_widget_destroy(w.dialog);
   DrainEvents();
-  return go;
+  return go ? LaunchResult::kGo : LaunchResult::kQuit;
 }
 
 // --- Error box ---

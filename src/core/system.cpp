@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/gl_debug.h"
 #include "core/launch_settings.h"
 #include "core/log.h"
 #include "core/messages.h"
@@ -14,6 +15,7 @@
 #include "core/window.h"
 #include "music/music_system.h"
 #include "postprocess/postprocess.h"
+#include "resources/config_manager.h"
 #include "resources/render_targets.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
@@ -23,13 +25,30 @@ namespace System {
 SystemOptions options;
 
 namespace {
-constexpr uint32_t kDemoEnd = 180000;  // ms: the last frame drawn is the first at or past this
-
 bool Fail(const char* text, const char* caption) {
-  Platform::ShowErrorBox(text, caption);
+  ShowFailure(text, caption);
   return false;
 }
+
+// A music file shorter than the demo loops under a clock that runs on: worth one line.
+void ReportMusicLength() {
+  const uint32_t length = MusicSystem::GetLength();
+  if (length == 0 || length >= kDemoEnd) return;
+  const std::string subject = "data/music.mp3 lasts " + std::to_string(length) + " ms of " + std::to_string(kDemoEnd);
+  LogError(Messages::kLogMusicShort, subject.c_str());
+}
 }  // namespace
+
+void ShowFailure(const char* text, const char* caption) {
+  // a box that sends the viewer to demo.log when there is none points to standard error instead
+  std::string shown = text;
+  const std::string readLog = Messages::kBoxReadLog;
+  const size_t at = shown.rfind(readLog);
+  if (!LogIsOpen() && at != std::string::npos && at + readLog.size() == shown.size()) {
+    shown.replace(at, readLog.size(), Messages::kBoxNoLog);
+  }
+  Platform::ShowErrorBox(shown.c_str(), caption);
+}
 
 bool Init() {
   const bool sound = launchSettings.sound;
@@ -37,9 +56,9 @@ bool Init() {
   if (!OpenWindow()) return Fail(Messages::kBoxWindow, Messages::kCaptionError);
   if (glewInit() != GLEW_OK) return Fail(Messages::kBoxGlew, Messages::kCaptionError);
 
-  if (!OpenLog("demo.log")) {
-    std::fprintf(stderr, "demo.log could not be created in the working folder; no log is kept\n");
-  }
+  OpenLog("demo.log");  // when it cannot be written, it says so and lines go to standard error
+  GlDebug::Start();
+  ConfigManager::ReportLoad();  // the launch read config.dat before there was a log
   if (WindowGrantedSamples() < launchSettings.fsaaSamples) {
     LogError(Messages::kLogFewerSamples, std::to_string(WindowGrantedSamples()).c_str());
   }
@@ -51,7 +70,7 @@ bool Init() {
 
   MusicSystem::UseOfflineClock(options.offlineClock);
   if (!MusicSystem::Init()) return Fail(Messages::kBoxMusic, Messages::kCaptionPewPew);
-  MusicSystem::Load("music.mp3");
+  if (MusicSystem::Load("music.mp3")) ReportMusicLength();
   // the clock runs from here: everything after this is taken from the first scene's window
   MusicSystem::Play(sound ? 1.0f : 0.0f);
 
@@ -73,6 +92,7 @@ void Release() {
   TextureManager::Release();
   MusicSystem::Release();
   ShaderManager::Release();
+  GlDebug::Stop();
   CloseWindow();
 }
 

@@ -18,6 +18,8 @@ struct SystemOptions {
 
 namespace System {
 
+constexpr uint32_t kDemoEnd = 180000;  // ms: the last frame drawn is the first at or past this
+
 extern uint32_t time;  // the demo clock in ms; 0 until the first frame
 extern SystemOptions options;
 
@@ -25,6 +27,9 @@ extern SystemOptions options;
 bool Init();     // false after the failure box was shown
 void Release();  // textures, music, shaders, then the window
 void RunMainLoop();
+// The modal error box of a start-up failure. A text that sends the viewer to demo.log says
+// where the details went instead when the log could not be written.
+void ShowFailure(const char* text, const char* caption);
 
 // --- Timeline ---
 void AddScene(Scene* scene, const char* name, uint32_t start, uint32_t end);

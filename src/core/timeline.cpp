@@ -1,7 +1,9 @@
 // The scene list, the per-frame pick of scenes and the events table.
 #include <map>
 #include <memory>
+#include <set>
 
+#include "core/gl_debug.h"
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/system.h"
@@ -10,6 +12,9 @@
 namespace {
 std::vector<SceneEntry> scenes;
 std::map<std::string, std::unique_ptr<Event>> events;  // owns its events until exit
+// Names already reported missing: scenes that share an event (both octopus objects) ask for it
+// once each, and one line says all there is to say.
+std::set<std::string> missingEvents;
 }  // namespace
 
 float Event::Progress(int32_t time) const {
@@ -35,7 +40,10 @@ void AddScene(Scene* scene, const char* name, uint32_t start, uint32_t end) {
 bool InitScenes() {
   for (SceneEntry& entry : scenes) {
     entry.scene->startTime = entry.start;
-    if (entry.scene->Init() == 0) {
+    GlDebug::SetScene(entry.name.c_str());
+    const int started = entry.scene->Init();
+    GlDebug::SetScene(nullptr);
+    if (started == 0) {
       LogError(Messages::kLogInitScene, entry.name.c_str());
       return false;
     }
@@ -51,8 +59,10 @@ void Update() {
     scene->currentTime = time;
     const float windowLength = float(entry.end - entry.start);
     scene->progress = float(time - entry.start) / windowLength;
+    GlDebug::SetScene(entry.name.c_str());
     scene->Update();
     scene->Render();
+    GlDebug::SetScene(nullptr);
   }
 }
 
@@ -61,7 +71,7 @@ const std::vector<SceneEntry>& Scenes() { return scenes; }
 Event* GetEvent(const char* name) {
   auto it = events.find(name);
   if (it == events.end()) {
-    LogError(Messages::kLogNoEvent, name);
+    if (missingEvents.insert(name).second) LogError(Messages::kLogNoEvent, name);
     return nullptr;
   }
   return it->second.get();
@@ -76,6 +86,7 @@ bool AddEvent(const std::string& name, const Event& event) {
 void ResetTimeline() {
   scenes.clear();
   events.clear();
+  missingEvents.clear();
   time = 0;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/gl_debug.h"
 #include "core/launch_settings.h"
 #include "core/system.h"
 
@@ -27,6 +28,7 @@ GLFWwindow* TryOpen(int samples) {
   glfwWindowHint(GLFW_ALPHA_BITS, 8);
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
   glfwWindowHint(GLFW_STENCIL_BITS, 0);
+  if (GlDebug::Enabled()) glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
   GLFWmonitor* monitor = launchSettings.fullscreen ? glfwGetPrimaryMonitor() : nullptr;
   return glfwCreateWindow(launchSettings.width, launchSettings.height, "Tarrowin DemoSystem",
                           monitor, nullptr);

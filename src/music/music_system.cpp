@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -103,8 +104,14 @@ uint32_t GetPosition() {
   if (offline) return offlineTime;
   if (!output) return 0;
   const int64_t heard = output->HeardFrames();
-  if (track.Frames() == 0) return uint32_t(heard);  // the millisecond timer
-  return uint32_t(heard % track.Frames() * 1000 / track.rate);
+  const int64_t rate = track.Frames() == 0 ? kMillisecondRate : track.rate;  // the timer counts ms
+  // past every loop: a demo clock that went back to 0 with a short file would never end
+  return uint32_t(std::min<int64_t>(heard * 1000 / rate, UINT32_MAX));
+}
+
+uint32_t GetLength() {
+  if (track.Frames() == 0) return 0;
+  return uint32_t(std::min<int64_t>(track.Frames() * 1000 / track.rate, UINT32_MAX));
 }
 
 void GetSpectrum(float* values) {

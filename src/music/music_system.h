@@ -1,6 +1,8 @@
 // The demo's music and its clock: plays one looping stream, reports the play position in ms and
 // the spectrum of what is being heard. It does NOT mix other sounds, seek or change speed, and
 // it never stops the demo for lack of a sound card: the music then plays silently on a timer.
+// The music loops; the clock does not: it counts on past every loop, so a file shorter than the
+// demo cannot keep the demo from reaching its end.
 #pragma once
 
 #include <cstdint>
@@ -17,7 +19,8 @@ constexpr int kSpectrumSize = 512;
 bool Init();                  // false (and one log line) when the audio layer cannot start
 bool Load(const char* name);  // decodes "data/" + name; false, nothing logged, when it cannot
 void Play(float volume);      // starts the loaded stream, looping; 0.0 plays silently, the clock still runs
-uint32_t GetPosition();       // ms since the start of the file of what is being heard; 0 at each loop
+uint32_t GetPosition();       // ms of music heard since Play, counted on past every loop
+uint32_t GetLength();         // ms of the loaded file, 0 when nothing is loaded
 void GetSpectrum(float* values);  // kSpectrumSize values as above; zeros when nothing is loaded
 void Release();
 

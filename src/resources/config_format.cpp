@@ -1,6 +1,7 @@
 #include "resources/config_format.h"
 
 #include <cerrno>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,7 @@ class Reader {
   bool AtEnd() const { return pos_ >= size_; }
   bool Bytes(void* out, size_t count) {
     if (size_ - pos_ < count) return false;
-    std::memcpy(out, data_ + pos_, count);
+    if (count) std::memcpy(out, data_ + pos_, count);
     pos_ += count;
     return true;
   }
@@ -44,7 +45,14 @@ std::string UpToZero(const char* bytes, size_t count) {
   return std::string(bytes, strnlen(bytes, count));
 }
 
+ConfigParse Stop(ConfigParse result, std::string* fault, const std::string& why) {
+  if (fault) *fault = why;
+  return result;
+}
+
 // --- Text form ---
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string Trim(const std::string& s) {
   const size_t b = s.find_first_not_of(" \t\r");
@@ -53,67 +61,123 @@ std::string Trim(const std::string& s) {
   return s.substr(b, e - b + 1);
 }
 
-bool ParseQuoted(const std::string& s, std::string* out) {
-  if (s.size() < 2 || s.front() != '"' || s.back() != '"') return false;
-  out->clear();
-  for (size_t i = 1; i + 1 < s.size(); ++i) {
-    char c = s[i];
-    if (c == '"') return false;
-    if (c == '\\') {
-      if (i + 2 >= s.size()) return false;
-      const char e = s[++i];
-      if (e == 'n') c = '\n';
-      else if (e == 't') c = '\t';
-      else if (e == '\\' || e == '"') c = e;
-      else return false;
-    }
-    out->push_back(c);
+// Bytes a name may hold without quotes: what the word splitting, comments and quoting leave alone.
+bool IsBareNameByte(unsigned char c) {
+  return c > 0x20 && c != 0x7f && c != '"' && c != '#' && c != '\\';
+}
+
+bool IsBareName(const std::string& name) {
+  if (name.empty()) return false;
+  for (char c : name) {
+    if (!IsBareNameByte(static_cast<unsigned char>(c))) return false;
   }
   return true;
 }
 
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads a quoted text starting at s[*pos] == '"'; leaves *pos after the closing quote.
+bool ParseQuotedAt(const std::string& s, size_t* pos, std::string* out, std::string* why) {
+  out->clear();
+  size_t i = *pos + 1;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (c == '"') {
+      *pos = i + 1;
+      return true;
+    }
+    if (c == '\\') {
+      if (++i >= s.size()) break;
+      const char e = s[i];
+      if (e == 'n') c = '\n';
+      else if (e == 't') c = '\t';
+      else if (e == 'r') c = '\r';
+      else if (e == '\\' || e == '"') c = e;
+      else if (e == 'x' && i + 2 < s.size() && HexDigit(s[i + 1]) >= 0 && HexDigit(s[i + 2]) >= 0) {
+        c = char(HexDigit(s[i + 1]) * 16 + HexDigit(s[i + 2]));
+        i += 2;
+      } else {
+        *why = std::string("unknown escape '\\") + e + "' (\\n \\t \\r \\\\ \\\" \\xHH)";
+        return false;
+      }
+    }
+    out->push_back(c);
+  }
+  *why = "a quote is not closed";
+  return false;
+}
+
 std::string Quote(const std::string& s) {
   std::string out = "\"";
+  char hex[8];
   for (char c : s) {
+    const unsigned char u = static_cast<unsigned char>(c);
     if (c == '\n') out += "\\n";
     else if (c == '\t') out += "\\t";
+    else if (c == '\r') out += "\\r";
     else if (c == '\\' || c == '"') out += std::string("\\") + c;
-    else out.push_back(c);
+    else if (u < 0x20 || u == 0x7f) {
+      std::snprintf(hex, sizeof hex, "\\x%02x", u);
+      out += hex;
+    } else {
+      out.push_back(c);
+    }
   }
   return out + "\"";
 }
 
+std::string NameText(const std::string& name) { return IsBareName(name) ? name : Quote(name); }
+
+// The whole of s, nothing after the number (a zero byte inside counts as something).
 bool ParseInt(const std::string& s, int32_t* out) {
   if (s.empty()) return false;
   errno = 0;
   char* end = nullptr;
   const long long v = std::strtoll(s.c_str(), &end, 10);
-  if (errno || *end || v < INT32_MIN || v > INT32_MAX) return false;
+  if (errno || end != s.c_str() + s.size() || v < INT32_MIN || v > INT32_MAX) return false;
   *out = int32_t(v);
   return true;
 }
 
-bool ParseFloat(const std::string& s, float* out) {
-  if (s.empty()) return false;
+// Subnormal values are floats like any other (strtof flags them as out of range, being
+// inexact); values too large for a float, NaN and infinity are refused.
+bool ParseFloat(const std::string& s, float* out, std::string* why) {
+  if (s.empty()) {
+    *why = "a float value is missing";
+    return false;
+  }
   errno = 0;
   char* end = nullptr;
   const float v = std::strtof(s.c_str(), &end);
-  if (errno || *end || !std::isfinite(v)) return false;
+  const bool underflow = errno == ERANGE && std::fabs(v) < FLT_MIN;
+  if ((errno && !underflow) || end != s.c_str() + s.size() || !std::isfinite(v)) {
+    *why = "'" + s + "' is not a finite float";
+    return false;
+  }
   *out = v;
   return true;
 }
 
 }  // namespace
 
-ConfigParse ParseConfig(const uint8_t* data, size_t size, std::vector<ConfigRecord>* records) {
+ConfigParse ParseConfig(const uint8_t* data, size_t size, std::vector<ConfigRecord>* records,
+                        std::string* fault) {
   Reader in(data, size);
   while (!in.AtEnd()) {
+    const char* cut = "the file ends inside a record";
     int32_t recordLength = 0, nameLength = 0;
-    if (!in.I32(&recordLength) || !in.I32(&nameLength)) return ConfigParse::kCutShort;
-    if (nameLength < 0 || nameLength > kConfigMaxName) return ConfigParse::kDamaged;
+    if (!in.I32(&recordLength) || !in.I32(&nameLength)) return Stop(ConfigParse::kCutShort, fault, cut);
+    if (nameLength < 0 || nameLength > kConfigMaxName) {
+      return Stop(ConfigParse::kDamaged, fault, "name length " + std::to_string(nameLength) + " outside 0..99");
+    }
     char name[kConfigMaxName + 1] = {};
     uint8_t type = 0;
-    if (!in.Bytes(name, size_t(nameLength)) || !in.Bytes(&type, 1)) return ConfigParse::kCutShort;
+    if (!in.Bytes(name, size_t(nameLength)) || !in.Bytes(&type, 1)) return Stop(ConfigParse::kCutShort, fault, cut);
 
     ConfigRecord record;
     record.name = UpToZero(name, size_t(nameLength));
@@ -122,28 +186,31 @@ ConfigParse ParseConfig(const uint8_t* data, size_t size, std::vector<ConfigReco
       case kConfigString: {
         // only strings use the record length; computed wide so no length can overflow
         const int64_t textLength = int64_t(recordLength) - nameLength - 1;
-        if (textLength < 0 || textLength > kConfigMaxString) return ConfigParse::kDamaged;
+        if (textLength < 0 || textLength > kConfigMaxString) {
+          return Stop(ConfigParse::kDamaged, fault,
+                      "string length " + std::to_string(textLength) + " outside 0..149");
+        }
         char text[kConfigMaxString + 1] = {};
-        if (!in.Bytes(text, size_t(textLength))) return ConfigParse::kCutShort;
+        if (!in.Bytes(text, size_t(textLength))) return Stop(ConfigParse::kCutShort, fault, cut);
         record.text = UpToZero(text, size_t(textLength));
         break;
       }
       case kConfigInt:
-        if (!in.I32(&record.integer)) return ConfigParse::kCutShort;
+        if (!in.I32(&record.integer)) return Stop(ConfigParse::kCutShort, fault, cut);
         break;
       case kConfigFloat: {
         int32_t bits = 0;
-        if (!in.I32(&bits)) return ConfigParse::kCutShort;
+        if (!in.I32(&bits)) return Stop(ConfigParse::kCutShort, fault, cut);
         std::memcpy(&record.real, &bits, 4);
         break;
       }
       case kConfigEvent:
         if (!in.I32(&record.event.start) || !in.I32(&record.event.duration)) {
-          return ConfigParse::kCutShort;
+          return Stop(ConfigParse::kCutShort, fault, cut);
         }
         break;
       default:
-        return ConfigParse::kUnknownType;
+        return Stop(ConfigParse::kUnknownType, fault, "unknown record type " + std::to_string(type));
     }
     records->push_back(record);
   }
@@ -195,14 +262,26 @@ bool ParseConfigText(const std::string& text, std::vector<ConfigRecord>* records
     line = Trim(line);
     if (line.empty()) continue;
 
-    std::istringstream words(line);
-    std::string kind, name;
-    words >> kind >> name;
-    if (name.empty()) return fail("expected '<kind> <name> <value>'");
+    // kind, then the name: a bare word or quoted text, then the value
+    size_t pos = 0;
+    while (pos < line.size() && !IsBlank(line[pos])) ++pos;
+    const std::string kind = line.substr(0, pos);
+    while (pos < line.size() && IsBlank(line[pos])) ++pos;
+    if (pos >= line.size()) return fail("expected '<kind> <name> <value>'");
+    std::string name, why;
+    if (line[pos] == '"') {
+      if (!ParseQuotedAt(line, &pos, &name, &why)) return fail("name: " + why);
+      if (pos < line.size() && !IsBlank(line[pos])) return fail("expected a space after the quoted name");
+    } else {
+      const size_t begin = pos;
+      while (pos < line.size() && !IsBlank(line[pos])) ++pos;
+      name = line.substr(begin, pos - begin);
+      if (name.find('\0') != std::string::npos) return fail("a zero byte would end the name early");
+      if (!IsBareName(name)) return fail("a name holding '\"', '\\' or a control byte is written in double quotes");
+    }
+    if (name.find('\0') != std::string::npos) return fail("a zero byte would end the name early");
     if (name.size() > size_t(kConfigMaxName)) return fail("name longer than 99 bytes");
-    std::string rest;
-    std::getline(words, rest);
-    rest = Trim(rest);
+    const std::string rest = Trim(line.substr(pos));
 
     ConfigRecord record;
     record.name = name;
@@ -211,7 +290,7 @@ bool ParseConfigText(const std::string& text, std::vector<ConfigRecord>* records
       if (!ParseInt(rest, &record.integer)) return fail("'" + rest + "' is not a 32-bit integer");
     } else if (kind == "float") {
       record.type = kConfigFloat;
-      if (!ParseFloat(rest, &record.real)) return fail("'" + rest + "' is not a finite float");
+      if (!ParseFloat(rest, &record.real, &why)) return fail(why);
     } else if (kind == "event") {
       record.type = kConfigEvent;
       std::istringstream values(rest);
@@ -223,7 +302,11 @@ bool ParseConfigText(const std::string& text, std::vector<ConfigRecord>* records
       }
     } else if (kind == "string") {
       record.type = kConfigString;
-      if (!ParseQuoted(rest, &record.text)) return fail("a string is written in double quotes");
+      size_t at = 0;
+      if (rest.empty() || rest[0] != '"') return fail("a string is written in double quotes");
+      if (!ParseQuotedAt(rest, &at, &record.text, &why)) return fail("string: " + why);
+      if (at != rest.size()) return fail("nothing may follow the string's closing quote");
+      if (record.text.find('\0') != std::string::npos) return fail("a zero byte would end the string early");
       if (record.text.size() > size_t(kConfigMaxString)) return fail("string longer than 149 bytes");
     } else {
       return fail("unknown kind '" + kind + "' (int, float, event or string)");
@@ -233,19 +316,29 @@ bool ParseConfigText(const std::string& text, std::vector<ConfigRecord>* records
   return true;
 }
 
-std::string FormatConfigText(const std::vector<ConfigRecord>& records) {
+std::string FormatConfigText(const std::vector<ConfigRecord>& records, std::vector<std::string>* refused) {
   std::string out;
   char value[64];
-  for (const ConfigRecord& r : records) {
+  for (size_t i = 0; i < records.size(); ++i) {
+    const ConfigRecord& r = records[i];
+    const std::string name = NameText(r.name);
     switch (r.type) {
-      case kConfigString: out += "string " + r.name + " " + Quote(r.text); break;
-      case kConfigInt: out += "int " + r.name + " " + std::to_string(r.integer); break;
+      case kConfigString: out += "string " + name + " " + Quote(r.text); break;
+      case kConfigInt: out += "int " + name + " " + std::to_string(r.integer); break;
       case kConfigFloat:
         std::snprintf(value, sizeof value, "%.9g", double(r.real));  // 9 digits round-trip a float
-        out += "float " + r.name + " " + value;
+        if (!std::isfinite(r.real)) {
+          if (refused) {
+            refused->push_back("record " + std::to_string(i + 1) + " " + Quote(r.name) + ": float " + value +
+                               " is not finite");
+          }
+          out += "# float " + name + " " + value + "  (not finite: the text form refuses it)";
+          break;
+        }
+        out += "float " + name + " " + value;
         break;
       case kConfigEvent:
-        out += "event " + r.name + " " + std::to_string(r.event.start) + " " +
+        out += "event " + name + " " + std::to_string(r.event.start) + " " +
                std::to_string(r.event.duration);
         break;
     }

@@ -31,13 +31,22 @@ enum class ConfigParse {
   kDamaged,      // a length outside the format stopped the read
 };
 
-// Parses records until the end or the first bad one; records before it are returned.
-ConfigParse ParseConfig(const uint8_t* data, size_t size, std::vector<ConfigRecord>* records);
+// Parses records until the end or the first bad one; records before it are returned, and what
+// stopped the read is told in `fault` ("unknown record type 7") when one is given.
+ConfigParse ParseConfig(const uint8_t* data, size_t size, std::vector<ConfigRecord>* records,
+                        std::string* fault = nullptr);
 
 std::vector<uint8_t> EncodeConfig(const std::vector<ConfigRecord>& records);
 
-// Text form, one record per line ('#' starts a comment):
+// Text form, one record per line ('#' outside quotes starts a comment):
 //   int BlurPasses 4 | float BlurPower 0.55 | event TreeIFade 0 4000 | string Title "text"
-// Returns false with "line N: reason" in error.
+// A name holding a space, '#', '"', '\\' or a control byte, or an empty one, is written in double
+// quotes like a string. Quoted text knows the escapes \n \t \r \\ \" and \xHH.
+// Returns false with "line N: reason" in error. Whatever it accepts, FormatConfigText writes back
+// as text that compiles to the same bytes: zero bytes (the loader would end the name or string
+// there) and floats that are not finite are refused.
 bool ParseConfigText(const std::string& text, std::vector<ConfigRecord>* records, std::string* error);
-std::string FormatConfigText(const std::vector<ConfigRecord>& records);
+// A float record that is not finite (NaN, infinity) has no text form: it is written as a comment
+// and described in `refused` ("record 3 'BlurPower': float nan is not finite").
+std::string FormatConfigText(const std::vector<ConfigRecord>& records,
+                             std::vector<std::string>* refused = nullptr);

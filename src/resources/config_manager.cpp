@@ -1,6 +1,8 @@
 #include "resources/config_manager.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <vector>
 
@@ -14,13 +16,29 @@ std::map<std::string, std::string> strings;
 std::map<std::string, int32_t> integers;
 std::map<std::string, float> floats;
 
+// What the last Load met, kept until the log can take it.
+struct LoadOutcome {
+  bool attempted = false;
+  std::string path;
+  std::string openError;  // why the file could not be read; empty when it was
+  size_t size = 0;
+  ConfigParse result = ConfigParse::kComplete;
+  size_t records = 0;
+  std::string fault;
+};
+LoadOutcome outcome;
+
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
   FILE* file = std::fopen(path, "rb");
-  if (!file) return false;
+  if (!file) {
+    outcome.openError = std::strerror(errno);
+    return false;
+  }
   uint8_t buffer[4096];
   size_t got;
   while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->insert(bytes->end(), buffer, buffer + got);
   const bool ok = !std::ferror(file);
+  if (!ok) outcome.openError = std::strerror(errno);
   std::fclose(file);
   return ok;
 }
@@ -29,10 +47,16 @@ bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
 namespace ConfigManager {
 
 bool Load(const char* path) {
+  outcome = LoadOutcome();
+  outcome.attempted = true;
+  outcome.path = path;
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, &bytes)) return false;
   std::vector<ConfigRecord> records;
-  const ConfigParse result = ParseConfig(bytes.data(), bytes.size(), &records);
+  const ConfigParse result = ParseConfig(bytes.data(), bytes.size(), &records, &outcome.fault);
+  outcome.size = bytes.size();
+  outcome.result = result;
+  outcome.records = records.size();
   // values: the last record of a name wins; events: the first one does
   for (const ConfigRecord& r : records) {
     switch (r.type) {
@@ -43,6 +67,24 @@ bool Load(const char* path) {
     }
   }
   return result == ConfigParse::kComplete || result == ConfigParse::kCutShort;
+}
+
+void ReportLoad() {
+  if (!outcome.attempted) return;
+  const std::string& path = outcome.path;
+  if (!outcome.openError.empty()) {
+    LogError(Messages::kLogConfigMissing, (path + " (" + outcome.openError + ")").c_str());
+    return;
+  }
+  if (outcome.size == 0) {
+    LogError(Messages::kLogConfigDamaged, (path + ": empty, no records").c_str());
+    return;
+  }
+  if (outcome.result == ConfigParse::kComplete) return;
+  // records before the fault are in force; the scenes' lookups of the rest log on their own
+  const std::string kept = std::to_string(outcome.records) + (outcome.records == 1 ? " record" : " records");
+  LogError(Messages::kLogConfigDamaged,
+           (path + ": damaged after " + kept + " (" + outcome.fault + "); the rest is ignored").c_str());
 }
 
 int32_t GetInt(const std::string& name) {
@@ -69,6 +111,7 @@ const std::string* GetString(const std::string& name) {
 }
 
 void Clear() {
+  outcome = LoadOutcome();
   strings.clear();
   integers.clear();
   floats.clear();

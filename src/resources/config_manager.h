@@ -1,6 +1,7 @@
 // The tuning values of "config.dat", read once at launch: integers and floats by name, and the
 // timed events, which go into the System's events table. It does NOT write the file (the config
-// compiler does) and logs nothing while loading: the log file does not exist yet then.
+// compiler does) and logs nothing while loading, as the log file does not exist yet then:
+// ReportLoad says what was wrong once the log is open.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +11,9 @@ namespace ConfigManager {
 // True when the file was read to its end (a record cut short by the end adds nothing); false when
 // it cannot be opened or a record is outside the format, keeping the records before it.
 bool Load(const char* path = "config.dat");
+// One log line when the last Load found the file missing, empty or damaged, naming the file and
+// how many records were kept; nothing for a whole file.
+void ReportLoad();
 int32_t GetInt(const std::string& name);    // 0 and a log line when absent
 float GetFloat(const std::string& name);    // 0.0 and a log line when absent
 const std::string* GetString(const std::string& name);  // null when absent; nothing asks for one

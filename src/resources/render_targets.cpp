@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/gl_debug.h"
 #include "core/launch_settings.h"
 #include "core/log.h"
 #include "core/messages.h"
@@ -85,6 +86,7 @@ void BindFBO512(Texture* texture) { Bind(fbo512, texture); }
 void BindFBO256(Texture* texture) { Bind(fbo256, texture); }
 
 void BindTarget(const char* name) {
+  GlDebug::SetTarget(name);
   Texture* texture = TextureManager::GetTexure(name);
   const std::string text = name;
   if (text.rfind("FBOFullScreen", 0) == 0) {
@@ -96,7 +98,10 @@ void BindTarget(const char* name) {
   }
 }
 
-void UnbindTarget() { glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0); }
+void UnbindTarget() {
+  GlDebug::SetTarget(nullptr);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+}
 
 const char* FboStatusText(unsigned int status) {
   switch (status) {

@@ -7,8 +7,10 @@
 #include <cstdio>
 #include <deque>
 #include <map>
+#include <set>
 #include <vector>
 
+#include "core/gl_debug.h"
 #include "core/log.h"
 #include "core/messages.h"
 #include "resources/list_files.h"
@@ -19,6 +21,13 @@ const char kShadersFolder[] = "data/shaders/";
 
 std::map<std::string, ShaderProgram*> programs;
 std::deque<ShaderProgram> records;  // alive until the process ends; users keep the pointers
+std::map<const ShaderProgram*, std::string> names;  // for the GL debug mode's log lines
+// Programs that did not link. The GL refuses to make one current (an error, and the program
+// used before stays current) and to look its uniforms up, so users get the fixed pipeline, as
+// when the program is missing.
+std::set<const ShaderProgram*> unlinked;
+
+bool Usable(const ShaderProgram* program) { return program && !unlinked.count(program); }
 
 // The whole file, or false when it cannot be opened.
 bool ReadWholeFile(const std::string& path, std::string* text) {
@@ -129,9 +138,11 @@ bool Load() {
       // kept all the same (its samplers stay at -1): a broken program draws nothing useful,
       // but it must not pass silently
       LogError(Messages::kLogLinkError, (vertexPath + ": " + ProgramInfoLog(record->program)).c_str());
+      unlinked.insert(record);
     }
 
     programs[fileName.substr(0, fileName.size() - 4)] = record;
+    names[record] = fileName.substr(0, fileName.size() - 4);
   }
   return true;
 }
@@ -147,7 +158,13 @@ ShaderProgram* Get(const std::string& name) {
 
 void Release() { programs.clear(); }
 
-void Use(const ShaderProgram* program) { glUseProgram(program ? program->program : 0); }
+void Use(const ShaderProgram* program) {
+  if (GlDebug::Enabled()) {
+    const auto named = names.find(program);
+    GlDebug::SetProgram(program ? (named != names.end() ? named->second.c_str() : "unnamed program") : nullptr);
+  }
+  glUseProgram(Usable(program) ? program->program : 0);
+}
 
 void SetSamplers(const ShaderProgram* program) {
   if (!program) return;
@@ -159,7 +176,7 @@ void SetSamplers(const ShaderProgram* program) {
 
 namespace {
 GLint Location(const ShaderProgram* program, const char* name) {
-  return program ? glGetUniformLocation(program->program, name) : -1;
+  return Usable(program) ? glGetUniformLocation(program->program, name) : -1;
 }
 }  // namespace
 

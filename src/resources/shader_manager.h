@@ -18,8 +18,9 @@ ShaderProgram* Get(const std::string& name);  // null (and a log line) when unkn
 void Release();  // empties the table; GL programs stay
 
 // Users set uniforms by name each time. These look the location up and skip silently when the
-// program (a failed Get) or the uniform (not declared, or optimised away) does not exist.
-void Use(const ShaderProgram* program);  // null returns to the fixed pipeline
+// program (a failed Get, or one that did not link) or the uniform (not declared, or optimised
+// away) does not exist.
+void Use(const ShaderProgram* program);  // null, or a program that did not link: the fixed pipeline
 // Points "tex0".."tex4" at units 0..4 again, on the program in use (it must be this one).
 void SetSamplers(const ShaderProgram* program);
 void SetUniform1i(const ShaderProgram* program, const char* name, int value);

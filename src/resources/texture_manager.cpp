@@ -23,6 +23,22 @@ std::map<std::string, Texture*> textures;
 // GetTexure hands out, and Release only empties the table.
 std::deque<Texture> records;
 
+// Bound in place of a texture that is not there: one transparent black texel, so a pass that adds
+// or blends its texture adds nothing, instead of drawing whatever was bound before.
+GLuint fallbackId = 0;
+
+GLuint Fallback() {
+  if (fallbackId == 0) {
+    const unsigned char texel[4] = {0, 0, 0, 0};
+    glGenTextures(1, &fallbackId);
+    glBindTexture(GL_TEXTURE_2D, fallbackId);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
+  }
+  return fallbackId;
+}
+
 Texture* NewRecord(int width, int height) {
   records.push_back(Texture{height, width, nullptr, 0});
   Texture* texture = &records.back();
@@ -71,6 +87,7 @@ void Upload(const Texture& texture, const std::vector<unsigned char>& rgba) {
 namespace TextureManager {
 
 bool Load() {
+  fallbackId = 0;  // made again in this context when first needed
   for (const std::string& name : ListFiles(std::string(kImagesFolder) + "*.*")) {
     const std::string path = kImagesFolder + name;
     std::vector<unsigned char> rgba;
@@ -87,14 +104,11 @@ bool Load() {
 
 bool Bind(const std::string& name, int unit) {
   const auto found = textures.find(name);
-  if (found == textures.end()) {
-    LogError(Messages::kLogNoBind, name.c_str());
-    return false;
-  }
+  if (found == textures.end()) LogError(Messages::kLogNoBind, name.c_str());
   glActiveTexture(unit >= 0 && unit <= 3 ? GLenum(GL_TEXTURE0 + unit) : GLenum(GL_TEXTURE0));
-  glBindTexture(GL_TEXTURE_2D, found->second->id);
+  glBindTexture(GL_TEXTURE_2D, found == textures.end() ? Fallback() : found->second->id);
   glActiveTexture(GL_TEXTURE0);
-  return true;
+  return found != textures.end();
 }
 
 Texture* GetTexure(const std::string& name) {
@@ -121,6 +135,9 @@ bool CreateTexture(const std::string& name, int width, int height) {
   return true;
 }
 
-void Release() { textures.clear(); }
+void Release() {
+  textures.clear();
+  fallbackId = 0;  // the context it lives in may go next
+}
 
 }  // namespace TextureManager

@@ -14,7 +14,9 @@ struct Texture {
 
 namespace TextureManager {
 bool Load();  // every image of the images folder; always true, bad files are logged and skipped
-bool Bind(const std::string& name, int unit);  // units 0..3, any other binds unit 0
+// Units 0..3, any other binds unit 0. An unknown name logs, binds a transparent black texture on
+// that unit instead (a pass drawing it adds nothing) and returns false.
+bool Bind(const std::string& name, int unit);
 Texture* GetTexure(const std::string& name);   // null (and a log line) when unknown
 bool CreateTexture(const std::string& name, int width, int height);  // false if the name exists
 void Release();  // empties the table; GL textures stay

@@ -129,11 +129,13 @@ TEST_F(TimelineTest, InitScenesSetsStartTimesAndStopsAtTheFirstFailure) {
             std::vector<std::string>{std::string(Messages::kLogInitScene) + " - " + "octopus"});
 }
 
-TEST_F(TimelineTest, UnknownEventLogsOnEveryLookupAndFirstRecordOfANameWins) {
+// Scenes sharing an event ask for it once each: a missing one is one line, named once.
+TEST_F(TimelineTest, UnknownEventLogsOnceByNameAndFirstRecordOfANameWins) {
   EXPECT_EQ(System::GetEvent("Nope"), nullptr);
+  EXPECT_EQ(System::GetEvent("Other"), nullptr);
   EXPECT_EQ(System::GetEvent("Nope"), nullptr);
-  const std::string line = "System::GetEvent - Can't find  - Nope";
-  EXPECT_EQ(testutil::LogLines(), (std::vector<std::string>{line, line}));
+  EXPECT_EQ(testutil::LogLines(), (std::vector<std::string>{"System::GetEvent - Can't find  - Nope",
+                                                            "System::GetEvent - Can't find  - Other"}));
 
   EXPECT_TRUE(System::AddEvent("TunnelEnd", Event{53000, 3500}));
   EXPECT_FALSE(System::AddEvent("TunnelEnd", Event{1, 2}));

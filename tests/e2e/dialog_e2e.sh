@@ -1,26 +1,26 @@
 # The launch dialog and the frame loop, driven with real key presses: every way out of the dialog,
-# the window each choice opens, and Escape ending the run.
+# the window each choice opens, and Escape ending the run. Leaving is not failing: exit code 0.
 source "$(dirname "$0")/lib.sh" "$@"
 
 begin_case "Escape in the dialog quits"
 start_demo
 dialog=$(wait_window "$DIALOG_TITLE") || fail "no dialog"
 keys_to "$dialog" Escape
-expect_exit 1
+expect_exit 0
 expect_no_log
 
 begin_case "the Quit button quits"
 start_demo
 dialog=$(wait_window "$DIALOG_TITLE") || fail "no dialog"
 keys_to "$dialog" Tab space  # the focus starts on "Go!"; "Quit" is next
-expect_exit 1
+expect_exit 0
 expect_no_log
 
 begin_case "closing the dialog by its frame quits"
 start_demo
 dialog=$(wait_window "$DIALOG_TITLE") || fail "no dialog"
 "$X_CLOSE_WINDOW" "$dialog"
-expect_exit 1
+expect_exit 0
 expect_no_log
 [ -z "$(xdotool search --name "^$WINDOW_TITLE\$" 2>/dev/null)" ] || fail "a render window opened"
 
@@ -35,7 +35,7 @@ if window=$(wait_window "$WINDOW_TITLE"); then
 else
   fail "no render window"
 fi
-expect_exit 1
+expect_exit 0
 [ -e "$WORK/demo.log" ] || fail "no demo.log after a run"
 
 begin_case "the first display mode row opens 640 x 480"
@@ -49,7 +49,7 @@ if window=$(wait_window "$WINDOW_TITLE"); then
 else
   fail "no render window"
 fi
-expect_exit 1
+expect_exit 0
 
 begin_case "typed text selects no row: 1280 x 800"
 start_demo
@@ -64,7 +64,7 @@ if window=$(wait_window "$WINDOW_TITLE"); then
 else
   fail "no render window"
 fi
-expect_exit 1
+expect_exit 0
 
 begin_case "closing the render window ends the run like Escape"
 start_demo
@@ -75,9 +75,9 @@ if window=$(wait_window "$WINDOW_TITLE"); then
 else
   fail "no render window"
 fi
-expect_exit 1
+expect_exit 0
 
-begin_case "a missing config.dat still starts and logs every lookup"
+begin_case "a missing config.dat still starts, says so once the log is open and logs every lookup"
 rm -f "$WORK/config.dat"
 start_demo
 dialog=$(wait_window "$DIALOG_TITLE") || fail "no dialog"
@@ -88,7 +88,8 @@ if window=$(wait_window "$WINDOW_TITLE"); then
 else
   fail "no render window"
 fi
-expect_exit 1
+expect_exit 0
+expect_log_line "ConfigManager::Load - Can't open  - config.dat (No such file or directory)"
 for event in Font1 TreeIFade TreeFFade TunnelFlash TunnelEnd; do
   expect_log_line "System::GetEvent - Can't find  - $event"
 done

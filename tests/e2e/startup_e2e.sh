@@ -1,6 +1,6 @@
 # Start-up failures of the shader and post-processing modules as the viewer meets them: an error
-# box, then the demo ends with exit code 0 and the reason in demo.log. A shader that does not
-# compile is only logged: the demo runs on.
+# box, then the demo ends with exit code 1 and the reason in demo.log. A shader that does not
+# compile is only logged: the demo runs on and ends with 0.
 source "$(dirname "$0")/lib.sh" "$@"
 
 BOX_CAPTION="Pew Pew!"
@@ -29,7 +29,7 @@ rm -f "$WORK/data/shaders/combine.fsh"
 if start_small; then
   dismiss_box "Ouch!. Shaders loading error. Read demo.log for more info."
 fi
-expect_exit 0
+expect_exit 1
 expect_log_line "File not found - data/shaders/combine.fsh"
 
 begin_case "a missing blur program stops the post-processing start"
@@ -37,7 +37,7 @@ rm -f "$WORK/data/shaders/blur_x.vsh" "$WORK/data/shaders/blur_x.fsh"
 if start_small; then
   dismiss_box "Ouch Error!. PostProcess Module failed."
 fi
-expect_exit 0
+expect_exit 1
 expect_log_line "ShaderManager:: Can't find shader  - blur_x"
 expect_log_line "Error loading BlurX - (null)"
 grep -qF "Error loading BlurY" "$WORK/demo.log" && fail "only the first missing program is reported"
@@ -53,7 +53,7 @@ if start_small; then
     fail "no render window"
   fi
 fi
-expect_exit 1
+expect_exit 0
 expect_log_line "Pixel Shader error - "
 expect_log_line "Shader link error - data/shaders/radial.vsh"
 

@@ -201,6 +201,7 @@ TEST_F(MusicTest, MissingOrDamagedFileLoadsNothingAndTheClockRunsFromPlay) {
     const size_t linesBefore = testutil::LogLines().size();
 
     EXPECT_FALSE(MusicSystem::Load("music.mp3"));
+    EXPECT_EQ(MusicSystem::GetLength(), 0u);
     EXPECT_EQ(testutil::LogLines().size(), linesBefore);  // a failed load says nothing
     const Clock::time_point start = Clock::now();
     MusicSystem::Play(1.0f);
@@ -234,15 +235,18 @@ void PrintTo(const PlayCase& c, std::ostream* out) {
 
 class MusicPlayTest : public MusicTest, public ::testing::WithParamInterface<PlayCase> {};
 
-// One second of a tone, played past its end: the clock follows the wall clock, loops back to 0 once
-// and the spectrum follows the clock, whatever the volume. The dummy SDL driver exercises the
-// device path without a sound card: it sleeps in whole milliseconds and runs a few % fast.
-TEST_P(MusicPlayTest, ClockFollowsRealTimeAndRestartsAtTheLoop) {
+// One second of a tone, played past its end: the clock follows the wall clock and counts on past
+// the loop (a demo clock that went back to 0 with a short file would never reach the demo's end),
+// while the music and its spectrum start again, whatever the volume. The dummy SDL driver
+// exercises the device path without a sound card: it sleeps in whole milliseconds and runs a few
+// % fast.
+TEST_P(MusicPlayTest, ClockFollowsRealTimeAndCountsOnPastTheLoop) {
   const PlayCase& c = GetParam();
   music::ChooseAudioDriver(c.driver);
   ASSERT_TRUE(MusicSystem::Init());
   Write("tone.mp3", mp3fixture::Sine(mp3fixture::BinFrequency(40), 0.5f, 1.0));
   ASSERT_TRUE(MusicSystem::Load("tone.mp3"));
+  EXPECT_NEAR(MusicSystem::GetLength(), 1000.0, 30.0);
   const Clock::time_point start = Clock::now();
   MusicSystem::Play(c.volume);
   EXPECT_STREQ(music::CurrentOutputName(), c.output);
@@ -256,40 +260,42 @@ TEST_P(MusicPlayTest, ClockFollowsRealTimeAndRestartsAtTheLoop) {
 
   // The rate is measured from the clock's first move: how soon a device starts is a matter of
   // how busy the machine is, and only gets a loose bound.
-  int loops = 0;
   uint32_t previous = 0;
   double firstMoveMs = -1.0;
   double firstPosition = 0.0;
-  int spectraChecked = 0;
+  int spectraChecked = 0, spectraAfterLoop = 0;
   for (;;) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
     const uint32_t position = MusicSystem::GetPosition();
     const double wallMs = SecondsSince(start) * 1000.0;
-    if (wallMs > 4000.0 || (loops == 1 && position >= 300)) break;
-    if (position < previous) {
-      ++loops;
-      EXPECT_GT(previous, 850u);  // only the loop goes back, from the end of the file
-      EXPECT_LT(position, 150u);
-    } else if (firstMoveMs < 0.0 && position > 0) {
+    if (wallMs > 4000.0 || position >= 1300) {
+      previous = std::max(previous, position);
+      break;
+    }
+    EXPECT_GE(position, previous) << "the clock went back at " << wallMs << " ms";
+    if (firstMoveMs < 0.0 && position > 0) {
       firstMoveMs = wallMs;
       firstPosition = position;
     } else if (firstMoveMs >= 0.0) {
       const double sinceMove = wallMs - firstMoveMs;
-      EXPECT_NEAR(position + 1000.0 * loops - firstPosition, sinceMove, c.slackMs + c.drift * sinceMove)
+      EXPECT_NEAR(position - firstPosition, sinceMove, c.slackMs + c.drift * sinceMove)
           << "at " << wallMs << " ms";
     }
     previous = position;
-    if (position > 100 && position < 900 && spectraChecked < 3) {
+    // the second pass through the file sounds, and so pulses, as the first
+    const bool afterLoop = position > 1100 && position < 1250;
+    if ((position > 100 && position < 900 && spectraChecked < 3) || (afterLoop && spectraAfterLoop < 2)) {
       const Spectrum values = ReadSpectrum();
-      EXPECT_EQ(PeakBin(values), 40);
+      EXPECT_EQ(PeakBin(values), 40) << "at position " << position;
       EXPECT_NEAR(values[40], 0.5f, 0.05f);  // the volume does not scale the spectrum
-      ++spectraChecked;
+      ++(afterLoop ? spectraAfterLoop : spectraChecked);
     }
   }
   EXPECT_GE(firstMoveMs, 0.0);
   EXPECT_LT(firstMoveMs, 500.0);
-  EXPECT_EQ(loops, 1);
+  EXPECT_GE(previous, 1300u);  // past the file's end without going back
   EXPECT_EQ(spectraChecked, 3);
+  EXPECT_GE(spectraAfterLoop, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, MusicPlayTest,

@@ -144,7 +144,177 @@ TEST_F(ConfigManagerTest, MissingFileAndMissingKeysLogOnEveryLookup) {
                                       "ConfigManager:: Can't find Integer  - BlurPasses"}));
 }
 
+// The launch reads config.dat before the log exists; once it is open, one line says what was
+// wrong with the file and how much of it is in force.
+TEST_F(ConfigManagerTest, ReportLoadNamesTheFileAndWhatWasKept) {
+  std::vector<uint8_t> noise(300);
+  uint32_t seed = 12345;
+  for (uint8_t& byte : noise) byte = uint8_t((seed = seed * 1664525u + 1013904223u) >> 24);
+  const std::vector<uint8_t> two = Concat({IntRecord("BlurPasses", 4), EventRecord("TreeIFade", 0, 4000)});
+  struct Case {
+    const char* what;
+    bool exists;
+    std::vector<uint8_t> bytes;
+    const char* line;  // empty: nothing to say
+  };
+  const Case cases[] = {
+      {"whole", true, two, ""},
+      {"missing", false, {}, "ConfigManager::Load - Can't open  - config.dat (No such file or directory)"},
+      {"empty", true, {}, "ConfigManager::Load - Damaged file  - config.dat: empty, no records"},
+      {"cut short", true, Concat({two, {9, 0, 0, 0, 4}}),
+       "ConfigManager::Load - Damaged file  - config.dat: damaged after 2 records (the file ends inside a "
+       "record); the rest is ignored"},
+      {"string claiming 2 GB", true, Concat({two, Raw(INT32_MAX, 1, "S", 0, {'a'})}),
+       "ConfigManager::Load - Damaged file  - config.dat: damaged after 2 records (string length 2147483645 "
+       "outside 0..149); the rest is ignored"},
+      {"unknown type", true, Concat({IntRecord("A", 1), Raw(5, 1, "X", 7, {0, 0, 0, 0})}),
+       "ConfigManager::Load - Damaged file  - config.dat: damaged after 1 record (unknown record type 7); the "
+       "rest is ignored"},
+      {"random bytes", true, noise, ""},  // whatever it holds, it is not a config file: see below
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ConfigManager::Clear();
+    System::ResetTimeline();
+    OpenLog("demo.log");
+    std::filesystem::remove("config.dat");
+    if (c.exists) testutil::WriteBytes("config.dat", c.bytes);
+    ConfigManager::Load();
+    EXPECT_TRUE(testutil::LogLines().empty());  // nothing while loading
+    ConfigManager::ReportLoad();
+    const std::vector<std::string> lines = testutil::LogLines();
+    if (std::string(c.what) == "random bytes") {
+      ASSERT_EQ(lines.size(), 1u);
+      EXPECT_EQ(lines[0].rfind("ConfigManager::Load - Damaged file  - config.dat: damaged after 0 records (", 0), 0u)
+          << lines[0];
+    } else if (*c.line) {
+      EXPECT_EQ(lines, std::vector<std::string>{c.line});
+    } else {
+      EXPECT_TRUE(lines.empty());
+    }
+  }
+  EXPECT_EQ(ConfigManager::GetInt("BlurPasses"), 0);  // the random file kept nothing
+}
+
 // --- Text form and the config compiler's round trip ---
+
+// compile -> bytes -> load -> dump -> compile must give the same bytes: the dump is how a
+// config.dat is reviewed and edited.
+std::vector<uint8_t> RoundTrip(const std::vector<uint8_t>& bytes, std::string* dumped) {
+  std::vector<ConfigRecord> decoded;
+  EXPECT_EQ(ParseConfig(bytes.data(), bytes.size(), &decoded), ConfigParse::kComplete);
+  std::vector<std::string> refused;
+  *dumped = FormatConfigText(decoded, &refused);
+  EXPECT_TRUE(refused.empty());
+  std::vector<ConfigRecord> reparsed;
+  std::string error;
+  EXPECT_TRUE(ParseConfigText(*dumped, &reparsed, &error)) << error << "\n" << *dumped;
+  return EncodeConfig(reparsed);
+}
+
+TEST(ConfigTextTest, EveryNameAndValueTheCompilerTakesDumpsBackToTheSameBytes) {
+  struct Case {
+    const char* what;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"quoted name with a space", "int \"Blur Passes\" 4"},
+      {"quoted name with '#'", "int \"a#b\" 1 # a comment"},
+      {"quoted name with a line break", "event \"two\\nlines\" 10 20"},
+      {"quoted name with quote and backslash", "float \"q\\\"\\\\\" 0.5"},
+      {"control bytes in hex", "string \"\\x01\\x7f\" \"tab\\there\\r\\x1b\""},
+      {"empty name", "int \"\" 3"},
+      {"bytes above ASCII", "string Título \"años\""},
+      {"subnormal float", "float Tiny 1e-40"},
+      {"smallest subnormal", "float Tiniest 1.4e-45"},
+      {"underflow to zero", "float Zero 1e-50"},
+      {"negative zero", "float NegZero -0"},
+      {"largest float", "float Big 3.40282347e38"},
+      {"hex float", "float Hex 0x1.8p1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ConfigRecord> records;
+    std::string error;
+    ASSERT_TRUE(ParseConfigText(c.line + "\n", &records, &error)) << error;
+    ASSERT_EQ(records.size(), 1u);
+    const std::vector<uint8_t> bytes = EncodeConfig(records);
+    std::string dumped;
+    EXPECT_EQ(RoundTrip(bytes, &dumped), bytes) << dumped;
+  }
+  std::vector<ConfigRecord> records;
+  std::string error;
+  ASSERT_TRUE(ParseConfigText("float Tiny 1e-40\nint \"a b\" 1\n", &records, &error)) << error;
+  EXPECT_EQ(records[0].real, 1e-40f);
+  EXPECT_EQ(records[1].name, "a b");
+}
+
+// Names a file may hold that the old text form could not write back: dumped in quotes.
+TEST(ConfigTextTest, NamesFromAFileDumpToTextThatCompilesToTheSameBytes) {
+  for (const std::string& name : {std::string("a b"), std::string("a#b"), std::string("a\nb"), std::string(""),
+                                 std::string("\"quoted\""), std::string("back\\slash"), std::string("\x01\x7f"),
+                                 std::string(99, 'n')}) {
+    SCOPED_TRACE(name);
+    const std::vector<uint8_t> bytes = IntRecord(name, 7);
+    std::string dumped;
+    EXPECT_EQ(RoundTrip(bytes, &dumped), bytes) << dumped;
+  }
+}
+
+// What the compiler takes must load as written: a zero byte would end a name or string early
+// (it once compiled "\0abc" into a name that loads as ""), a float that is not finite has no
+// business in the tuning values.
+TEST(ConfigTextTest, RefusesWhatWouldNotLoadAsWritten) {
+  struct Case {
+    const char* what;
+    std::string text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"zero byte in a bare name", std::string("int \0abc 1\n", 12), "line 1: a zero byte would end the name early"},
+      {"zero byte in a quoted name", "int \"a\\x00b\" 1\n", "line 1: a zero byte would end the name early"},
+      {"zero byte in a string", "string S \"a\\x00\"\n", "line 1: a zero byte would end the string early"},
+      {"raw zero byte in a string", std::string("string S \"a\0\"\n", 15), "line 1: a zero byte would end the string early"},
+      {"zero byte after a number", std::string("int A 1\0 2\n", 12), "line 1: '"},
+      {"nan", "float A nan\n", "line 1: 'nan' is not a finite float"},
+      {"infinity", "float A -inf\n", "line 1: '-inf' is not a finite float"},
+      {"too large", "float A 1e39\n", "line 1: '1e39' is not a finite float"},
+      {"unclosed quoted name", "int \"abc 1\n", "line 1: name: a quote is not closed"},
+      {"unknown escape", "int \"a\\qb\" 1\n", "line 1: name: unknown escape"},
+      {"quote inside a bare name", "int a\"b 1\n", "line 1: a name holding"},
+      {"text after a string", "string S \"a\" b\n", "line 1: nothing may follow"},
+      {"quoted name of 100 bytes", "int \"" + std::string(100, 'n') + "\" 1\n", "line 1: name longer than 99 bytes"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<ConfigRecord> records;
+    std::string error;
+    EXPECT_FALSE(ParseConfigText(c.text, &records, &error));
+    EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+  }
+}
+
+// A file can hold float bits the text form refuses: the dump names them and leaves them out as
+// comments, so what it prints still compiles (to the other records).
+TEST(ConfigTextTest, DumpOfANonFiniteFloatIsRefusedByName) {
+  const uint32_t patterns[] = {0x7fc00000u, 0xffc00001u, 0x7f800000u, 0xff800000u};
+  for (uint32_t bits : patterns) {
+    SCOPED_TRACE(bits);
+    std::vector<uint8_t> payload;
+    I32(&payload, int32_t(bits));
+    const std::vector<uint8_t> bytes = Concat({IntRecord("A", 1), Raw(14, 9, "BlurPower", 2, payload)});
+    std::vector<ConfigRecord> records;
+    ASSERT_EQ(ParseConfig(bytes.data(), bytes.size(), &records), ConfigParse::kComplete);
+    std::vector<std::string> refused;
+    const std::string text = FormatConfigText(records, &refused);
+    ASSERT_EQ(refused.size(), 1u);
+    EXPECT_EQ(refused[0].rfind("record 2 \"BlurPower\": float ", 0), 0u) << refused[0];
+    std::vector<ConfigRecord> reparsed;
+    std::string error;
+    ASSERT_TRUE(ParseConfigText(text, &reparsed, &error)) << error << "\n" << text;
+    EXPECT_EQ(EncodeConfig(reparsed), IntRecord("A", 1));
+  }
+}
 
 TEST(ConfigTextTest, TextToBinaryAndBackIsLossless) {
   const std::string source =

@@ -126,6 +126,7 @@ TEST_F(ShaderManagerTest, CompileErrorsAreLoggedWithTheInfoLogAndTheProgramKept)
   for (const Case& c : cases) {
     ShaderManager::Release();
     WriteShaderPair("broken", c.vertex, c.pixel);
+    WriteShaderPair("flat", kQuadVertexShader, kPlainPixel);
     OpenLog("demo.log");  // a fresh log per case
     EXPECT_TRUE(ShaderManager::Load());  // compile errors do not fail the load
     EXPECT_NE(ShaderManager::Get("broken"), nullptr);
@@ -145,6 +146,21 @@ TEST_F(ShaderManagerTest, CompileErrorsAreLoggedWithTheInfoLogAndTheProgramKept)
     EXPECT_EQ(lines[1].rfind(std::string(Messages::kLogLinkError) + " - data/shaders/broken.vsh", 0),
               0u)
         << lines[1];
+
+    // Using it is the fixed pipeline, as for a missing program: the GL would refuse it (an error)
+    // and keep the program used before, so a pass would draw with another pass's program.
+    const ShaderProgram* flat = ShaderManager::Get("flat");
+    ASSERT_NE(flat, nullptr);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+    ShaderManager::Use(flat);
+    ShaderManager::Use(ShaderManager::Get("broken"));
+    ShaderManager::SetUniform1f(ShaderManager::Get("broken"), "level", 1.0f);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    GLint current = -1;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
+    EXPECT_EQ(current, 0);
+    ShaderManager::Use(nullptr);
   }
 }
 

@@ -134,23 +134,31 @@ TEST_F(TextureManagerTest, BindChoosesTheUnitAndReturnsToUnitZero) {
   }
 }
 
-TEST_F(TextureManagerTest, UnknownNamesLogOnEveryCallAndChangeNoBinding) {
+// A missing texture must not leave the one bound before in its place (a pass would draw that
+// picture instead): the unit gets a transparent black texel, and every call logs.
+TEST_F(TextureManagerTest, UnknownNamesLogOnEveryCallAndBindTransparentBlack) {
   WriteSolid("data/images/a.png", 4, 4, kRed);
   WriteSolid("data/images/b.png", 4, 4, kBlue);
   TextureManager::Load();
   TextureManager::Bind("a.png", 0);
   TextureManager::Bind("b.png", 1);
+  TextureManager::Bind("b.png", 2);
   const GLuint a = TextureManager::GetTexure("a.png")->id;
   const GLuint b = TextureManager::GetTexure("b.png")->id;
   ASSERT_TRUE(LogLines().empty());
 
-  glActiveTexture(GL_TEXTURE1);
+  glActiveTexture(GL_TEXTURE2);
   EXPECT_FALSE(TextureManager::Bind("missing.png", 0));
   EXPECT_FALSE(TextureManager::Bind("missing.png", 1));
-  EXPECT_EQ(ActiveUnit(), GLenum(GL_TEXTURE1));  // a failed bind touches nothing at all
-  glActiveTexture(GL_TEXTURE0);
-  EXPECT_EQ(BoundTexture(0), a);
-  EXPECT_EQ(BoundTexture(1), b);
+  EXPECT_EQ(ActiveUnit(), GLenum(GL_TEXTURE0));
+  const GLuint fallback = BoundTexture(0);
+  EXPECT_NE(fallback, a);
+  EXPECT_NE(fallback, b);
+  EXPECT_EQ(BoundTexture(1), fallback);
+  EXPECT_EQ(BoundTexture(2), b);  // other units keep theirs
+  const gltest::Image texel = gltest::ReadTexture(fallback);
+  ASSERT_EQ(texel.width * texel.height, 1);
+  for (int channel = 0; channel < 4; ++channel) EXPECT_EQ(texel.Mean(channel), 0.0) << channel;
 
   EXPECT_EQ(TextureManager::GetTexure("missing.png"), nullptr);
   EXPECT_EQ(LogLines(), (std::vector<std::string>{Line(Messages::kLogNoBind, "missing.png"),

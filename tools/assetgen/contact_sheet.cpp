@@ -138,7 +138,7 @@ Canvas SketchGlyphStream(const Canvas& atlas, int width, int height) {
 Canvas SketchJellyfish(const BodyMesh& mesh, int width, int height) {
   Canvas canvas(width, height, Rgba{0.01f, 0.02f, 0.06f, 1});
   std::vector<Vec3> positions, normals(mesh.vertices.size(), Vec3{0, 0, 0});
-  for (const MeshVertex& v : mesh.vertices) positions.push_back(Vec3{v.x, v.y, v.z} * 0.6f);
+  for (const BodyVertex& v : mesh.vertices) positions.push_back(Vec3{v.x, v.y, v.z} * 0.6f);
   for (const auto& t : mesh.triangles) {
     const Vec3 n = Normalised(Cross(positions[t[2]] - positions[t[1]], positions[t[0]] - positions[t[1]]));
     for (uint16_t i : t) normals[i] = normals[i] + n;

@@ -7,37 +7,38 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 
-// One ring of the bell's profile: polar angle from the top, distance from the origin, vertex
-// count, and a twist in fractions of a step so neighbouring rings interleave.
+// One ring of the bell's profile: distance from the axis, height, vertex count, and a twist in
+// fractions of a step so neighbouring rings interleave.
 struct Ring {
-  float thetaDegrees;
-  float radius;
+  float rho;
+  float y;
   int count;
   float twist;
 };
 
-// Dome, rim and underside. The rim flares out past the dome; the underside curves back in so
-// the lower half carries most of the vertices and therefore most of the tentacles.
+// A round dome with few vertices over a shallow convex underside that carries most of them.
+// Each vertex grows a tentacle along its normal: the underside's hang down and fan out a little
+// with the curve, the rim's (where dome and underside meet) reach out and down, and only the
+// dome's few rise.
 constexpr Ring kRings[] = {
-    {44, 0.97f, 6, 0.0f},    // dome
-    {86, 1.04f, 12, 0.25f},  // shoulder
-    {110, 1.12f, 12, 0.75f}, // flared rim
-    {136, 0.8f, 12, 0.25f},  // underside
-    {162, 0.58f, 6, 0.5f},   // mouth
+    {0.72f, 0.65f, 5, 0.0f},    // dome
+    {1.0f, -0.42f, 10, 0.25f},  // rim
+    {0.72f, -0.6f, 10, 0.75f},  // underside
+    {0.44f, -0.7f, 7, 0.25f},
+    {0.2f, -0.75f, 4, 0.5f},
 };
-constexpr float kTopRadius = 0.93f;
-constexpr float kBottomRadius = 0.52f;
+constexpr float kTopRadius = 0.93f;     // apex height
+constexpr float kBottomRadius = 0.77f;  // depth of the underside's centre
 
-MeshVertex OnBell(float theta, float phi, float radius) {
-  return {radius * std::sin(theta) * std::cos(phi), radius * std::cos(theta),
-          radius * std::sin(theta) * std::sin(phi), phi / (2 * kPi), theta / kPi};
+BodyVertex OnBell(float rho, float y, float phi) {
+  return {rho * std::cos(phi), y, rho * std::sin(phi), phi / (2 * kPi), std::atan2(rho, y) / kPi};
 }
 
 }  // namespace
 
 BodyMesh BuildJellyfishBody() {
   BodyMesh mesh;
-  auto add = [&](const MeshVertex& v) {
+  auto add = [&](const BodyVertex& v) {
     mesh.vertices.push_back(v);
     return uint16_t(mesh.vertices.size() - 1);
   };
@@ -48,13 +49,13 @@ BodyMesh BuildJellyfishBody() {
   for (const Ring& ring : kRings) {
     firstOfRing.push_back(uint16_t(mesh.vertices.size()));
     for (int j = 0; j < ring.count; ++j) {
-      add(OnBell(ring.thetaDegrees * kPi / 180, (j + ring.twist) * 2 * kPi / ring.count, ring.radius));
+      add(OnBell(ring.rho, ring.y, (j + ring.twist) * 2 * kPi / ring.count));
     }
   }
   const uint16_t bottom = add({0, -kBottomRadius, 0, 0.5f, 1});
 
-  // With phi growing around the bell and theta growing downwards, (A, A + dphi, A + dtheta)
-  // runs counter-clockwise seen from outside.
+  // With phi growing around the bell and the profile running down from the apex,
+  // (A, A + dphi, A one ring down) runs counter-clockwise seen from outside.
   const Ring& top = kRings[0];
   for (int j = 0; j < top.count; ++j) {
     tri(apex, uint16_t(firstOfRing[0] + (j + 1) % top.count), uint16_t(firstOfRing[0] + j));
@@ -88,9 +89,9 @@ BodyMesh BuildJellyfishBody() {
 
 bool FacesOutward(const BodyMesh& mesh) {
   for (const auto& t : mesh.triangles) {
-    const MeshVertex& a = mesh.vertices[t[0]];
-    const MeshVertex& b = mesh.vertices[t[1]];
-    const MeshVertex& c = mesh.vertices[t[2]];
+    const BodyVertex& a = mesh.vertices[t[0]];
+    const BodyVertex& b = mesh.vertices[t[1]];
+    const BodyVertex& c = mesh.vertices[t[2]];
     const float ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
     const float vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
     const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
@@ -120,7 +121,7 @@ std::vector<uint8_t> EncodeQ3d(const BodyMesh& mesh) {
   PutU32(&out, uint32_t(mesh.vertices.size()));
   PutU32(&out, 0);  // no extra words
   PutU32(&out, uint32_t(mesh.triangles.size()));
-  for (const MeshVertex& v : mesh.vertices) {
+  for (const BodyVertex& v : mesh.vertices) {
     for (float f : {v.x, v.y, v.z, v.u, v.v}) PutF32(&out, f);
   }
   for (const auto& t : mesh.triangles) {

@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-struct MeshVertex {
+struct BodyVertex {
   float x, y, z, u, v;
 };
 
 struct BodyMesh {
-  std::vector<MeshVertex> vertices;
+  std::vector<BodyVertex> vertices;
   std::vector<std::array<uint16_t, 3>> triangles;
 };
 

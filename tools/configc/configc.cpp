@@ -21,7 +21,11 @@ void PrintHelp() {
       "         'event Name <start ms> <duration ms>', 'string Name \"text\"', '#' comments)\n"
       "         into the binary records the demo reads at launch.\n"
       "dump     prints a config.dat as that text (to the file when one is given); reports a\n"
-      "         damaged or cut-short file and still prints the records before the fault.");
+      "         damaged or cut-short file and still prints the records before the fault.\n"
+      "\n"
+      "Names holding spaces, '#', quotes or control bytes are written in double quotes, with the\n"
+      "escapes \\n \\t \\r \\\\ \\\" \\xHH. Whatever compiles dumps back to text that compiles to the\n"
+      "same bytes; a dump that cannot (a float that is not finite) says so and exits with 1.");
 }
 
 bool ReadFile(const char* path, std::string* out) {
@@ -65,9 +69,11 @@ int Dump(const char* inputPath, const char* sourcePath) {
     return 1;
   }
   std::vector<ConfigRecord> records;
+  std::string fault;
   const ConfigParse result =
-      ParseConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &records);
-  const std::string text = FormatConfigText(records);
+      ParseConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &records, &fault);
+  std::vector<std::string> refused;
+  const std::string text = FormatConfigText(records, &refused);
   if (sourcePath) {
     if (!WriteFile(sourcePath, text.data(), text.size())) {
       std::fprintf(stderr, "configc: cannot write %s\n", sourcePath);
@@ -76,17 +82,21 @@ int Dump(const char* inputPath, const char* sourcePath) {
   } else {
     std::fputs(text.c_str(), stdout);
   }
+  // records the text form cannot hold are printed as comments: compiling the dump would not
+  // give these bytes back, so the dump fails
+  for (const std::string& why : refused) {
+    std::fprintf(stderr, "configc: %s: %s; the text form cannot hold it\n", inputPath, why.c_str());
+  }
+  const int status = refused.empty() ? 0 : 1;
   switch (result) {
-    case ConfigParse::kComplete: return 0;
+    case ConfigParse::kComplete: return status;
     case ConfigParse::kCutShort:
       std::fprintf(stderr, "configc: %s ends inside a record; that record was dropped\n", inputPath);
-      return 0;
+      return status;
     case ConfigParse::kUnknownType:
-      std::fprintf(stderr, "configc: %s: unknown record type after %zu records\n", inputPath, records.size());
-      return 1;
     case ConfigParse::kDamaged:
-      std::fprintf(stderr, "configc: %s: length outside the format after %zu records\n", inputPath,
-                   records.size());
+      std::fprintf(stderr, "configc: %s: damaged after %zu records (%s)\n", inputPath, records.size(),
+                   fault.c_str());
       return 1;
   }
   return 1;

@@ -5,6 +5,12 @@
 // The scenes step exactly as in playback: between the times asked for, every frame of a steady
 // frame rate is run too (updated and rendered, not written), from the start of the first
 // requested time's scene window unless --from says otherwise.
+//
+// --memory plays the times (every scene window, at a low frame rate) --passes times over and
+// reports the resident size by scene: after every scene has run once it must stay flat.
+// --gl-debug watches the GL for errors (see core/gl_debug.h) and reports how many were logged.
+#include <GL/glew.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,8 +28,11 @@
 
 #include "bench.h"
 #include "core/frame_image.h"
+#include "core/gl_debug.h"
 #include "core/launch_settings.h"
+#include "core/log.h"
 #include "core/offline_player.h"
+#include "core/system.h"
 
 namespace {
 
@@ -37,6 +46,9 @@ struct Options {
   std::string sheet;      // one contact sheet
   int columns = 4;
   int thumbWidth = 320;
+  bool glDebug = false;   // watch the GL for errors
+  bool memory = false;    // sample the resident size instead of keeping pictures
+  int passes = 1;         // times the list of times is played
   std::vector<uint32_t> times;
   bool bench = false;
   bool fpsGiven = false;
@@ -59,6 +71,13 @@ void PrintHelp() {
       "  --sheet FILE    write one contact sheet with the times under the frames\n"
       "  --columns N     frames per row of the sheet (default 4)\n"
       "  --thumb W       width of a frame on the sheet (default 320)\n"
+      "  --gl-debug      check every pass for GL errors and log the first of each kind with its\n"
+      "                  scene and pass (also with DEMO_GL_DEBUG=1); their count is reported\n"
+      "  --memory        keep no pictures: sample the resident size at every time (GL idle, free\n"
+      "                  heap pages returned, Mesa's software renderer on one thread) and report\n"
+      "                  it by scene; with --passes 2 or more, the growth from the end of the\n"
+      "                  first pass to the end of the last\n"
+      "  --passes N      with --memory: play the times N times over (default 1)\n"
       "\n"
       "  --bench         instead of writing frames, measure every scene: a stretch in the middle\n"
       "                  of its window at --fps (default 30 here), median and 95th-percentile\n"
@@ -67,7 +86,9 @@ void PrintHelp() {
       "  --stretch MS    length of each measured stretch (default 3000)\n"
       "  --scenes A,B    measure only these scenes (names as registered: tree, tunnel, ...)\n"
       "\n"
-      "The demo's own log goes to demo.log in the release folder; its line count is reported.");
+      "The demo's own log goes to demo.log in the release folder; its line count is reported.\n"
+      "Exit code: 0 when every picture was written, 1 when the demo did not start or a picture\n"
+      "could not be written, 2 for a wrong command line.");
 }
 
 bool ParseTimes(const std::string& arg, std::vector<uint32_t>* times) {
@@ -140,6 +161,13 @@ bool Parse(int argc, char** argv, Options* o) {
         if (comma > start) o->benchOptions.scenes.push_back(list.substr(start, comma - start));
         start = comma + 1;
       }
+    } else if (arg == "--gl-debug") {
+      o->glDebug = true;
+    } else if (arg == "--memory") {
+      o->memory = true;
+    } else if (arg == "--passes") {
+      if (!(v = value("--passes"))) return false;
+      o->passes = std::max(1, std::atoi(v));
     } else if (!ParseTimes(arg, &o->times)) {
       std::fprintf(stderr, "render-frames: '%s' is not a time, a START:END:STEP range or an option\n", arg.c_str());
       return false;
@@ -161,8 +189,12 @@ bool Parse(int argc, char** argv, Options* o) {
     std::fprintf(stderr, "render-frames: no times given (see --help)\n");
     return false;
   }
-  if (o->outDir.empty() && o->sheet.empty()) {
-    std::fprintf(stderr, "render-frames: give --out DIR and/or --sheet FILE\n");
+  if (o->memory && !(o->outDir.empty() && o->sheet.empty())) {
+    std::fprintf(stderr, "render-frames: --memory keeps no pictures: give it without --out and --sheet\n");
+    return false;
+  }
+  if (!o->memory && o->outDir.empty() && o->sheet.empty()) {
+    std::fprintf(stderr, "render-frames: give --out DIR and/or --sheet FILE (or --memory)\n");
     return false;
   }
   return true;
@@ -188,6 +220,76 @@ RgbImage BuildSheet(const Options& o, const std::map<uint32_t, RgbImage>& shots)
     ++i;
   }
   return sheet;
+}
+
+// --- Memory ---
+
+// Resident size with the GL idle and the heap's free pages given back: the software renderer's
+// threads hold tens of MB while a frame is in flight and free them after, and what the allocator
+// keeps of that would read as growth. Memory still in use (a leak) stays resident.
+long ResidentKb() {
+  glFinish();
+  malloc_trim(0);
+  std::ifstream in("/proc/self/statm");
+  long size = 0, resident = 0;
+  in >> size >> resident;
+  return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+double Mb(long kb) { return double(kb) / 1024.0; }
+
+// Plays the times `passes` times over and samples the resident size after each. The first pass
+// runs every scene once (first-use allocations: programs the driver compiles on first draw,
+// buffers a scene makes on its first frame); from then on the size must stay flat: the growth is
+// the size at the end of the last pass less the size at the end of the first, the same moment of
+// the timeline. False when some scene window held none of the times.
+bool RunMemory(const Options& o, const std::set<uint32_t>& wanted) {
+  struct Span {
+    long firstKb = -1, lastKb = -1;
+  };
+  const std::vector<SceneEntry>& scenes = System::Scenes();
+  const long startKb = ResidentKb();
+  long onceKb = 0, laterPeakKb = 0, endKb = 0;
+  bool everyScene = true;
+  for (int pass = 1; pass <= o.passes; ++pass) {
+    if (pass > 1) OfflinePlayer::Rewind();
+    std::vector<Span> spans(scenes.size());
+    for (uint32_t time : wanted) {
+      OfflinePlayer::PlayTo(time);
+      endKb = ResidentKb();
+      for (size_t i = 0; i < scenes.size(); ++i) {
+        if (time < scenes[i].start || time > scenes[i].end) continue;
+        if (spans[i].firstKb < 0) spans[i].firstKb = endKb;
+        spans[i].lastKb = endKb;
+      }
+      if (pass > 1) laterPeakKb = std::max(laterPeakKb, endKb);
+    }
+    std::string line;
+    for (size_t i = 0; i < scenes.size(); ++i) {
+      char text[160];
+      if (spans[i].firstKb < 0) {
+        std::snprintf(text, sizeof text, "%s not run", scenes[i].name.c_str());
+        everyScene = false;
+      } else {
+        std::snprintf(text, sizeof text, "%s %.1f -> %.1f", scenes[i].name.c_str(), Mb(spans[i].firstKb),
+                      Mb(spans[i].lastKb));
+      }
+      line += (i ? ", " : "") + std::string(text);
+    }
+    const struct mallinfo2 heap = mallinfo2();
+    std::fprintf(stderr, "  pass %d, resident MB by scene: %s; heap in use at the end %.1f MB\n", pass,
+                 line.c_str(), double(heap.uordblks + heap.hblkhd) / 1048576.0);
+    if (pass == 1) onceKb = endKb;
+  }
+  std::fprintf(stderr, "render-frames: memory: start %.1f MB, every scene run once %.1f MB", Mb(startKb), Mb(onceKb));
+  if (o.passes > 1) {
+    std::fprintf(stderr, ", later peak %.1f MB, end %.1f MB; growth %ld kB\n", Mb(laterPeakKb), Mb(endKb),
+                 endKb - onceKb);
+  } else {
+    std::fprintf(stderr, " (a second pass measures the growth)\n");
+  }
+  if (!everyScene) std::fprintf(stderr, "render-frames: some scene windows held none of the times\n");
+  return everyScene;
 }
 
 int CountLines(const std::string& path) {
@@ -219,8 +321,22 @@ int main(int argc, char** argv) {
   settings.fsaaRow = o.fsaaRow;
   settings.fps = o.fps;
   settings.from = o.from;
+  GlDebug::Enable(o.glDebug || GlDebug::RequestedByEnvironment());
+  // The software renderer's threads keep as many frames in flight as the machine's load lets
+  // them, each holding tens of MB: drawing on the calling thread makes the memory figures the
+  // program's own (a value already set is kept)
+  if (o.memory) setenv("LP_NUM_THREADS", "0", 0);
   if (!OfflinePlayer::Start(settings)) {
-    std::fprintf(stderr, "render-frames: the demo did not start; see %s/demo.log\n", o.release.c_str());
+    // point to where the reasons are: the log, or the lines above when there is none
+    if (LogPath()) {
+      std::fprintf(stderr, "render-frames: the demo did not start; see %s/%s\n", o.release.c_str(), LogPath());
+    } else if (LogToStderr()) {
+      std::fprintf(stderr, "render-frames: the demo did not start; demo.log could not be written, its lines are above\n");
+    } else {
+      const char* display = std::getenv("DISPLAY");
+      std::fprintf(stderr, "render-frames: the demo did not start: no window could be opened on display %s; no demo.log was written\n",
+                   display && *display ? ("'" + std::string(display) + "'").c_str() : "none (DISPLAY is not set)");
+    }
     return 1;
   }
 
@@ -232,21 +348,26 @@ int main(int argc, char** argv) {
   }
 
   // --- Play ---
-  std::fprintf(stderr, "render-frames: %zu frames to write at %dx%d\n", wanted.size(), launchSettings.width,
-               launchSettings.height);
   std::map<uint32_t, RgbImage> shots;
   const auto started = std::chrono::steady_clock::now();
-  for (uint32_t time : wanted) {
-    OfflinePlayer::PlayTo(time);
-    shots[time] = ReadBackBuffer(launchSettings.width, launchSettings.height);
-    std::fprintf(stderr, "  %u ms (%llu frames run)\n", time, (unsigned long long)OfflinePlayer::FramesRun());
+  bool ok = true;
+  if (o.memory) {
+    std::fprintf(stderr, "render-frames: %zu times, %d pass(es), sampling the resident size\n", wanted.size(), o.passes);
+    ok = RunMemory(o, wanted);
+  } else {
+    std::fprintf(stderr, "render-frames: %zu frames to write at %dx%d\n", wanted.size(), launchSettings.width,
+                 launchSettings.height);
+    for (uint32_t time : wanted) {
+      OfflinePlayer::PlayTo(time);
+      shots[time] = ReadBackBuffer(launchSettings.width, launchSettings.height);
+      std::fprintf(stderr, "  %u ms (%llu frames run)\n", time, (unsigned long long)OfflinePlayer::FramesRun());
+    }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const uint64_t frames = OfflinePlayer::FramesRun();
   OfflinePlayer::Stop();
 
   // --- Write ---
-  bool ok = true;
   if (!o.outDir.empty()) {
     for (const auto& [time, image] : shots) {
       const std::string path = o.outDir + "/frame_" + std::to_string(time) + ".png";
@@ -262,8 +383,12 @@ int main(int argc, char** argv) {
   }
 
   // --- Report ---
-  std::fprintf(stderr, "render-frames: %llu frames in %.1f s (%.1f ms a frame); demo.log has %d lines\n",
+  std::string watched;
+  if (GlDebug::Enabled()) {
+    watched = "; GL errors (" + std::string(GlDebug::Watcher()) + "): " + std::to_string(GlDebug::ErrorsLogged());
+  }
+  std::fprintf(stderr, "render-frames: %llu frames in %.1f s (%.1f ms a frame); demo.log has %d lines%s\n",
                (unsigned long long)frames, seconds, 1000.0 * seconds / double(std::max<uint64_t>(frames, 1)),
-               CountLines("demo.log"));
+               CountLines("demo.log"), watched.c_str());
   return ok ? 0 : 1;
 }

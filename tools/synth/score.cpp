@@ -439,13 +439,16 @@ void Medusas(Writer& w) {
   w.Play(I::kImpact, 0, 0.25, 0, 0.55f, 1.4f);
   w.Play(I::kCrash, 0, 0.25, 0, 0.4f, 1.6f);
   for (int t : {69, 72, 76, 81}) w.Play(I::kBell, 0, 3, float(t), 0.45f);
-  Pads(w, 0, n, kSpace, 8, 800.0f, 3500.0f, 0.6f);
+  // the pads stay mostly below 1 - 5 kHz, the band the jellyfish glow reads, so the bells
+  // above them make it breathe
+  Pads(w, 0, n, kSpace, 8, 400.0f, 1000.0f, 0.6f);
   Subs(w, 0, n, kSpace, 8, 0.4f);
-  // floating: sparse bells, then eighths, a shaker and a muted arp, then the slow line
+  // floating: sparse bells, then a bell every other beat (the pulse) over a quiet arp and a
+  // shaker, then the slow line
   Arp(w, I::kBell, 2, 16, kSpace, 8, 12, 1.0, 0.22f, 0.0f, 0.0f);
-  Arp(w, I::kBell, 16, std::min(48, n), kSpace, 8, 12, 0.5, 0.2f, 0.0f, 0.0f);
-  Shakers(w, 16, n, 0.12f, 0.35f);
-  Arp(w, I::kPluck, 16, std::min(48, n), kSpace, 8, 12, 0.25, 0.18f, 1000.0f, 2200.0f);
+  Arp(w, I::kBell, 16, std::min(48, n), kSpace, 8, 12, 2.0, 0.45f, 0.0f, 0.0f);
+  Shakers(w, 16, n, 0.1f, 0.25f);
+  Arp(w, I::kPluck, 16, std::min(48, n), kSpace, 8, 12, 0.5, 0.1f, 1000.0f, 2200.0f);
   Melody(w, I::kLead, 32, kSpaceLine, 0, 0.5f, n, 900.0f, 1200.0f);
   Hats(w, 40, n, 0.3f, false, false);
   for (int b = 43; b < n - 8; b += 4) w.Play(I::kClap, b, 0.25, 0, 0.35f);

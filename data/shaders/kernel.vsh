@@ -1,0 +1,13 @@
+#version 120
+// Ring boxes: eye-space position and normal for per-pixel lighting by one point light given in
+// eye space, and the veins' texture coordinates.
+varying vec3 eyePosition;
+varying vec3 eyeNormal;
+varying vec2 uv;
+
+void main() {
+  eyePosition = (gl_ModelViewMatrix * gl_Vertex).xyz;
+  eyeNormal = gl_NormalMatrix * gl_Normal;
+  uv = gl_MultiTexCoord0.xy;
+  gl_Position = ftransform();
+}

@@ -1,0 +1,432 @@
+// The kernel's frame: colour image, white silhouette of the rings, its outline blurred into a
+// glow, the two combined, then the fish-eye lens with the glow added, copied into the band.
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "core/system.h"
+#include "music/music_system.h"
+#include "postprocess/postprocess.h"
+#include "postprocess/screen_quad.h"
+#include "resources/config_manager.h"
+#include "resources/render_targets.h"
+#include "resources/shader_manager.h"
+#include "resources/texture_manager.h"
+#include "scenes/kernel/kernel_scene.h"
+#include "scenes/scene_gl.h"
+
+namespace {
+
+constexpr int kBoxVertices = 24;
+constexpr int kBoxFloats = 8;  // T2F_N3F_V3F
+// The batch sends each quad as the two triangles (0, 1, 2) and (0, 2, 3). The top and bottom
+// faces are trapezoids, whose texture mapping depends on the diagonal: this is the one the
+// software GL takes for the box-by-box quads. A quad it has to clip is split its own way, so the
+// few boxes that reach past the edges of the view leave the batch and are drawn one by one.
+constexpr int kQuadSplit[6] = {0, 1, 2, 0, 2, 3};
+constexpr int kBoxTriangleVertices = 6 * 6;
+
+// The box: x from -1.5 to 1, y from -1 to 1, half-depth 1 at x = 1 tapering to 0.8 at x = -1.5;
+// six quads, texture (s, t), normal, position per vertex.
+const float kBox[kBoxVertices * kBoxFloats] = {
+    0, 0, 0, 0, 1,   -1.5f, -1, 0.8f,
+    1, 0, 0, 0, 1,   1, -1, 1,
+    1, 1, 0, 0, 1,   1, 1, 1,
+    0, 1, 0, 0, 1,   -1.5f, 1, 0.8f,
+    1, 0, 0, 0, -1,  -1.5f, -1, -0.8f,
+    1, 1, 0, 0, -1,  -1.5f, 1, -0.8f,
+    0, 1, 0, 0, -1,  1, 1, -1,
+    0, 0, 0, 0, -1,  1, -1, -1,
+    0, 1, 0, 1, 0,   -1.5f, 1, -0.8f,
+    0, 0, 0, 1, 0,   -1.5f, 1, 0.8f,
+    1, 0, 0, 1, 0,   1, 1, 1,
+    1, 1, 0, 1, 0,   1, 1, -1,
+    1, 1, 0, -1, 0,  -1.5f, -1, -0.8f,
+    0, 1, 0, -1, 0,  1, -1, -1,
+    0, 0, 0, -1, 0,  1, -1, 1,
+    1, 0, 0, -1, 0,  -1.5f, -1, 0.8f,
+    1, 0, 1, 0, 0,   1, -1, -1,
+    1, 1, 1, 0, 0,   1, 1, -1,
+    0, 1, 1, 0, 0,   1, 1, 1,
+    0, 0, 1, 0, 0,   1, -1, 1,
+    0, 0, -1, 0, 0,  -1.5f, -1, -0.8f,
+    1, 0, -1, 0, 0,  -1.5f, -1, 0.8f,
+    1, 1, -1, 0, 0,  -1.5f, 1, 0.8f,
+    0, 1, -1, 0, 0,  -1.5f, 1, -0.8f,
+};
+
+// --- Matrices for the batched boxes, column-major as the GL keeps them ---
+
+struct Matrix {
+  float m[16];
+};
+
+Matrix Identity() { return Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
+
+Matrix operator*(const Matrix& a, const Matrix& b) {
+  Matrix r;
+  for (int col = 0; col < 4; ++col) {
+    for (int row = 0; row < 4; ++row) {
+      float sum = 0.0f;
+      for (int k = 0; k < 4; ++k) sum += a.m[k * 4 + row] * b.m[col * 4 + k];
+      r.m[col * 4 + row] = sum;
+    }
+  }
+  return r;
+}
+
+// As glRotatef: degrees about the normalised axis; an axis of (almost) no length turns nothing.
+Matrix Rotation(float degrees, float x, float y, float z) {
+  const float length = std::sqrt(x * x + y * y + z * z);
+  if (length <= 1.0e-4f) return Identity();
+  x /= length;
+  y /= length;
+  z /= length;
+  const float radians = degrees * float(M_PI / 180.0);
+  const float s = std::sin(radians), c = std::cos(radians), t = 1.0f - c;
+  Matrix r = Identity();
+  r.m[0] = t * x * x + c;     r.m[4] = t * x * y - s * z; r.m[8] = t * x * z + s * y;
+  r.m[1] = t * x * y + s * z; r.m[5] = t * y * y + c;     r.m[9] = t * y * z - s * x;
+  r.m[2] = t * x * z - s * y; r.m[6] = t * y * z + s * x; r.m[10] = t * z * z + c;
+  return r;
+}
+
+Matrix Translation(float x, float y, float z) {
+  Matrix r = Identity();
+  r.m[12] = x;
+  r.m[13] = y;
+  r.m[14] = z;
+  return r;
+}
+
+Matrix Scale(float s) {
+  Matrix r = Identity();
+  r.m[0] = r.m[5] = r.m[10] = s;
+  return r;
+}
+
+void Transform(const Matrix& a, const float* v, float w, float* out) {
+  for (int row = 0; row < 3; ++row) {
+    out[row] = a.m[row] * v[0] + a.m[4 + row] * v[1] + a.m[8 + row] * v[2] + a.m[12 + row] * w;
+  }
+}
+
+void LoadPerspective(const Camera& camera) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void DisableClientArrays() {
+  glDisableClientState(GL_VERTEX_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_COLOR_ARRAY);
+}
+
+// The lens quad in a 0..1 square, y down: the central 80 % of the source, upright.
+void DrawLensQuad() {
+  glBegin(GL_QUADS);
+  glTexCoord2f(0.1f, 0.9f);
+  glVertex2f(0.0f, 0.0f);
+  glTexCoord2f(0.9f, 0.9f);
+  glVertex2f(1.0f, 0.0f);
+  glTexCoord2f(0.9f, 0.1f);
+  glVertex2f(1.0f, 1.0f);
+  glTexCoord2f(0.1f, 0.1f);
+  glVertex2f(0.0f, 1.0f);
+  glEnd();
+}
+
+}  // namespace
+
+// --- Rings ---
+
+void Ring::Draw(const Ring& ring, float time) {
+  glRotatef(ring.TiltAt(time), ring.axisX, 0.0f, ring.axisZ);
+  for (int a = 0; a < 360; a += 24) {
+    glPushMatrix();
+    glRotatef(float(a) + ring.phase, 0.1f, 1.0f, 0.0f);
+    glTranslatef(ring.radius, 0.0f, 0.0f);
+    glDrawArrays(GL_QUADS, 0, kBoxVertices);
+    glPopMatrix();
+  }
+}
+
+// The ring camera looks down -z from z = 28 with a 70 degree field of view: true when the point,
+// in world space, lies outside the view or in front of the near plane, so the GL clips there.
+bool OutsideRingView(const float* p, const Camera& camera) {
+  const float depth = 28.0f - p[2];  // in front of the eye
+  if (depth <= camera.nearPlane) return true;
+  const float halfHeight = depth * float(std::tan(35.0 * 3.14159265358979 / 180.0));
+  return std::fabs(p[1]) > halfHeight || std::fabs(p[0]) > halfHeight * camera.aspect;
+}
+
+void KernelScene::BuildBoxBatch() {
+  const float time = float(currentTime);
+  const Matrix scale = Scale(musicLevel + 1.0f);
+  boxBatch_.resize(size_t(kRingCount) * kBoxesPerRing * kBoxTriangleVertices * kBoxFloats);
+  nearBoxes_.clear();
+  float* out = boxBatch_.data();
+  for (int r = 0; r < int(rings.size()); ++r) {
+    const Ring& ring = rings[size_t(r)];
+    const Matrix tumble = Rotation(ring.TiltAt(time), ring.axisX, 0.0f, ring.axisZ);
+    for (int a = 0; a < 360; a += 24) {
+      const Matrix turn = tumble * Rotation(float(a) + ring.phase, 0.1f, 1.0f, 0.0f);
+      const Matrix place = scale * turn * Translation(ring.radius, 0.0f, 0.0f);
+      float box[kBoxVertices * kBoxFloats];
+      bool clipped = false;
+      for (int v = 0; v < kBoxVertices; ++v) {
+        const float* in = kBox + v * kBoxFloats;
+        float* o = box + v * kBoxFloats;
+        o[0] = in[0];
+        o[1] = in[1];
+        Transform(turn, in + 2, 0.0f, o + 2);  // the shader normalises: scale needs no undoing
+        Transform(place, in + 5, 1.0f, o + 5);
+        clipped = clipped || OutsideRingView(o + 5, camera);
+      }
+      if (clipped) {
+        nearBoxes_.push_back({r, a});
+        continue;
+      }
+      for (int q = 0; q < 6; ++q) {
+        for (int k : kQuadSplit) {
+          const float* o = box + (q * 4 + k) * kBoxFloats;
+          for (int f = 0; f < kBoxFloats; ++f) *out++ = o[f];
+        }
+      }
+    }
+  }
+  boxBatch_.resize(size_t(out - boxBatch_.data()));
+}
+
+void KernelScene::DrawRings(bool silhouette) {
+  // 2. camera
+  camera.fov = 70.0f;
+  LoadPerspective(camera);
+  gluLookAt(0, 0, 28, 0, 0, -1, 0, 1, 0);
+
+  // 3..5.
+  glEnable(GL_CULL_FACE);
+  glEnable(GL_DEPTH_TEST);
+  light[0] = -12.0f; light[1] = 0.0f; light[2] = -15.0f; light[3] = 0.0f;
+  // the boxes show the veins many times smaller than the image: sample its mipmaps, or the
+  // fine veins flicker as the rings turn
+  if (TextureManager::Bind("veins3.png", 0)) {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  }
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+  // 6. plain white for the silhouette, lit and veined otherwise
+  if (silhouette) {
+    glDisable(GL_TEXTURE_2D);
+  } else {
+    glEnable(GL_TEXTURE_2D);
+    ShaderManager::Use(kernelProgram);
+    ShaderManager::SetSamplers(kernelProgram);
+    ShaderManager::SetUniform4f(kernelProgram, "light", light[0], light[1], light[2], light[3]);
+    ShaderManager::SetUniform3f(kernelProgram, "color", 0.0f, 0.0f, 1.0f);
+    ShaderManager::SetUniform1f(kernelProgram, "time", float(currentTime * 0.0001));
+  }
+
+  // 7..8. the boxes, every ring grown by the music
+  if (referenceDrawing) {
+    glInterleavedArrays(GL_T2F_N3F_V3F, 0, kBox);
+    const float scale = musicLevel + 1.0f;
+    for (const Ring& ring : rings) {
+      glPushMatrix();
+      glScalef(scale, scale, scale);
+      Ring::Draw(ring, float(currentTime));
+      glPopMatrix();
+    }
+  } else {
+    glInterleavedArrays(GL_T2F_N3F_V3F, 0, boxBatch_.data());
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(boxBatch_.size() / kBoxFloats));
+    glInterleavedArrays(GL_T2F_N3F_V3F, 0, kBox);
+    const float scale = musicLevel + 1.0f;
+    for (const NearBox& box : nearBoxes_) {
+      const Ring& ring = rings[size_t(box.ring)];
+      glPushMatrix();
+      glScalef(scale, scale, scale);
+      glRotatef(ring.TiltAt(float(currentTime)), ring.axisX, 0.0f, ring.axisZ);
+      glRotatef(float(box.angle) + ring.phase, 0.1f, 1.0f, 0.0f);
+      glTranslatef(ring.radius, 0.0f, 0.0f);
+      glDrawArrays(GL_QUADS, 0, kBoxVertices);
+      glPopMatrix();
+    }
+  }
+  DisableClientArrays();  // the arrays point into this scene's memory
+
+  // 9.
+  ShaderManager::Use(nullptr);
+}
+
+// --- Colour image ---
+
+void KernelScene::DrawFlares() {
+  if (referenceDrawing) {
+    for (const Spark& spark : sparks) {
+      TextureManager::Bind("flare_lila.png", 0);
+      glPushMatrix();
+      glColor3f(spark.life, spark.life, spark.life);
+      const Float3 tip = spark.position + spark.direction * 14.0f;
+      glTranslatef(tip.x, tip.y, tip.z);
+      glScalef(3.0f, 3.0f, 3.0f);
+      DrawUnitQuad();
+      glPopMatrix();
+    }
+    return;
+  }
+
+  // one batch: the unit quad's corners scaled by 3 around each tip, in the world's xy plane
+  static const float kCorners[4][4] = {  // s, t, x, y
+      {0, 0, -1.5f, -1.5f}, {1, 0, 1.5f, -1.5f}, {1, 1, 1.5f, 1.5f}, {0, 1, -1.5f, 1.5f}};
+  flareBatch_.resize(sparks.size() * 4 * 8);
+  float* out = flareBatch_.data();
+  for (const Spark& spark : sparks) {
+    const Float3 tip = spark.position + spark.direction * 14.0f;
+    for (const auto& corner : kCorners) {
+      const float v[8] = {corner[0], corner[1], spark.life, spark.life, spark.life,
+                          tip.x + corner[2], tip.y + corner[3], tip.z};
+      for (float f : v) *out++ = f;
+    }
+  }
+  TextureManager::Bind("flare_lila.png", 0);
+  glInterleavedArrays(GL_T2F_C3F_V3F, 0, flareBatch_.data());
+  glDrawArrays(GL_QUADS, 0, GLsizei(sparks.size() * 4));
+  DisableClientArrays();
+}
+
+void KernelScene::DrawColourPass() {
+  // 1. camera
+  camera.fov = 70.0f;
+  LoadPerspective(camera);
+  gluLookAt(0, 0, 25, 0, 0, -1, 0, 1, 0);
+
+  // 2. everything up to the rings adds light and leaves the depth buffer alone
+  glLineWidth(1.0f);
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glColor3f(0.0f, 0.38f, 1.0f);
+  glDisable(GL_DEPTH_TEST);
+
+  // 3. smoke, swaying slowly around the centre in the colour above
+  const double t = currentTime * 0.1;
+  for (const Smoke& smoke : smokes) {
+    TextureManager::Bind(smoke.textureName, 0);
+    glPushMatrix();
+    glTranslatef(2.0f * std::sin(float(t * smoke.freqX)), 2.0f * std::sin(float(t * smoke.freqY)), 0.0f);
+    glScalef(5.0f, 5.0f, 5.0f);
+    DrawUnitQuad();
+    glPopMatrix();
+  }
+
+  // 4. spark lines, black at the spark and blue at the tip
+  glDisable(GL_TEXTURE_2D);
+  glBegin(GL_LINES);
+  for (const Spark& spark : sparks) {
+    const Float3 tip = spark.position + spark.direction * 14.0f;
+    glColor3f(0.0f, 0.0f, 0.0f);
+    glVertex3f(spark.position.x, spark.position.y, spark.position.z);
+    glColor3f(0.3f * spark.life, 0.4f * spark.life, 1.0f * spark.life);
+    glVertex3f(tip.x, tip.y, tip.z);
+  }
+  glEnd();
+  glEnable(GL_TEXTURE_2D);
+
+  // 5. a flare on every tip
+  DrawFlares();
+
+  // 6. the rings cover all of it
+  glDisable(GL_BLEND);
+  DrawRings(false);
+}
+
+// --- Frame ---
+
+void KernelScene::Render() {
+  // the spectrum is read once a frame: the lit rings and their silhouette grow alike
+  float spectrum[MusicSystem::kSpectrumSize];
+  readSpectrum(spectrum);
+  musicLevel = MusicLevel(spectrum);
+  if (!referenceDrawing) BuildBoxBatch();
+
+  // 1. whole window
+  ClearWholeWindow();
+
+  // 2. colour image
+  BindTarget("FBOFullScreen");
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  DrawColourPass();
+  UnbindTarget();
+
+  // 3. silhouette: the rings alone, white on black
+  BindTarget("FBOFullScreen_3");
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  DrawRings(true);
+  UnbindTarget();
+
+  // 4. outline of the silhouette. Without its program the pass copies the silhouette, whose
+  //    glow then stands in for the outline's.
+  glEnable(GL_TEXTURE_2D);
+  BindTarget("FBOFullScreen_2");
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  TextureManager::Bind("FBOFullScreen_3", 0);
+  ShaderManager::Use(edgeProgram);
+  ShaderManager::SetUniform1f(edgeProgram, "intensity", 1.0f);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  ShaderManager::Use(nullptr);
+  UnbindTarget();
+
+  // 5. the outline's glow, read from "FBO256_2" by the lens pass
+  const int passes = ConfigManager::GetInt("BlurPasses");
+  PostProcess::Blur("FBOFullScreen_2", passes, 0.003f, 0.003f, 0.95f);
+
+  // 6. colour image with its sharp outline. Without the program: the colour image alone.
+  BindTarget("FBOFullScreen_3");
+  ShaderManager::Use(combine2Program);
+  ShaderManager::SetSamplers(combine2Program);
+  TextureManager::Bind("FBOFullScreen", 0);
+  TextureManager::Bind("FBOFullScreen_2", 1);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  ShaderManager::Use(nullptr);
+  UnbindTarget();
+
+  // 7. the lens: the central 80 % enlarged through the fish-eye, then the glow added at 0.7
+  BindTarget("FBOFullScreen_2");
+  TextureManager::Bind("FBOFullScreen_3", 0);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  ShaderManager::Use(feyeProgram);
+  glDisable(GL_DEPTH_TEST);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluOrtho2D(0.0, 1.0, 1.0, 0.0);
+  DrawLensQuad();
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  TextureManager::Bind("FBO256_2", 0);
+  glColor3f(0.7f, 0.7f, 0.7f);
+  DrawLensQuad();
+  glDisable(GL_BLEND);
+  ShaderManager::Use(nullptr);
+  UnbindTarget();
+
+  // 8. back buffer, letterbox band
+  ClearWholeWindow();
+  SetLetterbox();
+
+  // 9. the picture through the tv filter; its uniforms are set while it is in use
+  TextureManager::Bind("FBOFullScreen_2", 0);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  ShaderManager::Use(tvProgram);
+  ShaderManager::SetUniform1f(tvProgram, "time", float(System::time));
+  ShaderManager::SetUniform1f(tvProgram, "flash", 1.0f);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  ShaderManager::Use(nullptr);
+}

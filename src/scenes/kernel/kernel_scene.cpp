@@ -1,0 +1,154 @@
+// The kernel's start-up and simulation: no GL here, so the tests run it without a window.
+#include "scenes/kernel/kernel_scene.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/launch_settings.h"
+#include "geometry/random.h"
+#include "music/music_system.h"
+#include "resources/shader_manager.h"
+
+float KernelScene::lightAngle = 0.0f;
+
+namespace {
+
+// A value in [-1, 1] from one draw.
+float Signed(float r) { return 2.0f * r - 1.0f; }
+
+// Three draws fill a direction, the first going to z and the last to x.
+Float3 DrawDirection(RandomDraw draw) {
+  const float r1 = draw();
+  const float r2 = draw();
+  const float r3 = draw();
+  return Float3{Signed(r3), Signed(r2), Signed(r1)};
+}
+
+}  // namespace
+
+// --- Records ---
+
+void Ring::Step(RandomDraw draw) {
+  phase += spinSpeed;
+  burstTimer -= 0.001f;
+  if (burstTimer <= 0.0f) {
+    const float r = draw();
+    if (bursting == 0.0f) {
+      tiltRate *= 3.0f;
+      spinSpeed *= 5.0f;
+      burstTimer = 0.5f * r;  // a burst lasts up to 500 steps
+      bursting = 1.0f;
+    } else {
+      tiltRate /= 3.0f;
+      spinSpeed /= 5.0f;
+      burstTimer = r;  // a calm period up to 1000
+      bursting = 0.0f;
+    }
+  }
+}
+
+float Ring::TiltAt(float time) const {
+  // proportional to the clock: a burst turns the ring to a new attitude at once
+  return float(time * 0.01) * tiltRate + baseTilt;
+}
+
+void Spark::Step(RandomDraw draw) {
+  position += direction * 0.5f;
+  life -= 0.01f;
+  if (life < 0.0f) {
+    position = Float3{0.0f, 0.0f, 0.0f};
+    direction = DrawDirection(draw);
+    life = 2.0f * draw();
+  }
+}
+
+// --- Start-up ---
+
+int KernelScene::Init() {
+  camera = Camera();
+  camera.viewportWidth = launchSettings.width;
+  camera.viewportHeight = launchSettings.height;
+
+  struct RingShape {
+    float radius, baseTilt, spinSpeed;
+  };
+  const RingShape shapes[kRingCount] = {{13, 0, 1.0f}, {9, 45, -2.0f}, {11, -60, 1.8f}, {16, -45, -1.8f}};
+  rings.clear();
+  for (const RingShape& shape : shapes) {
+    Ring ring;
+    ring.phase = 360.0f * RandomFloat();
+    ring.axisX = RandomFloat();
+    ring.axisZ = RandomFloat();
+    ring.burstTimer = RandomFloat();
+    ring.bursting = 0.0f;
+    ring.tiltRate = 5.0f;
+    ring.radius = shape.radius;
+    ring.baseTilt = shape.baseTilt;
+    ring.spinSpeed = shape.spinSpeed;
+    rings.push_back(ring);
+  }
+
+  light[0] = 2.0f; light[1] = 0.0f; light[2] = 1.0f; light[3] = 1.0f;
+
+  kernelProgram = ShaderManager::Get("kernel");
+  edgeProgram = ShaderManager::Get("edge");
+  ShaderManager::Get("edge2");  // kept in the set of programs; no pass uses it
+  combine2Program = ShaderManager::Get("combine2");
+  feyeProgram = ShaderManager::Get("feye");
+  tvProgram = ShaderManager::Get("tv");
+
+  smokes.clear();
+  for (int i = 0; i < kSmokeCount; ++i) {
+    Smoke smoke;
+    const float r1 = RandomFloat();
+    const float r2 = RandomFloat();
+    smoke.freqX = Signed(r1) * 0.1f;
+    smoke.freqY = Signed(r2) * 0.1f;
+    smoke.textureName = "smoke" + std::to_string(std::rand() % 4 + 1) + ".png";
+    smokes.push_back(smoke);
+  }
+
+  sparks.clear();
+  for (int i = 0; i < kSparkCount; ++i) {
+    Spark spark;
+    spark.direction = DrawDirection(RandomFloat);
+    RandomFloat();  // drawn and not used
+    spark.life = 2.0f * RandomFloat();
+    spark.position = Float3{0.0f, 0.0f, 0.0f};
+    sparks.push_back(spark);
+  }
+
+  lastStepTime = startTime;  // the first step comes more than 17 ms into the window
+  framesSeen_ = false;
+  if (!readSpectrum) readSpectrum = MusicSystem::GetSpectrum;
+  return 1;
+}
+
+// --- Simulation ---
+
+void KernelScene::Update() {
+  // the light's swing runs on a fixed grid of the clock; a replay starts the grid again
+  if (!framesSeen_ || currentTime < lastFrameTime_) lightSteps_.Start(currentTime);
+  framesSeen_ = true;
+  lastFrameTime_ = currentTime;
+  for (int n = lightSteps_.Advance(currentTime); n > 0; --n) {
+    lightAngle += 0.02f;
+    light[0] = 4.0f * std::sin(lightAngle) + 2.0f;
+  }
+
+  // 17 ms gate: at most one step per frame, ~58 steps/s on fast machines
+  if (currentTime - lastStepTime <= 17) return;
+  Step(RandomFloat);
+  lastStepTime = currentTime;
+}
+
+void KernelScene::Step(RandomDraw draw) {
+  for (Ring& ring : rings) ring.Step(draw);
+  for (Spark& spark : sparks) spark.Step(draw);
+}
+
+float KernelScene::MusicLevel(const float* spectrum) {
+  float sum = 0.0f;
+  for (int i = 0; i < 511; ++i) sum += spectrum[i];  // the top bin is left out
+  return sum / 511.0f * 50.0f;
+}

@@ -1,0 +1,109 @@
+// The kernel: four rings of tapered, veined boxes that tumble, spin and swell with the music
+// inside a cloud of sparks and drifting smoke, finished with an outline glow and a fish-eye lens.
+// It does NOT seed any generator: its draws continue the shared sequence, and the smoke images
+// are picked with rand().
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/camera.h"
+#include "core/fixed_steps.h"
+#include "core/scene.h"
+#include "geometry/float3.h"
+
+struct ShaderProgram;
+
+// A draw of the shared generator, or of a stand-in in the tests: a float in [0, 1].
+using RandomDraw = float (*)();
+
+// One ring of fifteen boxes.
+struct Ring {
+  float radius;      // distance of the boxes from the spin axis, world units
+  float axisX;       // tumble axis (axisX, 0, axisZ), each in [0, 1]
+  float axisZ;
+  float baseTilt;    // tumble angle offset, degrees
+  float phase;       // spin angle of the boxes around the ring, degrees
+  float tiltRate;    // tumble speed, degrees per 100 ms of clock
+  float spinSpeed;   // degrees added to phase every step
+  float burstTimer;  // what is left of the calm or burst period; 0.001 goes every step
+  float bursting;    // 0 calm, 1 bursting
+
+  // One simulation step: spin on, and at the end of a period toggle between calm and burst
+  // (a burst spins five times and tumbles three times as fast), drawing the new period's length.
+  void Step(RandomDraw draw);
+  // The fifteen boxes under the current matrix, box array already set as the source.
+  static void Draw(const Ring& ring, float time);
+  // Tumble angle at `time` ms, degrees.
+  float TiltAt(float time) const;
+};
+
+struct Smoke {
+  float freqX, freqY;       // angular speeds of the sway, in [-0.1, 0.1]
+  std::string textureName;  // "smoke1.png" .. "smoke4.png"
+};
+
+struct Spark {
+  Float3 direction;  // each component in [-1, 1], not normalised
+  Float3 position;   // starts at the centre
+  float life;        // starts in [0, 2], 0.01 less every step; also its brightness
+
+  void Step(RandomDraw draw);  // flies on; below 0 life it is reborn at the centre
+};
+
+class KernelScene : public Scene {
+ public:
+  static constexpr int kRingCount = 4;
+  static constexpr int kSmokeCount = 10;
+  static constexpr int kSparkCount = 200;
+  static constexpr int kBoxesPerRing = 15;
+
+  int Init() override;
+  void Update() override;
+  void Render() override;
+
+  // One simulation step of rings and sparks; Update runs it behind the 17 ms gate.
+  void Step(RandomDraw draw);
+
+  // --- Simulation state, readable by tests ---
+  Camera camera;
+  float light[4] = {2.0f, 0.0f, 1.0f, 1.0f};
+  uint32_t lastStepTime = 0;  // ms
+  std::vector<Ring> rings;
+  std::vector<Smoke> smokes;
+  std::vector<Spark> sparks;
+  ShaderProgram* edgeProgram = nullptr;
+  ShaderProgram* kernelProgram = nullptr;
+  ShaderProgram* combine2Program = nullptr;
+  ShaderProgram* feyeProgram = nullptr;
+  ShaderProgram* tvProgram = nullptr;
+  float musicLevel = 0.0f;  // read once a frame by Render; both ring passes draw with it
+
+  // Where Render reads the spectrum (512 values); the tests count the reads.
+  void (*readSpectrum)(float* values) = nullptr;
+
+  // Process-wide swing of the light's x, 0.02 rad at 60 steps a second of clock. The ring pass
+  // sets its own light, so the swing never reaches the picture.
+  static float lightAngle;
+
+  // Mean of bins 0..510 of a 512-value spectrum, times 50: the rings grow by this much.
+  static float MusicLevel(const float* spectrum);
+
+ private:
+  void DrawColourPass();
+  void DrawRings(bool silhouette);
+  void BuildBoxBatch();  // every box of the four rings at the frame's scale and time
+  void DrawFlares();
+
+  FixedSteps lightSteps_;
+  bool framesSeen_ = false;
+  uint32_t lastFrameTime_ = 0;
+  struct NearBox {
+    int ring;
+    int angle;
+  };
+  std::vector<NearBox> nearBoxes_;  // boxes the view cuts: drawn one by one, as the GL clips them
+  std::vector<float> boxBatch_;    // T2F_N3F_V3F triangles, every box of every ring, once a frame
+  std::vector<float> flareBatch_;  // T2F_C3F_V3F, four corners per spark
+};

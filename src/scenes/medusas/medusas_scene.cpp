@@ -1,0 +1,348 @@
+#include "scenes/medusas/medusas_scene.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/launch_settings.h"
+#include "core/system.h"
+#include "geometry/random.h"
+#include "music/music_system.h"
+#include "postprocess/postprocess.h"
+#include "postprocess/screen_quad.h"
+#include "resources/config_manager.h"
+#include "resources/render_targets.h"
+#include "resources/shader_manager.h"
+#include "resources/texture_manager.h"
+#include "scenes/scene_gl.h"
+
+float MedusasScene::medusaRise = -2.0f;
+FixedSteps MedusasScene::riseSteps;
+
+namespace {
+
+// Where each jellyfish floats and how fast the shared rise carries it.
+struct Placement {
+  Float3 position;
+  float driftX, driftY;
+};
+const Placement kPlacements[4] = {
+    {{0.0f, 2.0f, 0.0f}, 0.0f, 5.0f},
+    {{-4.0f, 0.0f, 0.0f}, 0.0f, 3.0f},
+    {{1.0f, 1.0f, 0.0f}, 0.0f, 4.0f},
+    {{2.0f, 0.0f, 0.0f}, 0.0f, 6.0f},
+};
+
+constexpr float kMaxFlareSize = 60.0f;  // pixels
+constexpr int kTentacleSegments = 20;
+
+OverlayParticle MakeParticle(bool hexagon) {
+  const float r1 = RandomFloat(), r2 = RandomFloat(), r3 = RandomFloat(), r4 = RandomFloat();
+  const float r5 = RandomFloat(), r6 = RandomFloat(), r7 = RandomFloat();
+  OverlayParticle p;
+  p.position = Float3(16.0f * r2, 13.0f * r1 - 2.0f, 0.0f);
+  p.origin = p.position;
+  p.size = hexagon ? 0.4f * r3 + 0.4f : 0.1f * r3 + 0.1f;
+  p.alpha = hexagon ? 0.3f * r4 : 0.5f * r4 + 0.5f;
+  p.swayRate = r5;
+  p.riseSpeed = 0.01f * r6;
+  p.variant = r7;
+  return p;
+}
+
+// One step of the rise as the body and flare passes each add it.
+void RaiseOnce(float& rise) { rise = float(double(rise) + 0.001); }
+
+}  // namespace
+
+// --- The rise ---
+
+void MedusasScene::ResetRise(uint32_t windowStart) {
+  medusaRise = -2.0f;
+  riseSteps = FixedSteps();
+  riseSteps.Start(windowStart);
+}
+
+void MedusasScene::AdvanceRise(uint32_t time) {
+  // the height follows the clock: after a stall or a jump every owed step is taken at once
+  // (each is two additions), so the jellyfish never lag behind where the music is
+  const bool first = riseSteps.Taken() == 0;
+  int steps = 0;
+  for (int n = riseSteps.Advance(time); n > 0; n = riseSteps.Advance(time)) steps += n;
+  if (first && steps > 0) --steps;  // the window's first step draws at the starting height
+  for (; steps > 0; --steps) {
+    RaiseOnce(medusaRise);  // after the body pass
+    RaiseOnce(medusaRise);  // after the flare pass
+  }
+}
+
+float MedusasScene::PowerOf(const float* spectrum) {
+  float sum = 0.0f;
+  for (int k = 23; k <= 115; ++k) sum += spectrum[k];
+  return sum / 93.0f * 240.0f;
+}
+
+// --- Start-up ---
+
+int MedusasScene::Init() {
+  camera = Camera();
+
+  // the body: loaded, shrunk, then its normals; a damaged file leaves it empty and the
+  // jellyfish grow no tentacles
+  mesh = Mesh();
+  LoadMesh(mesh);
+  for (MeshVertex& v : mesh.vertices) v.position = v.position * 0.6f;
+  ComputeVertexNormals(mesh);
+
+  SetRandomState(kRandomSeed);
+  medusas.clear();
+  for (int j = 0; j < 4; ++j) {
+    Medusa medusa;
+    medusa.mesh = &mesh;
+    // creature-level draws kept for their place in the sequence: two single draws, a triple, a
+    // pair and one more
+    for (int k = 0; k < 8; ++k) RandomFloat();
+    for (const MeshVertex& v : mesh.vertices) {
+      medusa.tentacles.push_back(BuildJellyfishTentacle(v.position, v.normal));
+    }
+    medusas.push_back(std::move(medusa));
+  }
+  for (int j = 0; j < 4; ++j) {
+    medusas[size_t(j)].position = kPlacements[j].position;
+    medusas[size_t(j)].driftX = kPlacements[j].driftX;
+    medusas[size_t(j)].driftY = kPlacements[j].driftY;
+  }
+
+  roundParticles.clear();
+  hexParticles.clear();
+  for (int i = 0; i < kRoundParticles; ++i) roundParticles.push_back(MakeParticle(false));
+  for (int i = 0; i < kHexParticles; ++i) hexParticles.push_back(MakeParticle(true));
+
+  // every tip flare is the same number of pixels wide: as large as points go, at most 60
+  GLfloat largest = 0.0f;
+  glGetFloatv(GL_POINT_SIZE_MAX, &largest);
+  flareSize = std::max(1.0f, std::min(largest, kMaxFlareSize));
+
+  glEnable(GL_LINE_SMOOTH);
+  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+
+  fadeEvent = System::GetEvent("MedusasFade");
+  lastUpdateTime = 0;
+  combineProgram = ShaderManager::Get("combine3");
+  tvProgram = ShaderManager::Get("tv");
+  ResetRise(startTime);
+  return 1;
+}
+
+// --- Simulation ---
+
+void MedusasScene::Update() {
+  // 17 ms gate: at most one step per frame, about 58 steps a second on fast machines
+  if (currentTime - lastUpdateTime <= 17) return;
+  for (Medusa& medusa : medusas) AnimateTentacles(medusa.tentacles, int32_t(currentTime));
+  for (std::vector<OverlayParticle>* list : {&roundParticles, &hexParticles}) {
+    for (OverlayParticle& p : *list) {
+      p.position.y -= p.riseSpeed;
+      if (p.position.y < -2.0f) p.position.y = 11.0f;  // past the top: back in below the bottom
+      p.position.x = p.origin.x + std::sin(p.swayRate * p.position.y);
+    }
+  }
+  lastUpdateTime = currentTime;
+}
+
+// --- Drawing ---
+
+void MedusasScene::DrawOverlayParticles(int kind) {
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluOrtho2D(0.0, 16.0, 9.0, 0.0);  // y grows downwards
+
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_DEPTH_TEST);
+
+  const std::vector<OverlayParticle>& list = kind == 0 ? roundParticles : hexParticles;
+  for (const OverlayParticle& p : list) {
+    glColor4f(0.32f, 0.56f, 1.0f, p.alpha);
+    const bool first = p.variant == 0.0f;  // never drawn by the seeded sequence
+    if (kind == 0) {
+      TextureManager::Bind(first ? "round.png" : "round2.png", 0);
+    } else {
+      TextureManager::Bind(first ? "hexa.png" : "hexa2.png", 0);
+    }
+    const float x = p.position.x, y = p.position.y, s = p.size;
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex2f(x - s, y - s);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex2f(x + s, y - s);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex2f(x + s, y + s);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex2f(x - s, y + s);
+    glEnd();
+  }
+
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+}
+
+void MedusasScene::DrawMedusa(const Medusa& medusa, int pass) {
+  glEnable(GL_BLEND);
+  if (pass == 1) {
+    // the shell: faint fill, then its wire, both added as light without depth
+    glLineWidth(2.0f);
+    glDisable(GL_TEXTURE_2D);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glDisable(GL_DEPTH_TEST);
+    glColor4f(0.6f, 0.6f, 0.6f, 0.3f);
+    DrawMesh(*medusa.mesh);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
+    glColor4f(1.0f, 1.0f, 1.0f, 0.2f);
+    DrawMesh(*medusa.mesh);
+    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+
+    // the tentacles: 20 segments each, the parameter summed in single precision so the last
+    // segment ends marginally past 1, on the tip
+    glEnable(GL_DEPTH_TEST);
+    glColor4f(0.3f, 0.6f, 0.9f, 0.8f);
+    glLineWidth(3.0f);
+    glBegin(GL_LINES);
+    for (const Tentacle& t : medusa.tentacles) {
+      float u = 0.0f;
+      for (int k = 0; k < kTentacleSegments; ++k) {
+        const float next = u + 0.05f;
+        const Float3 a = t.path.Evaluate(u), b = t.path.Evaluate(next);
+        glVertex3f(a.x, a.y, a.z);
+        glVertex3f(b.x, b.y, b.z);
+        u = next;
+      }
+    }
+    glEnd();
+    return;  // blending stays on
+  }
+
+  // the flares: lilac sprites on the swaying tips, added as light; the size is set here
+  // because another scene's Init may have changed the point size since ours
+  glBlendFunc(GL_ONE, GL_ONE);
+  glDisable(GL_DEPTH_TEST);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glEnable(GL_TEXTURE_2D);
+  TextureManager::Bind("flare_lila.png", 0);
+  glPointSize(flareSize);
+  glPointParameterf(GL_POINT_SIZE_MIN, flareSize);
+  glPointParameterf(GL_POINT_SIZE_MAX, flareSize);
+  glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, GL_TRUE);
+  glEnable(GL_POINT_SPRITE);
+  glBegin(GL_POINTS);
+  for (const Tentacle& t : medusa.tentacles) {
+    if (t.path.count < 2) continue;
+    const Float3& tip = t.path.points[1];
+    glVertex3f(tip.x, tip.y, tip.z);
+  }
+  glEnd();
+  glDisable(GL_POINT_SPRITE);
+  glDisable(GL_BLEND);
+}
+
+void MedusasScene::DrawMedusas(int pass, float rise) {
+  camera.fov = 65.0f;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(0.0, 0.0, 7.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0);
+
+  glPushMatrix();
+  for (const Medusa& medusa : medusas) {
+    glPushMatrix();
+    glTranslatef(rise * medusa.driftX, medusa.driftY * rise, 1.0f);
+    glTranslatef(medusa.position.x, medusa.position.y, medusa.position.z);
+    glRotatef(float(currentTime) * 0.02f, 0.0f, 1.0f, 0.0f);
+    DrawMedusa(medusa, pass);
+    glPopMatrix();
+  }
+  glPopMatrix();
+}
+
+// --- Frame ---
+
+void MedusasScene::Render() {
+  // 1. the music level: 1 - 5 kHz
+  float spectrum[MusicSystem::kSpectrumSize];
+  MusicSystem::GetSpectrum(spectrum);
+  power = PowerOf(spectrum);
+  AdvanceRise(currentTime);
+
+  // 2. whole window
+  ClearWholeWindow();
+
+  // 3. background: the starfield with the sprites drifting over it
+  BindTarget("FBOFullScreen");
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  TextureManager::Bind("space.jpg", 0);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  DrawOverlayParticles(0);
+  DrawOverlayParticles(1);
+  UnbindTarget();
+
+  // 4. the jellyfish bodies and tentacles on transparent black
+  BindTarget("FBOFullScreen_2");
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  DrawMedusas(1, medusaRise);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  UnbindTarget();
+
+  // 5..6. the blurred background, kept in "FBO256_3"
+  const int passes = ConfigManager::GetInt("BlurPasses");
+  PostProcess::Blur("FBOFullScreen", passes, 0.01f, 0.015f, 0.92f);
+  BindTarget("FBO256_3");
+  TextureManager::Bind("FBO256_2", 0);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  UnbindTarget();
+
+  // 7. the jellyfish glow, left in "FBO256_2"
+  PostProcess::Blur("FBOFullScreen_2", passes, 0.01f, 0.01f, 0.88f);
+
+  // 8. the four pictures combined with the music, then the tip flares added on top
+  BindTarget("FBOFullScreen_3");
+  ShaderManager::Use(combineProgram);
+  ShaderManager::SetSamplers(combineProgram);
+  ShaderManager::SetUniform1f(combineProgram, "power", power);
+  TextureManager::Bind("FBOFullScreen_2", 0);  // sharp jellyfish
+  TextureManager::Bind("FBOFullScreen", 1);    // sharp background
+  TextureManager::Bind("FBO256_2", 2);         // blurred jellyfish
+  TextureManager::Bind("FBO256_3", 3);         // blurred background
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  ShaderManager::Use(nullptr);
+  DrawMedusas(0, float(double(medusaRise) + 0.001));
+  UnbindTarget();
+
+  // 9. into the band as a plain textured copy: the scanlines of the tv look would bead the thin
+  // tentacles, so this window keeps its picture clean
+  ClearWholeWindow();
+  SetLetterbox();
+  glEnable(GL_TEXTURE_2D);
+  glDisable(GL_BLEND);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  TextureManager::Bind("FBOFullScreen_3", 0);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+
+  // 10. fade in from black over "MedusasFade"
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDisable(GL_TEXTURE_2D);
+  glColor4f(0.0f, 0.0f, 0.0f, 1.0f - EventProgress(fadeEvent, int32_t(System::time)));
+  DrawScreenQuad(true, false, 0.0f, 0.0f);
+  glEnable(GL_TEXTURE_2D);
+}

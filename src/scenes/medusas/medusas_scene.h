@@ -1,0 +1,80 @@
+// The jellyfish window: four translucent jellyfish rise through deep space, each a faint shell
+// with its wireframe, a swaying tentacle from every body vertex and a lilac flare at every tip,
+// in front of a starfield with drifting round and hexagonal sprites; the glow pulses with the
+// music's 1 - 5 kHz band and the window fades in from black.
+// It reseeds the shared generator in its Init, so creatures and sprites are the same on every
+// run. It does NOT own the body mesh's file format (geometry/mesh.h) or the tentacles' sway.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/camera.h"
+#include "core/fixed_steps.h"
+#include "core/scene.h"
+#include "geometry/float3.h"
+#include "geometry/mesh.h"
+#include "geometry/tentacle.h"
+
+struct ShaderProgram;
+
+struct Medusa {
+  Float3 position;
+  float driftX = 0.0f;  // how fast the shared rise moves it, per axis
+  float driftY = 0.0f;
+  const Mesh* mesh = nullptr;        // the scene's body, shared by all four
+  std::vector<Tentacle> tentacles;  // one per body vertex, in vertex order
+};
+
+// A sprite in a 16 x 9 overlay space, x to the right, y downwards.
+struct OverlayParticle {
+  Float3 position;  // z stays 0
+  Float3 origin;    // where it was made; its x is the centre of the sway
+  float size = 0.0f;  // half the side of its square
+  float alpha = 0.0f;
+  float swayRate = 0.0f;
+  float riseSpeed = 0.0f;  // overlay units per step
+  float variant = 0.0f;    // in [0, 1]: which of the two images of its kind
+};
+
+class MedusasScene : public Scene {
+ public:
+  static constexpr uint32_t kRandomSeed = 0x7C46A602u;
+  static constexpr int kRoundParticles = 100;
+  static constexpr int kHexParticles = 50;
+
+  int Init() override;    // always 1: a damaged mesh leaves the jellyfish out, nothing more
+  void Update() override;
+  void Render() override;
+
+  // --- Simulation state, readable by tests ---
+  Event* fadeEvent = nullptr;  // "MedusasFade"
+  Camera camera;
+  Mesh mesh;
+  ShaderProgram* combineProgram = nullptr;  // "combine3"
+  ShaderProgram* tvProgram = nullptr;       // "tv": looked up; the final copy runs without it
+  uint32_t lastUpdateTime = 0;              // ms of the last simulation step
+  std::vector<Medusa> medusas;
+  std::vector<OverlayParticle> roundParticles;
+  std::vector<OverlayParticle> hexParticles;
+  float flareSize = 1.0f;  // pixels across one tip flare
+  float power = 0.0f;      // the music level of the last rendered frame
+
+  // The jellyfish rise, process-wide: the offset the body pass of the current frame draws with
+  // (times each jellyfish's drift). It starts at -2 and gains 0.002 per step, on a fixed grid of
+  // 60 steps a second of demo clock from the window's start; the flare pass of a frame draws
+  // 0.001 higher. So the height is a function of the clock alone, whatever the frame rate.
+  // Init resets it; tools that replay the window reset it too.
+  static float medusaRise;
+  static FixedSteps riseSteps;
+  static void ResetRise(uint32_t windowStart);
+  // Takes every step owed by the frame at `time`; the step due at the window's start draws at -2.
+  static void AdvanceRise(uint32_t time);
+  // The music level from a spectrum of MusicSystem::kSpectrumSize values.
+  static float PowerOf(const float* spectrum);
+
+ private:
+  void DrawMedusas(int pass, float rise);
+  void DrawMedusa(const Medusa& medusa, int pass);
+  void DrawOverlayParticles(int kind);
+};

@@ -1,0 +1,357 @@
+#include "scenes/triangle/triangle_scene.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <cmath>
+
+#include "core/launch_settings.h"
+#include "core/system.h"
+#include "geometry/random.h"
+#include "postprocess/postprocess.h"
+#include "postprocess/screen_quad.h"
+#include "resources/config_manager.h"
+#include "resources/render_targets.h"
+#include "resources/shader_manager.h"
+#include "resources/texture_manager.h"
+#include "scenes/scene_gl.h"
+
+bool TriangleScene::flashArmed = true;
+float TriangleScene::timeOffset = 0.0f;
+
+const float kTetraVertices[kTetraVertexCount * kTetraVertexFloats] = {
+    0, 1, 0, 1, 0,                  0, 1.088f, 0,
+    0, 0, -0.816f, -0.333f, 0.471f, -1, -0.544f, 0.577f,
+    1, 0, 0.816f, -0.333f, 0.471f,  1, -0.544f, 0.577f,
+    0, 1, 0, 1, 0,                  0, 1.088f, 0,
+    0, 0, 0.816f, -0.333f, 0.471f,  1, -0.544f, 0.577f,
+    1, 0, 0, -0.333f, -0.942f,      0, -0.544f, -1.154f,
+    0, 1, 0, 1, 0,                  0, 1.088f, 0,
+    0, 0, 0, -0.333f, -0.942f,      0, -0.544f, -1.154f,
+    1, 0, -0.816f, -0.333f, 0.471f, -1, -0.544f, 0.577f,
+    0, 1, -0.816f, -0.333f, 0.471f, -1, -0.544f, 0.577f,
+    0, 0, 0, -0.333f, -0.942f,      0, -0.544f, -1.154f,
+    1, 0, 0.816f, -0.333f, 0.471f,  1, -0.544f, 0.577f,
+};
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Light shafts: 100 samples reaching 84 % of the way to the flare; 100 x 2.65 x 0.005 = 1.3, so
+// a pixel whose whole way is bright comes out a little over full brightness.
+constexpr int kShaftSamples = 100;
+constexpr float kShaftExposure = 0.005f;
+constexpr float kShaftDecay = 1.0f;
+constexpr float kShaftDensity = 0.84f;
+constexpr float kShaftWeight = 2.65f;
+
+// The lit pass without its program or surface image: flat amber shapes, still lit by the glow.
+constexpr float kFallbackTetraColour[4] = {0.36f, 0.26f, 0.12f, 1.0f};
+
+}  // namespace
+
+// --- Simulation ---
+
+void Tetra::Spawn() {
+  const float r1 = RandomFloat();
+  const float r2 = RandomFloat();
+  const float r3 = RandomFloat();
+  home = Float3{24.0f * r3 - 12.0f, 20.0f * r2 - 10.0f, 5.0f * r1 - 15.0f};
+  position = home;
+  angle = 359.0f * RandomFloat();
+  size = RandomFloat();
+  speed = 3.0f * RandomFloat() + 0.2f;
+  pulse = RandomFloat();
+}
+
+void Tetra::Step() {
+  angle += speed;
+  position.y = home.y + speed * 1.8f;  // a fixed lift above home: y does not accumulate
+  position.z += 0.01f;                 // creeps towards the viewer
+  if (position.y > 11.0f) {
+    // back to the bottom from the next step on; x and z keep drawing where they were until the
+    // second flash copies the new home into position
+    const float r1 = RandomFloat();
+    const float r2 = RandomFloat();
+    home = Float3{24.0f * r2 - 12.0f, -11.0f, 5.0f * r1 - 15.0f};
+  }
+}
+
+void TriangleScene::ResetRun() {
+  flashArmed = true;
+  timeOffset = 0.0f;
+}
+
+int TriangleScene::Init() {
+  camera = Camera();
+  camera.viewportWidth = launchSettings.width;
+  camera.viewportHeight = launchSettings.height;
+  tetraProgram = ShaderManager::Get("tetra");
+  tvProgram = ShaderManager::Get("tv");
+  // looked up once, so that a missing image logs one line and not one a frame
+  flareFound_ = TextureManager::GetTexure("flare.jpg") != nullptr;
+  surfaceFound_ = TextureManager::GetTexure("tetra.tga") != nullptr;
+
+  tetras.clear();
+  light1[0] = -8.0f; light1[1] = 0.0f; light1[2] = -15.0f; light1[3] = 0.0f;
+  light2[0] = 5.0f;  light2[1] = 0.0f; light2[2] = -15.0f; light2[3] = 0.0f;
+  for (int i = 0; i < kTetraCount; ++i) {
+    Tetra tetra{};
+    tetra.Spawn();
+    tetras.push_back(tetra);
+  }
+  fadeEvent = System::GetEvent("TetrasFade");
+  wobbleX = 0.0f;
+  wobbleY = 0.0f;
+  lastStepTime = 0.0f;
+  flashLevel = 1.0f;  // the window opens on a white flash
+  musicLevel = 0.0f;
+  return 1;
+}
+
+void TriangleScene::Update() {
+  // 1. the second flash, once per run: everything snaps home
+  if (currentTime > kSecondFlashTime && flashArmed) {
+    flashLevel = 1.0f;
+    flashArmed = false;
+    timeOffset += 3000.0f;
+    for (Tetra& tetra : tetras) tetra.position = tetra.home;
+  }
+
+  // 2. scene time, pushed ahead by the second flash
+  const float t = float(currentTime - startTime) + timeOffset;
+
+  // 3. 17 ms gate: at most one step per frame, and none within 17 ms of the last
+  const float now = float(currentTime);
+  if (!(now - lastStepTime > 17.0f)) return;
+
+  // 4..7. one step
+  for (Tetra& tetra : tetras) tetra.Step();
+  lastStepTime = now;
+  wobbleX = 0.4f * std::sin(t / 1200.0f);
+  wobbleY = 0.4f * std::sin(t / 2200.0f);
+  light1[0] = (std::sin(t / 500.0f) + 1.0f) * 4.0f - 8.0f;  // -8 .. 0
+  if (flashLevel > 0.0f) flashLevel -= 0.1f;
+}
+
+// --- Drawing ---
+
+float TetraMusicLevel(const float* spectrum) {
+  float sum = 0.0f;
+  for (int bin = 23; bin <= 115; ++bin) sum += spectrum[bin];
+  return sum / 93.0f * 50.0f;
+}
+
+void BuildTetraBatch(const std::vector<Tetra>& tetras, float musicLevel, std::vector<float>* out) {
+  out->resize(tetras.size() * kTetraVertexCount * kTetraVertexFloats);
+  float* v = out->data();
+  const float axis = float(1.0 / std::sqrt(3.0));  // (1, 1, 1), normalised as glRotatef does
+  for (const Tetra& tetra : tetras) {
+    // the matrix of glRotatef (angle, 1, 1, 1)
+    const float radians = float(tetra.angle * kPi / 180.0);
+    const float c = std::cos(radians), s = std::sin(radians), k = 1.0f - c;
+    const float diagonal = axis * axis * k + c;
+    const float plus = axis * axis * k + axis * s;   // below the diagonal
+    const float minus = axis * axis * k - axis * s;  // above it
+    const float r[3][3] = {{diagonal, minus, plus}, {plus, diagonal, minus}, {minus, plus, diagonal}};
+    const float scale = (tetra.pulse * musicLevel + 0.8f) * tetra.size;
+    const Float3& p = tetra.position;
+    for (int i = 0; i < kTetraVertexCount; ++i) {
+      const float* in = kTetraVertices + i * kTetraVertexFloats;
+      v[0] = in[0];
+      v[1] = in[1];
+      for (int row = 0; row < 3; ++row) {
+        v[2 + row] = r[row][0] * in[2] + r[row][1] * in[3] + r[row][2] * in[4];
+      }
+      const float sx = in[5] * scale, sy = in[6] * scale, sz = in[7] * scale;
+      v[5] = p.x + r[0][0] * sx + r[0][1] * sy + r[0][2] * sz;
+      v[6] = p.y + r[1][0] * sx + r[1][1] * sy + r[1][2] * sz;
+      v[7] = p.z + r[2][0] * sx + r[2][1] * sy + r[2][2] * sz;
+      v += kTetraVertexFloats;
+    }
+  }
+}
+
+void TriangleScene::DrawTetras() {
+  if (referenceDrawing) {
+    // one matrix push and one small draw per tetrahedron, from the one shared array
+    glInterleavedArrays(GL_T2F_N3F_V3F, 0, kTetraVertices);
+    for (const Tetra& tetra : tetras) {
+      const float scale = tetra.pulse * musicLevel + 0.8f;
+      glPushMatrix();
+      glTranslatef(tetra.position.x, tetra.position.y, tetra.position.z);
+      glRotatef(tetra.angle, 1.0f, 1.0f, 1.0f);
+      glScalef(scale, scale, scale);
+      glScalef(tetra.size, tetra.size, tetra.size);
+      glDrawArrays(GL_TRIANGLES, 0, kTetraVertexCount);
+      glPopMatrix();
+    }
+  } else {
+    // the frame's batch, built once for both passes
+    glInterleavedArrays(GL_T2F_N3F_V3F, 0, batch_.data());
+    glDrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size() / kTetraVertexFloats));
+  }
+  // no later draw may read past these arrays
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_NORMAL_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+// The flare without its image: a warm disc of light fading to black, centred where the image's
+// core would be.
+void TriangleScene::DrawFallbackFlare() {
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_TEXTURE_2D);
+  SetOrtho2D(1.0f, 1.0f);
+  const float cx = 0.5f - wobbleX, cy = 0.5f - wobbleY;  // y down, as the image is shown
+  glBegin(GL_TRIANGLE_FAN);
+  glColor4f(1.0f, 0.85f, 0.55f, 1.0f);
+  glVertex2f(cx, cy);
+  glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+  for (int i = 0; i <= 32; ++i) {
+    const float a = float(i * 2.0 * kPi / 32.0);
+    glVertex2f(cx + 0.3f * std::cos(a), cy + 0.3f * aspectRatio * std::sin(a));
+  }
+  glEnd();
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+}
+
+void TriangleScene::DrawPass(bool silhouette) {
+  // 1. clear; tetrahedra blend by their alpha in either pass
+  ShaderManager::Use(nullptr);
+  glEnable(GL_TEXTURE_2D);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+  // 2..3. the flare, scrolled by the wobble, behind the silhouettes only: the lit picture keeps
+  //       a black background, and the flare reaches the frame through the light shafts
+  if (silhouette) {
+    if (flareFound_) {
+      TextureManager::Bind("flare.jpg", 0);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+      glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+      DrawScreenQuad(false, false, wobbleX, wobbleY);
+    } else {
+      DrawFallbackFlare();
+    }
+  }
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+
+  // 4. camera
+  camera.fov = 60.0f;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(0, 0, 3, 0, 0, -1, 0, 1, 0);
+
+  // 5. surface
+  if (surfaceFound_) TextureManager::Bind("tetra.tga", 0);
+  glPushMatrix();
+
+  // 6. black silhouettes, or lit by the two lights
+  if (silhouette) {
+    glDisable(GL_TEXTURE_2D);  // black whatever the surface
+    glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+    ShaderManager::Use(nullptr);
+  } else if (tetraProgram && surfaceFound_) {
+    ShaderManager::Use(tetraProgram);
+    ShaderManager::SetUniform4f(tetraProgram, "light1", light1[0], light1[1], light1[2], light1[3]);
+    ShaderManager::SetUniform4f(tetraProgram, "light2", light2[0], light2[1], light2[2], light2[3]);
+    ShaderManager::SetSamplers(tetraProgram);
+  } else {
+    ShaderManager::Use(nullptr);
+    if (!surfaceFound_) glDisable(GL_TEXTURE_2D);
+    glColor4fv(kFallbackTetraColour);
+  }
+
+  // 7. the field
+  DrawTetras();
+
+  // 8. back to the fixed pipeline, textured, in white
+  ShaderManager::Use(nullptr);
+  glPopMatrix();
+  glEnable(GL_TEXTURE_2D);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// --- Frame ---
+
+void TriangleScene::Render() {
+  // the spectrum once a frame: lit shapes and their silhouettes swell alike
+  float spectrum[MusicSystem::kSpectrumSize];
+  readSpectrum(spectrum);
+  musicLevel = TetraMusicLevel(spectrum);
+  if (!referenceDrawing) BuildTetraBatch(tetras, musicLevel, &batch_);
+
+  // 1. whole window
+  ClearWholeWindow();
+
+  // 2. lit image
+  BindTarget("FBOFullScreen");
+  DrawPass(false);
+  UnbindTarget();
+
+  // 3. occluders: black silhouettes over the flare
+  BindTarget("FBOFullScreen_2");
+  DrawPass(true);
+  UnbindTarget();
+
+  // 4. glow
+  const float power = ConfigManager::GetFloat("BlurPower");
+  const int passes = ConfigManager::GetInt("BlurPasses");
+  PostProcess::Blur("FBOFullScreen", passes, 0.015f, 0.015f, power);
+
+  // 5. light shafts from the flare's centre, which moves with the scrolled image
+  PostProcess::RadialBlur("FBOFullScreen_2", kShaftSamples, kShaftExposure, kShaftDecay, kShaftDensity,
+                          kShaftWeight, 0.5f - wobbleX, 0.5f + wobbleY);
+
+  // 6. picture plus glow, the shafts added on top
+  BindTarget("FBOFullScreen_2");
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  PostProcess::Combine("FBOFullScreen", "FBO256_2", 0.5f);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glEnable(GL_TEXTURE_2D);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  TextureManager::Bind("FBO512", 0);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  glDisable(GL_BLEND);
+  UnbindTarget();
+
+  // 7. back buffer, letterbox band
+  ClearWholeWindow();
+  SetLetterbox();
+
+  // 8. through the tv filter; its uniforms are set while it is the program in use
+  TextureManager::Bind("FBOFullScreen_2", 0);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  ShaderManager::Use(tvProgram);
+  ShaderManager::SetUniform1f(tvProgram, "time", float(System::time));
+  ShaderManager::SetUniform1f(tvProgram, "flash", 0.0f);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  ShaderManager::Use(nullptr);
+
+  // 9. flash: the picture replaced by a uniform grey
+  if (flashLevel > 0.0f) {
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glColor4f(flashLevel, flashLevel, flashLevel, flashLevel);
+    DrawScreenQuad(true, false, 0.0f, 0.0f);
+  }
+
+  // 10. fade to black
+  glEnable(GL_BLEND);
+  glDisable(GL_TEXTURE_2D);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glColor4f(0.0f, 0.0f, 0.0f, EventProgress(fadeEvent, int32_t(System::time)));
+  DrawScreenQuad(true, false, 0.0f, 0.0f);
+}

@@ -1,0 +1,85 @@
+// The field of tetrahedra in golden light: a thousand small textured tetrahedra spin and creep
+// towards the viewer in front of a flare, swelling with the music, with light shafts streaming
+// from the flare through the gaps; a white flash at the cut and a second one that snaps every
+// tetrahedron home, then a fade to black.
+// It does NOT seed the shared generator: its Init draws on from wherever the sequence stands.
+#pragma once
+
+#include <vector>
+
+#include "core/camera.h"
+#include "core/scene.h"
+#include "geometry/float3.h"
+#include "music/music_system.h"
+
+struct ShaderProgram;
+
+struct Tetra {
+  Float3 position;  // where it is drawn, world units
+  Float3 home;      // where it started; position returns here at the second flash
+  float speed;      // degrees added to angle per step; also lifts position 1.8 x speed above home
+  float size;       // uniform scale, 0 .. 1
+  float angle;      // degrees about (1, 1, 1)
+  float pulse;      // how strongly the music enlarges it, 0 .. 1
+
+  void Spawn();  // seven draws of the shared generator
+  void Step();   // two more draws when it moves back to the bottom
+};
+
+// The tetrahedron: 12 vertices (4 triangles) of texture s, t, normal, position, the layout
+// GL_T2F_N3F_V3F. Edge 2, apex on +y, normals from the centroid to the corners (smooth shading).
+constexpr int kTetraVertexCount = 12;
+constexpr int kTetraVertexFloats = 8;
+extern const float kTetraVertices[kTetraVertexCount * kTetraVertexFloats];
+
+// Music level of the 1 - 5 kHz band: the mean of spectrum bins 23 .. 115 times 50.
+float TetraMusicLevel(const float* spectrum);
+
+// Every tetrahedron's triangles in world space, in list order and the layout of kTetraVertices:
+// translated to its position, turned by its angle about (1, 1, 1), scaled by
+// (pulse x musicLevel + 0.8) x size. Normals are turned, not scaled.
+void BuildTetraBatch(const std::vector<Tetra>& tetras, float musicLevel, std::vector<float>* out);
+
+class TriangleScene : public Scene {
+ public:
+  static constexpr int kTetraCount = 1000;
+  static constexpr uint32_t kSecondFlashTime = 79000;  // a hit of the soundtrack
+
+  int Init() override;
+  void Update() override;
+  void Render() override;
+
+  // --- Simulation state, readable by tests ---
+  Camera camera;
+  ShaderProgram* tetraProgram = nullptr;
+  ShaderProgram* tvProgram = nullptr;
+  std::vector<Tetra> tetras;  // in creation order
+  float light1[4] = {-8.0f, 0.0f, -15.0f, 0.0f};  // eye space; x sways between -8 and 0
+  float light2[4] = {5.0f, 0.0f, -15.0f, 0.0f};
+  float wobbleX = 0.0f;  // scroll of the flare and the light-shaft centre, texture units
+  float wobbleY = 0.0f;
+  float flashLevel = 0.0f;    // grey level of the flash overlay; drawn while above 0
+  float lastStepTime = 0.0f;  // ms
+  Event* fadeEvent = nullptr;  // "TetrasFade"
+  float musicLevel = 0.0f;     // of the frame being drawn, read once for both passes
+
+  // Where a frame's spectrum comes from; tests count and vary the reads.
+  void (*readSpectrum)(float* values) = MusicSystem::GetSpectrum;
+
+  // Process-wide, not reset by Init: the second flash happens once per run, and pushes the
+  // wobble and light phases 3000 ms ahead.
+  static bool flashArmed;
+  static float timeOffset;
+  // A new run for tools and tests that play the window again: the second flash armed, no
+  // offset. Init then opens the window on its first flash again.
+  static void ResetRun();
+
+ private:
+  void DrawTetras();
+  void DrawPass(bool silhouette);
+  void DrawFallbackFlare();
+
+  bool flareFound_ = false;    // "flare.jpg", looked up once: a missing image logs once
+  bool surfaceFound_ = false;  // "tetra.tga"
+  std::vector<float> batch_;   // this frame's tetrahedra, shared by both passes
+};

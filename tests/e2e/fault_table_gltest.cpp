@@ -1,0 +1,321 @@
+// The faults a damaged install or an odd machine brings, each through the real system: the frame
+// renderer (or the demo itself) run on a scratch copy of the release folder with one thing
+// broken. Each row states the outcome: the exit code, the line that says what is wrong, and, where
+// the demo goes on, a frame that is neither black nor washed out.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "resources/config_format.h"
+#include "test_util.h"
+#include "tools/demo_image.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kNoDisplay[] = ":1999";  // no X server answers there
+constexpr char kBrokenShader[] = "#version 120\nvoid main() { gl_FragColor = vec4(1.0) }\n";
+constexpr uint32_t kTree = 20000;    // the tree, faded in, clouds behind it
+constexpr uint32_t kTunnel = 40000;  // the tunnel, before its flash
+
+enum class Tool { kRenderFrames, kDemo };
+
+enum class Picture {
+  kNone,         // the demo does not go on
+  kLit,          // something is drawn in the band
+  kLikeIntact,   // lit, and no brighter than the intact release at that moment (not washed out)
+};
+
+struct Fault {
+  const char* name;
+  std::function<void(const fs::path&)> breakIt;
+  int exitCode;
+  std::vector<std::string> lines;  // each in demo.log exactly once (in the output when there is no log)
+  uint32_t time = kTree;           // the frame rendered
+  Picture picture = Picture::kLit;
+  Tool tool = Tool::kRenderFrames;
+  const char* display = nullptr;   // DISPLAY for the run; null: the test's own, "": unset
+};
+
+struct Outcome {
+  int exitCode = -1;
+  std::string output;  // standard output and error
+  bool hasLog = false;
+  std::string log;
+  double bandMean = -1.0;  // 0..255 over the picture band, -1 without a frame
+  int brightest = 0;
+  double litShare = 0.0;   // share of the band brighter than 24 on some channel
+};
+
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
+
+// --- Breaking the copy ---
+
+std::vector<uint8_t> Noise(size_t size, uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<uint8_t> bytes(size);
+  for (uint8_t& b : bytes) b = uint8_t(random());
+  return bytes;
+}
+
+std::vector<uint8_t> ReadBytes(const fs::path& path) {
+  const std::string text = testutil::ReadText(path);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+void Remove(const fs::path& path) { ASSERT_TRUE(fs::remove(path)) << path; }
+
+void CutTo(const fs::path& path, double share) {
+  std::vector<uint8_t> bytes = ReadBytes(path);
+  bytes.resize(size_t(double(bytes.size()) * share));
+  testutil::WriteBytes(path, bytes);
+}
+
+// The release's records with one claiming a 2 GB string put after the first two.
+void HugeStringAfterTwoRecords(const fs::path& path) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  std::vector<ConfigRecord> records;
+  ASSERT_EQ(ParseConfig(bytes.data(), bytes.size(), &records), ConfigParse::kComplete);
+  ASSERT_GT(records.size(), 2u);
+  std::vector<uint8_t> out = EncodeConfig({records[0], records[1]});
+  const uint8_t huge[] = {0xff, 0xff, 0xff, 0x7f, 1, 0, 0, 0, 'S', 0, 'a', 'b', 'c'};
+  out.insert(out.end(), std::begin(huge), std::end(huge));
+  const std::vector<uint8_t> rest = EncodeConfig(std::vector<ConfigRecord>(records.begin() + 2, records.end()));
+  out.insert(out.end(), rest.begin(), rest.end());
+  testutil::WriteBytes(path, out);
+}
+
+// --- Running it ---
+
+fs::path MakeCopy() {
+  char pattern[] = "/tmp/demo-fault-XXXXXX";
+  const fs::path folder = mkdtemp(pattern);
+  fs::copy(DEMO_RELEASE_DIR, folder, fs::copy_options::recursive);
+  fs::remove(folder / "demo.log");
+  fs::create_directories(folder / "frames");
+  return folder;
+}
+
+std::string Quote(const std::string& text) { return "'" + text + "'"; }
+
+Outcome RunTool(const fs::path& folder, Tool tool, uint32_t time, const char* display, const std::string& prefix = "") {
+  std::string command = "cd " + Quote(folder) + " && ";
+  if (display) command += *display ? std::string("DISPLAY=") + display + " " : "env -u DISPLAY ";
+  command += prefix;
+  if (tool == Tool::kDemo) {
+    command += Quote(DEMO_PROGRAM);
+  } else {
+    command += Quote(DEMO_RENDER_FRAMES) + " --release . --fps 0 --out frames " + std::to_string(time);
+  }
+  command += " > out.txt 2>&1 < /dev/null";
+  const int status = std::system(command.c_str());
+
+  Outcome outcome;
+  outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  outcome.output = testutil::ReadText(folder / "out.txt");
+  outcome.hasLog = fs::exists(folder / "demo.log");
+  outcome.log = testutil::ReadText(folder / "demo.log");
+  const fs::path frame = folder / "frames" / ("frame_" + std::to_string(time) + ".png");
+  if (fs::exists(frame)) {
+    const testutil::DemoImage image = testutil::LoadLikeTheDemo(frame.string());
+    EXPECT_TRUE(image.loaded);
+    const int bar = (image.height - image.width * 9 / 16) / 2;  // the band between the black bars
+    double sum = 0;
+    long lit = 0;
+    for (int y = bar; y < image.height - bar; ++y) {
+      for (int x = 0; x < image.width; ++x) {
+        const uint8_t* p = image.at(x, y);
+        sum += p[0] + p[1] + p[2];
+        outcome.brightest = std::max(outcome.brightest, image.brightest(x, y));
+        if (image.brightest(x, y) > 24) ++lit;
+      }
+    }
+    const double pixels = double(image.width) * (image.height - 2 * bar);
+    outcome.bandMean = sum / (3.0 * pixels);
+    outcome.litShare = double(lit) / pixels;
+  }
+  return outcome;
+}
+
+int Count(const std::string& text, const std::string& part) {
+  int count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+// The untouched release at a moment, rendered once per test run: what "not washed out" compares with.
+const Outcome& Intact(uint32_t time) {
+  static std::map<uint32_t, Outcome> intact;
+  auto found = intact.find(time);
+  if (found == intact.end()) {
+    const fs::path folder = MakeCopy();
+    found = intact.emplace(time, RunTool(folder, Tool::kRenderFrames, time, nullptr)).first;
+    fs::remove_all(folder);
+  }
+  return found->second;
+}
+
+// --- The table ---
+
+const std::string kBlurX = "Error loading BlurX - (null)";
+const std::string kMusicShort =
+    "MusicSystem::Load - Music shorter than the demo: it loops, the clock runs on - data/music.mp3 lasts ";
+const std::string kNoMusic = "MusicSystem::Play - No music loaded, the clock runs silently - data/music.mp3";
+
+const Fault kFaults[] = {
+    {"Intact", [](const fs::path&) {}, 0, {}, kTree, Picture::kLikeIntact},
+    // config.dat: one line naming the file and what was kept; each missing event once. Without
+    // "TreeIFade" the tree stays black behind its fade-in, so the tunnel is looked at.
+    {"ConfigMissing", [](const fs::path& f) { Remove(f / "config.dat"); }, 0,
+     {"ConfigManager::Load - Can't open  - config.dat (No such file or directory)",
+      "System::GetEvent - Can't find  - TreeIFade", "System::GetEvent - Can't find  - TunnelFlash"},
+     kTunnel},
+    {"ConfigTruncated", [](const fs::path& f) { CutTo(f / "config.dat", 0.5); }, 0,
+     {"ConfigManager::Load - Damaged file  - config.dat: damaged after ",
+      " records (the file ends inside a record); the rest is ignored"},
+     kTree},
+    {"ConfigRandom", [](const fs::path& f) { testutil::WriteBytes(f / "config.dat", Noise(400, 3)); }, 0,
+     {"ConfigManager::Load - Damaged file  - config.dat: damaged after 0 records (name length "},
+     kTunnel},
+    {"ConfigHugeStringLength", [](const fs::path& f) { HugeStringAfterTwoRecords(f / "config.dat"); }, 0,
+     {"ConfigManager::Load - Damaged file  - config.dat: damaged after 2 records (string length 2147483645 "
+      "outside 0..149); the rest is ignored"},
+     kTunnel},
+    // images: the pass adds nothing instead of another picture (the tree turned washed-out grey)
+    {"ImageMissing", [](const fs::path& f) { Remove(f / "data/images/clouds.jpg"); }, 0,
+     {"TextureManager:: Can't bind texture  - clouds.jpg"}, kTree, Picture::kLikeIntact},
+    {"ImageUndecodable",
+     [](const fs::path& f) { testutil::WriteBytes(f / "data/images/clouds.jpg", Noise(3000, 5)); }, 0,
+     {"Error loading file:  - data/images/clouds.jpg", "TextureManager:: Can't bind texture  - clouds.jpg"},
+     kTree, Picture::kLikeIntact},
+    // shaders: a scene's pair missing or broken draws without it; post-processing's missing stops
+    // the start, broken it is the fixed pipeline
+    {"SceneShaderPairMissing",
+     [](const fs::path& f) {
+       Remove(f / "data/shaders/dist.vsh");
+       Remove(f / "data/shaders/dist.fsh");
+     },
+     0, {"ShaderManager:: Can't find shader  - dist"}, kTree},
+    {"SceneShaderSyntaxError",
+     [](const fs::path& f) { testutil::WriteText(f / "data/shaders/tunnel2.fsh", kBrokenShader); }, 0,
+     {"Pixel Shader error - ", "Shader link error - data/shaders/tunnel2.vsh: "}, kTunnel},
+    {"PostProcessShaderPairMissing",
+     [](const fs::path& f) {
+       Remove(f / "data/shaders/blur_x.vsh");
+       Remove(f / "data/shaders/blur_x.fsh");
+     },
+     1, {"ShaderManager:: Can't find shader  - blur_x", kBlurX}, kTree, Picture::kNone},
+    {"PostProcessShaderSyntaxError",
+     [](const fs::path& f) { testutil::WriteText(f / "data/shaders/blur_y.fsh", kBrokenShader); }, 0,
+     {"Pixel Shader error - ", "Shader link error - data/shaders/blur_y.vsh: "}, kTree},
+    {"ShaderHalfPairMissing", [](const fs::path& f) { Remove(f / "data/shaders/combine.fsh"); }, 1,
+     {"File not found - data/shaders/combine.fsh"}, kTree, Picture::kNone},
+    // music: the clock runs without it, and never wraps with a short file
+    {"MusicMissing", [](const fs::path& f) { Remove(f / "data/music.mp3"); }, 0, {kNoMusic}, kTunnel},
+    {"MusicRandom", [](const fs::path& f) { testutil::WriteBytes(f / "data/music.mp3", Noise(200000, 7)); }, 0,
+     {kNoMusic}, kTunnel},
+    {"MusicCutShort", [](const fs::path& f) { CutTo(f / "data/music.mp3", 0.1); }, 0, {kMusicShort}, kTunnel},
+    // no display: nothing starts, no demo.log, and the line names the display tried
+    {"NoDisplayDemo", [](const fs::path&) {}, 1,
+     {std::string("Tarrowin DemoSystem: no display to show the launch settings on: cannot open display '") +
+      kNoDisplay + "'"},
+     0, Picture::kNone, Tool::kDemo, kNoDisplay},
+    {"NoDisplaySetDemo", [](const fs::path&) {}, 1,
+     {"Tarrowin DemoSystem: no display to show the launch settings on: DISPLAY is not set"}, 0, Picture::kNone,
+     Tool::kDemo, ""},
+    {"NoDisplayRenderFrames", [](const fs::path&) {}, 1,
+     {std::string("render-frames: the demo did not start: no window could be opened on display '") + kNoDisplay +
+      "'; no demo.log was written"},
+     kTree, Picture::kNone, Tool::kRenderFrames, kNoDisplay},
+};
+
+class FaultTest : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(FaultTest, OutcomeAsStated) {
+  const Fault& fault = GetParam();
+  const fs::path folder = MakeCopy();
+  fault.breakIt(folder);
+  const Outcome outcome = RunTool(folder, fault.tool, fault.time, fault.display);
+  SCOPED_TRACE("output:\n" + outcome.output + "demo.log:\n" + outcome.log);
+
+  EXPECT_EQ(outcome.exitCode, fault.exitCode);
+  const bool logged = outcome.hasLog;
+  for (const std::string& line : fault.lines) {
+    EXPECT_EQ(Count(logged ? outcome.log : outcome.output, line), 1) << line;
+  }
+  if (fault.lines.empty()) {
+    EXPECT_EQ(outcome.log, "");
+  }
+  if (fault.display) {
+    EXPECT_FALSE(logged) << "demo.log was created";
+    EXPECT_EQ(outcome.output.find("see "), std::string::npos) << "points to a log that is not there";
+  }
+
+  if (fault.picture == Picture::kNone) {
+    EXPECT_LT(outcome.bandMean, 0.0) << "a frame was written";
+  } else {
+    ASSERT_GE(outcome.bandMean, 0.0) << "no frame written";
+    EXPECT_GT(outcome.brightest, 60) << "black";
+    EXPECT_GT(outcome.litShare, 0.005) << "black";
+    if (fault.picture == Picture::kLikeIntact) {
+      const Outcome& intact = Intact(fault.time);
+      ASSERT_GE(intact.bandMean, 0.0);
+      EXPECT_LE(outcome.bandMean, intact.bandMean + 3.0) << "washed out: mean " << outcome.bandMean
+                                                         << " against " << intact.bandMean << " intact";
+    }
+  }
+  std::printf("  %s: exit %d, band mean %.1f of 255, brightest %d, %.1f %% lit\n", fault.name, outcome.exitCode,
+              outcome.bandMean, outcome.brightest, 100.0 * outcome.litShare);
+  fs::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(kFaults),
+                         [](const ::testing::TestParamInfo<Fault>& info) { return std::string(info.param.name); });
+
+// A demo.log that cannot be written: the run says so, its lines and its boxes point to standard
+// error, and the earlier run's file is left as it was. Root writes through file modes, so the
+// run drops to the "nobody" user there.
+TEST(FaultLogTest, ReadOnlyDemoLogIsNamedAndTheDetailsGoToStandardError) {
+  const fs::path folder = MakeCopy();
+  Remove(folder / "data/shaders/combine.fsh");
+  testutil::WriteText(folder / "demo.log", "[1] - an earlier run\n");
+  fs::permissions(folder / "demo.log", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::string prefix;
+  if (geteuid() == 0) {
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+      if (entry.path().filename() != "demo.log") fs::permissions(entry.path(), fs::perms::all, fs::perm_options::add);
+    }
+    fs::permissions(folder, fs::perms::all, fs::perm_options::add);
+    prefix = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+  }
+  const Outcome outcome = RunTool(folder, Tool::kRenderFrames, kTree, nullptr, prefix);
+  SCOPED_TRACE("output:\n" + outcome.output);
+
+  EXPECT_EQ(outcome.exitCode, 1);
+  EXPECT_EQ(outcome.log, "[1] - an earlier run\n");
+  for (const char* line :
+       {"demo.log cannot be written, it still holds an earlier run's lines: Permission denied; this run's log "
+        "lines go to standard error",
+        "File not found - data/shaders/combine.fsh",
+        "Pew Pew!: Ouch!. Shaders loading error. demo.log could not be written: the details went to standard error.",
+        "render-frames: the demo did not start; demo.log could not be written, its lines are above"}) {
+    EXPECT_EQ(Count(outcome.output, line), 1) << line;
+  }
+  EXPECT_EQ(Count(outcome.output, "Read demo.log"), 0);
+  fs::remove_all(folder);
+}
+
+}  // namespace

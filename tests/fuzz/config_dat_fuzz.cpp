@@ -1,0 +1,77 @@
+// The config.dat loader on any bytes: ConfigManager::Load through a real file, then the record
+// parser's round trip through the text form. Whatever loads must dump to text that compiles back
+// to the same records (floats that are not finite are named as refused and left out), and
+// encoding what loaded must load again, whole, to the same bytes.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/system.h"
+#include "resources/config_format.h"
+#include "resources/config_manager.h"
+
+namespace {
+
+void Require(bool condition, const char* what) {
+  if (condition) return;
+  std::fprintf(stderr, "config_dat_fuzz: %s\n", what);
+  std::abort();
+}
+
+// The loader reads a path: the input goes into an in-memory file opened by name.
+const std::string& InputPath() {
+  static const std::string path = [] {
+    const int fd = memfd_create("config.dat", 0);
+    Require(fd >= 0, "no memfd");
+    return "/proc/self/fd/" + std::to_string(fd);
+  }();
+  return path;
+}
+
+int InputFd() { return std::atoi(InputPath().c_str() + std::string("/proc/self/fd/").size()); }
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // --- the loader as the demo runs it ---
+  const int fd = InputFd();
+  Require(ftruncate(fd, 0) == 0 && pwrite(fd, data, size, 0) == ssize_t(size), "cannot write the input");
+  ConfigManager::Clear();
+  System::ResetTimeline();
+  ConfigManager::Load(InputPath().c_str());
+  ConfigManager::ReportLoad();  // no log open: nothing is written, but the report is built
+  ConfigManager::GetInt("BlurPasses");
+  ConfigManager::GetFloat("BlurPower");
+  System::GetEvent("TreeIFade");
+
+  // --- the records, through the text form and back ---
+  std::vector<ConfigRecord> records;
+  std::string fault;
+  const ConfigParse result = ParseConfig(data, size, &records, &fault);
+  Require((result == ConfigParse::kComplete) == fault.empty(), "a fault without a reason, or the reverse");
+
+  std::vector<std::string> refused;
+  const std::string text = FormatConfigText(records, &refused);
+  std::vector<ConfigRecord> kept;
+  for (const ConfigRecord& r : records) {
+    if (r.type != kConfigFloat || std::isfinite(r.real)) kept.push_back(r);
+  }
+  Require(refused.size() == records.size() - kept.size(), "refused records not named");
+
+  std::vector<ConfigRecord> compiled;
+  std::string error;
+  Require(ParseConfigText(text, &compiled, &error), "the dump does not compile");
+  const std::vector<uint8_t> bytes = EncodeConfig(kept);
+  Require(EncodeConfig(compiled) == bytes, "the dump compiles to other bytes");
+
+  std::vector<ConfigRecord> again;
+  Require(ParseConfig(bytes.data(), bytes.size(), &again) == ConfigParse::kComplete, "encoded records do not load whole");
+  Require(EncodeConfig(again) == bytes, "encoded records load as others");
+  return 0;
+}

@@ -1,0 +1,220 @@
+// The kernel as the viewer sees it: the real release folder, the whole timeline registered, the
+// 640 x 480 display mode, frames read back from the window and from the scene's targets.
+#include <GL/glew.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/launch_settings.h"
+#include "core/scene_table.h"
+#include "core/system.h"
+#include "geometry/random.h"
+#include "music/music_system.h"
+#include "scenes/kernel/kernel_scene.h"
+#include "scenes/scene_gl.h"
+#include "support/gl_harness.h"
+
+namespace {
+
+// 640 x 480 with a 640 x 360 band between 60-row bars.
+constexpr int kWidth = 640, kHeight = 480, kBar = 60;
+constexpr uint32_t kFrameTime = 131000;
+
+struct Stats {
+  double mean = 0;      // of all three colour channels
+  int brightest = 0;    // brightest channel value
+  double litShare = 0;  // share of pixels brighter than 24 on some channel
+  double blue = 0, red = 0;
+};
+
+// Rows counted from the bottom, as the GL gives them.
+Stats Measure(const gltest::Image& image, int x0, int y0, int x1, int y1) {
+  Stats s;
+  long sum = 0, lit = 0, count = 0, red = 0, blue = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const gltest::Pixel p = image.At(x, y);
+      const int m = std::max({p.r, p.g, p.b});
+      sum += p.r + p.g + p.b;
+      red += p.r;
+      blue += p.b;
+      s.brightest = std::max(s.brightest, m);
+      if (m > 24) ++lit;
+      ++count;
+    }
+  }
+  s.mean = double(sum) / (3.0 * count);
+  s.red = double(red) / count;
+  s.blue = double(blue) / count;
+  s.litShare = double(lit) / count;
+  return s;
+}
+Stats Measure(const gltest::Image& image) { return Measure(image, 0, 0, image.width, image.height); }
+
+class KernelFramesTest : public gltest::SystemTest {
+ protected:
+  LaunchSettings Settings() const override {
+    LaunchChoices choices;
+    choices.displayModeRow = 0;
+    choices.fsaaRow = 3;
+    return ApplyLaunchChoices(choices, LaunchSettings());
+  }
+  void SetUp() override {
+    SystemTest::SetUp();
+    ASSERT_TRUE(started);
+    SetRandomState(kRandomStartState);
+    RegisterScenes();
+    ASSERT_TRUE(System::InitScenes());
+    for (const SceneEntry& entry : System::Scenes()) {
+      if (entry.name == "kernel") kernel = static_cast<KernelScene*>(entry.scene);
+    }
+    ASSERT_NE(kernel, nullptr);
+    // about two seconds of simulation: the sparks have left the centre
+    for (int i = 0; i < 120; ++i) kernel->Step(RandomFloat);
+  }
+  void TearDown() override {
+    referenceDrawing = false;
+    SystemTest::TearDown();
+  }
+  gltest::Image FrameAt(uint32_t ms, const std::string& artifact) {
+    DrawFrameAt(ms);
+    gltest::SaveBackBufferPng(artifact);
+    return gltest::ReadBackBuffer();
+  }
+  Stats Band(const gltest::Image& image) { return Measure(image, 0, kBar, kWidth, kHeight - kBar); }
+  void ExpectBarsBlack(const gltest::Image& image) {
+    EXPECT_EQ(Measure(image, 0, 0, kWidth, kBar).brightest, 0) << "bar below the band";
+    EXPECT_EQ(Measure(image, 0, kHeight - kBar, kWidth, kHeight).brightest, 0) << "bar above the band";
+  }
+  KernelScene* kernel = nullptr;
+};
+
+TEST_F(KernelFramesTest, RingsAndTheirOutlineGlowLightTheBandAndTheLensDarkensItsCorners) {
+  const gltest::Image image = FrameAt(kFrameTime, "kernel_frame.png");
+  gltest::SaveTexturePng("FBOFullScreen", "kernel_colour.png");
+  gltest::SaveTexturePng("FBO256_2", "kernel_glow.png");
+  ExpectBarsBlack(image);
+
+  // the colour image: lit rings and sparks on black, blue to violet
+  const Stats colour = Measure(gltest::ReadTexture("FBOFullScreen"));
+  EXPECT_GT(colour.litShare, 0.08);
+  EXPECT_GT(colour.brightest, 150);
+  EXPECT_GT(colour.blue, colour.red);
+
+  // the glow follows the rings' outline: lit along it, dark inside and outside
+  const Stats glow = Measure(gltest::ReadTexture("FBO256_2"));
+  EXPECT_GT(glow.brightest, 40);
+  EXPECT_GT(glow.litShare, 0.02);
+  EXPECT_LT(glow.litShare, colour.litShare);
+
+  // the band: lit in the middle, the lens darkens the corners
+  const Stats band = Band(image);
+  EXPECT_GT(band.litShare, 0.1);
+  EXPECT_GT(band.blue, band.red);
+  const int w = kWidth / 8, h = 360 / 8;
+  const Stats middle = Measure(image, kWidth / 2 - 2 * w, kBar + 180 - 2 * h, kWidth / 2 + 2 * w, kBar + 180 + 2 * h);
+  double corners = 0;
+  for (int cx : {0, kWidth - w}) {
+    for (int cy : {kBar, kHeight - kBar - h}) corners += Measure(image, cx, cy, cx + w, cy + h).mean / 4.0;
+  }
+  EXPECT_GT(middle.mean, 20.0);
+  EXPECT_LT(corners, 0.6 * middle.mean);
+}
+
+// One frame drawn from the batched arrays and again box by box and flare by flare: the same
+// picture. The frame reads the spectrum once, sets uniforms only on the program in use (a write
+// to any other raises a GL error) and leaves no client array enabled.
+TEST_F(KernelFramesTest, BatchedAndReferenceDrawingAgreeAndAFrameLeavesACleanState) {
+  static int reads = 0;
+  kernel->readSpectrum = [](float* values) {
+    ++reads;
+    MusicSystem::GetSpectrum(values);
+  };
+  while (glGetError() != GL_NO_ERROR) {
+  }
+
+  reads = 0;
+  const gltest::Image batched = FrameAt(kFrameTime, "kernel_batched.png");
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY}) {
+    EXPECT_FALSE(glIsEnabled(array)) << std::hex << array;
+  }
+  GLint program = -1;
+  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+  EXPECT_EQ(program, 0);
+  EXPECT_FALSE(glIsEnabled(GL_BLEND));
+  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+  EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+
+  referenceDrawing = true;
+  reads = 0;
+  const gltest::Image reference = FrameAt(kFrameTime, "kernel_reference.png");
+  EXPECT_EQ(reads, 1);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
+
+  ASSERT_EQ(batched.rgba.size(), reference.rgba.size());
+  long close = 0;
+  gltest::Image diff = batched;  // the pixels that differ by more than 2 levels, in white
+  for (size_t i = 0; i < batched.rgba.size(); i += 4) {
+    bool same = true;
+    for (size_t c = 0; c < 3; ++c) same = same && std::abs(int(batched.rgba[i + c]) - int(reference.rgba[i + c])) <= 2;
+    close += same;
+    for (size_t c = 0; c < 3; ++c) diff.rgba[i + c] = same ? 0 : 255;
+  }
+  gltest::SavePng(diff, "kernel_batched_diff.png");
+  const double share = double(close) / double(batched.rgba.size() / 4);
+  EXPECT_GE(share, 0.995);
+  EXPECT_GT(Band(reference).litShare, 0.1);  // not two black pictures
+}
+
+// Without its programs the kernel draws with the fixed pipeline and without its images it draws
+// with what is bound: the lookups are logged, nothing crashes, the rings still show.
+class KernelMissingResourcesTest : public KernelFramesTest {
+ protected:
+  void PrepareFolder(const std::filesystem::path& release) override {
+    namespace fs = std::filesystem;
+    fs::create_symlink(release / "config.dat", "config.dat");
+    fs::create_directories("data/shaders");
+    fs::create_directories("data/images");
+    for (const char* entry : {"music.mp3", "ico.q3d"}) {
+      if (fs::exists(release / "data" / entry)) fs::create_symlink(release / "data" / entry, fs::path("data") / entry);
+    }
+    for (const fs::directory_entry& file : fs::directory_iterator(release / "data/shaders")) {
+      const std::string stem = file.path().stem().string();
+      if (stem == "kernel" || stem == "edge" || stem == "edge2" || stem == "combine2" || stem == "feye") continue;
+      fs::copy_file(file.path(), fs::path("data/shaders") / file.path().filename());
+    }
+    for (const fs::directory_entry& file : fs::directory_iterator(release / "data/images")) {
+      const std::string name = file.path().filename().string();
+      if (name == "veins3.png" || name == "flare_lila.png") continue;
+      fs::create_symlink(file.path(), fs::path("data/images") / name);
+    }
+  }
+};
+
+TEST_F(KernelMissingResourcesTest, TheRingsStillShowAndTheLookupsAreLogged) {
+  const gltest::Image image = FrameAt(kFrameTime, "kernel_missing_resources.png");
+  ExpectBarsBlack(image);
+  const Stats band = Band(image);
+  EXPECT_GT(band.litShare, 0.05);
+  EXPECT_LT(band.mean, 200.0);  // rings, not a flat white band
+  const std::vector<std::string> lines = testutil::LogLines();
+  for (const char* name : {"kernel", "edge", "edge2", "combine2", "feye"}) {
+    const std::string line = std::string("ShaderManager:: Can't find shader  - ") + name;
+    EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+  }
+  for (const char* name : {"veins3.png", "flare_lila.png"}) {
+    const std::string line = std::string("TextureManager:: Can't bind texture  - ") + name;
+    const long count = std::count(lines.begin(), lines.end(), line);
+    EXPECT_GE(count, 1) << line;
+    EXPECT_LE(count, 3) << line << ": a missing image is logged once per bind, not once per object";
+  }
+}
+
+}  // namespace
