@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/system.h"
@@ -142,6 +143,7 @@ int OctopusScene::Init() {
   }
   glBindTexture(GL_TEXTURE_2D, 0);
 
+  if (found.logo) FindLogoBox();
   ResetCreditsRoll();
   return 1;
 }
@@ -346,8 +348,39 @@ void OctopusScene::DrawFloor(float strobe) {
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
-// The group logo over the whole band, as opaque as its event has run. Fully transparent it
-// would change no pixel, so it is not drawn then. Blending stays on.
+// Where the logo picture has any alpha, in texture coordinates, widened by 16 texels: the band
+// quad changes no pixel outside it, and the filtering of the mipmap levels the band samples
+// reaches no further. Read back once: the picture never changes.
+void OctopusScene::FindLogoBox() {
+  const Texture* logo = TextureManager::GetTexure("vesperine.png");
+  std::vector<unsigned char> rgba(size_t(logo->width) * size_t(logo->height) * 4);
+  TextureManager::Bind("vesperine.png", 0);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  int x0 = logo->width, y0 = logo->height, x1 = -1, y1 = -1;
+  for (int y = 0; y < logo->height; ++y) {
+    for (int x = 0; x < logo->width; ++x) {
+      if (rgba[(size_t(y) * size_t(logo->width) + size_t(x)) * 4 + 3] == 0) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0) {
+    logoBox_ = {0, 0, 0, 0};  // nothing to draw
+    return;
+  }
+  constexpr int kMargin = 16;
+  logoBox_.s0 = std::max(0.0f, float(x0 - kMargin) / float(logo->width));
+  logoBox_.t0 = std::max(0.0f, float(y0 - kMargin) / float(logo->height));
+  logoBox_.s1 = std::min(1.0f, float(x1 + 1 + kMargin) / float(logo->width));
+  logoBox_.t1 = std::min(1.0f, float(y1 + 1 + kMargin) / float(logo->height));
+}
+
+// The group logo over the whole band, unflipped, as opaque as its event has run. Only the part
+// of the band quad where the picture has alpha is drawn (the whole quad for the reference), and
+// nothing while it is fully transparent. Blending stays on.
 void OctopusScene::DrawLogo() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -356,7 +389,26 @@ void OctopusScene::DrawLogo() {
   if (!found.logo || a <= 0.0f) return;
   TextureManager::Bind("vesperine.png", 0);
   glColor4f(1.0f, 1.0f, 1.0f, a);
-  DrawScreenQuad(false, false, 0.0f, 0.0f);
+  if (referenceDrawing) {
+    DrawScreenQuad(false, false, 0.0f, 0.0f);
+    return;
+  }
+  if (logoBox_.s1 <= logoBox_.s0 || logoBox_.t1 <= logoBox_.t0) return;
+  // the screen quad's corner (x, y) samples (x, y): y runs down the band from t = 0
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  SetOrtho2D(1.0f, 1.0f);
+  glBegin(GL_QUADS);
+  glTexCoord2f(logoBox_.s0, logoBox_.t0);
+  glVertex2f(logoBox_.s0, logoBox_.t0);
+  glTexCoord2f(logoBox_.s1, logoBox_.t0);
+  glVertex2f(logoBox_.s1, logoBox_.t0);
+  glTexCoord2f(logoBox_.s1, logoBox_.t1);
+  glVertex2f(logoBox_.s1, logoBox_.t1);
+  glTexCoord2f(logoBox_.s0, logoBox_.t1);
+  glVertex2f(logoBox_.s0, logoBox_.t1);
+  glEnd();
+  glEnable(GL_DEPTH_TEST);  // as the screen quad leaves it
 }
 
 // Without its render targets the scene draws straight onto the band: squares and the octopus

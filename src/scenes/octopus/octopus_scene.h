@@ -79,9 +79,13 @@ class OctopusScene : public Scene {
   void DrawFloor(float strobe);
   void BuildBalls();
   void RenderWithoutTargets(float strobe, float power);
+  void FindLogoBox();
   void DrawLogo();
 
   bool additiveBalls_ = false;       // only without targets: the window has no alpha to blend with
   std::vector<float> ballVertices_;    // the balls of this frame: s, t, x, y, z per corner
   std::vector<float> squareVertices_;  // the squares, the same way
+  struct {
+    float s0 = 0, t0 = 0, s1 = 1, t1 = 1;
+  } logoBox_;  // where the logo picture has alpha, texture coordinates
 };
