@@ -33,7 +33,10 @@ bool Fail(std::string* error, const std::string& what, int code = 0) {
 // list knows where each stream starts: the AAC encoder's priming samples and the H.264
 // reordering delay are cut there, and sound and picture start together.
 constexpr char kMovFlags[] = "frag_keyframe+empty_moov+default_base_moof+delay_moov";
-constexpr char kPreset[] = "veryfast";  // encoding must keep pace with the software renderer
+// x264 shares the cores with the software renderer: "superfast" keeps a captured frame close to
+// a rendered one on two cores (tools/capture/capture_bench.sh); slower presets make smaller files
+// but hold the renderer back, "ultrafast" makes files a third larger again.
+constexpr char kPreset[] = "superfast";
 constexpr int64_t kAudioBitRate = 192000;
 
 }  // namespace

@@ -341,42 +341,37 @@ TEST(CaptureWarmUp, StretchInsideASceneHoldsTheFramesOfACaptureFromTheSceneStart
 
 // --- Interrupting ---
 
-int LastProgress(const std::string& output) {
-  static const std::regex line("capture: (\\d+)/\\d+ frames");
-  int done = 0;
-  for (auto it = std::sregex_iterator(output.begin(), output.end(), line); it != std::sregex_iterator(); ++it) {
-    done = std::stoi((*it)[1]);
-  }
-  return done;
-}
-
 // The file plays while it grows, and Ctrl-C ends it with every frame done: the file then holds
 // exactly that many pictures and sound to the same time, and nothing else is left behind.
-// At 10 fps a fragment (a keyframe every second) holds 10 frames.
+// At 10 fps a fragment (a keyframe every second) holds 10 frames; the stretch is long enough
+// that a fast machine is still capturing when the first fragment can be read.
 TEST(CaptureInterrupt, CtrlCLeavesAFileThatReadsToTheFrameReached) {
   Scratch scratch;
   const std::string out = scratch / "cut.mp4";
   const fs::path log = scratch.path() / "capture.log";
-  const pid_t pid = Spawn({"--mode", "0", "--fps", "10", "--from", "40000", "--to", "50000", "--no-warm-up",
+  const pid_t pid = Spawn({"--mode", "0", "--fps", "10", "--from", "36000", "--to", "56000", "--no-warm-up",
                            "--out", out},
                           log);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
-  // past the first fragment, with the encoder's delay to spare
-  while (LastProgress(testutil::ReadText(log)) < 40 && std::chrono::steady_clock::now() < deadline) {
+  mp4test::Contents growing;
+  int early = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    growing = mp4test::ReadMp4(out, false);
+    if (growing.pictures.size() >= 10) break;
+    if (waitpid(pid, &early, WNOHANG) == pid) FAIL() << "the capture ended early:\n" << testutil::ReadText(log);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
-  const mp4test::Contents growing = mp4test::ReadMp4(out);
   kill(pid, SIGINT);
   const int status = Wait(pid);
   const std::string output = testutil::ReadText(log);
+  ASSERT_GE(growing.pictures.size(), 10u) << "nothing playable while the file was written";
   ASSERT_EQ(status, 128 + SIGINT) << output;
-  EXPECT_GE(growing.pictures.size(), 10u) << "nothing playable while the file was written";
 
   std::smatch match;
-  ASSERT_TRUE(std::regex_search(output, match, std::regex("interrupted after (\\d+) of 100 frames"))) << output;
+  ASSERT_TRUE(std::regex_search(output, match, std::regex("interrupted after (\\d+) of 200 frames"))) << output;
   const size_t reached = size_t(std::stoul(match[1]));
-  EXPECT_GE(reached, 40u);
-  EXPECT_LT(reached, 100u);
+  EXPECT_GE(reached, growing.pictures.size());
+  EXPECT_LT(reached, 200u);
 
   const mp4test::Contents c = mp4test::ReadMp4(out);
   EXPECT_EQ(c.error, "");
