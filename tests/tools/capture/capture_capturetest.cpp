@@ -1,6 +1,6 @@
 // The capture tool as a person runs it: short captures on the (virtual) display, read back with
-// FFmpeg's libraries here, never by another program. Frames that matter are kept as PNG in
-// build/test-artifacts for a person to look at.
+// FFmpeg's libraries here, never by a player or probe program. Frames that matter are kept as
+// PNG in build/test-artifacts for a person to look at.
 #include <gtest/gtest.h>
 #include <IL/il.h>
 #include <signal.h>
