@@ -272,7 +272,8 @@ int main(int argc, char** argv) {
   const capture::Plan plan = capture::MakePlan(o.fps, uint32_t(o.from), uint32_t(o.to), windows);
   int sampleRate = MusicSystem::SampleRate();
   if (sampleRate == 0) {
-    std::fprintf(stderr, "capture: no music could be read from data/music.mp3 (see demo.log); the audio track is silent\n");
+    std::fprintf(stderr,
+                 "capture: no music could be read from data/music.mp3 (see demo.log); the audio track is silent\n");
     sampleRate = kFallbackSampleRate;
   }
   capture::VideoFormat format;

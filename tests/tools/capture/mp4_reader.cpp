@@ -42,7 +42,9 @@ double Seconds(int64_t value, AVRational base) { return value == AV_NOPTS_VALUE 
 
 void CopyPlane(const uint8_t* data, int stride, int width, int height, std::vector<uint8_t>* out) {
   out->resize(size_t(width) * height);
-  for (int row = 0; row < height; ++row) std::memcpy(&(*out)[size_t(row) * width], data + size_t(row) * stride, size_t(width));
+  for (int row = 0; row < height; ++row) {
+    std::memcpy(&(*out)[size_t(row) * width], data + size_t(row) * stride, size_t(width));
+  }
 }
 
 }  // namespace
