@@ -123,45 +123,43 @@ void SavePicture(const mp4test::Contents& c, size_t index, const std::string& na
 // --- Two seconds around the tunnel's flash, at row 0 and 30 fps ---
 
 // The flash and the music's hit under it are clock-driven: the scene need not be played from
-// its start for them, so this capture skips the warm-up (the warm-up has its own test).
+// its start for them, so this capture skips the warm-up (the warm-up has its own test). One
+// capture serves three checks; ctest runs every test in a process of its own.
 class FlashCapture : public ::testing::Test {
  protected:
   static constexpr uint32_t kFrom = 44000, kTo = 46000;
 
-  static void SetUpTestSuite() {
+  void SetUp() override {
     ilInit();
-    scratch_ = new Scratch();
-    const std::string out = *scratch_ / "flash.mp4";
+    const std::string out = scratch_ / "flash.mp4";
     const Result run = Capture({"--mode", "0", "--fps", "30", "--from", std::to_string(kFrom), "--to",
                                 std::to_string(kTo), "--no-warm-up", "--out", out},
-                               scratch_->path());
-    status_ = run.status;
-    output_ = run.output;
-    contents_ = new mp4test::Contents(mp4test::ReadMp4(out));
-  }
-  static void TearDownTestSuite() {
-    delete contents_;
-    delete scratch_;
-  }
-  void SetUp() override {
-    ASSERT_EQ(status_, 0) << output_;
-    ASSERT_EQ(contents_->error, "");
+                               scratch_.path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    contents_ = mp4test::ReadMp4(out);
+    ASSERT_EQ(contents_.error, "");
   }
   static int64_t FirstFrame() { return capture::FirstFrameAtOrAfter(kFrom, kFps); }
   static uint32_t ClockOf(size_t picture) { return capture::GridTime(FirstFrame() + int64_t(picture), kFps); }
 
-  static Scratch* scratch_;
-  static int status_;
-  static std::string output_;
-  static mp4test::Contents* contents_;
-};
-Scratch* FlashCapture::scratch_ = nullptr;
-int FlashCapture::status_ = -1;
-std::string FlashCapture::output_;
-mp4test::Contents* FlashCapture::contents_ = nullptr;
+  void ExpectStreamsOfTheStretchWithTheFlashWhereTheClockSaysItIs();
+  void ExpectThePictureIsTheBandOfTheWindowUpright();
+  void ExpectTheSoundLinesUpWithTheMusicAndTheHitWithTheFlash();
 
-TEST_F(FlashCapture, HoldsH264AndAacOfTheBandForTheWholeStretchWithTheFlashWhereTheClockSaysItIs) {
-  const mp4test::Contents& c = *contents_;
+  Scratch scratch_;
+  mp4test::Contents contents_;
+};
+
+TEST_F(FlashCapture, TwoSecondsAroundTheTunnelFlash) {
+  ExpectStreamsOfTheStretchWithTheFlashWhereTheClockSaysItIs();
+  if (HasFatalFailure()) return;
+  ExpectThePictureIsTheBandOfTheWindowUpright();
+  ExpectTheSoundLinesUpWithTheMusicAndTheHitWithTheFlash();
+}
+
+// H.264 and AAC of the band for the whole stretch, white exactly where the clock is in the flash.
+void FlashCapture::ExpectStreamsOfTheStretchWithTheFlashWhereTheClockSaysItIs() {
+  const mp4test::Contents& c = contents_;
   EXPECT_EQ(c.streams, 2);
   EXPECT_EQ(c.videoCodec, "h264");
   EXPECT_EQ(c.pixelFormat, "yuv420p");
@@ -204,9 +202,9 @@ TEST_F(FlashCapture, HoldsH264AndAacOfTheBandForTheWholeStretchWithTheFlashWhere
 // The picture is the window's 16:9 band, upright, without the bars: the first frame matches the
 // frame renderer's picture of the same moment (both start the scene there) inside the bars, up
 // to what the encoding loses; the same picture upside down, or the band shifted, would not.
-TEST_F(FlashCapture, PictureIsTheBandOfTheWindowUpright) {
-  const fs::path log = scratch_->path() / "render-frames.log";
-  ASSERT_EQ(Wait(Spawn({"--fps", "0", "--out", scratch_->path().string(), std::to_string(kFrom)}, log,
+void FlashCapture::ExpectThePictureIsTheBandOfTheWindowUpright() {
+  const fs::path log = scratch_.path() / "render-frames.log";
+  ASSERT_EQ(Wait(Spawn({"--fps", "0", "--out", scratch_.path().string(), std::to_string(kFrom)}, log,
                        RENDER_FRAMES_TOOL)),
             0)
       << testutil::ReadText(log);
@@ -215,13 +213,13 @@ TEST_F(FlashCapture, PictureIsTheBandOfTheWindowUpright) {
   ilBindImage(id);
   ilEnable(IL_ORIGIN_SET);
   ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
-  const std::string png = (scratch_->path() / ("frame_" + std::to_string(kFrom) + ".png")).string();
+  const std::string png = (scratch_.path() / ("frame_" + std::to_string(kFrom) + ".png")).string();
   ASSERT_TRUE(ilLoadImage(png.c_str()) && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) << png;
   ASSERT_EQ(ilGetInteger(IL_IMAGE_WIDTH), kWidth);
   ASSERT_EQ(ilGetInteger(IL_IMAGE_HEIGHT), 480);
   const uint8_t* window = ilGetData();  // rows top to bottom, the band between 60-row bars
 
-  const std::vector<uint8_t> picture = mp4test::ToRgb(contents_->pictures[0], kWidth, kHeight);
+  const std::vector<uint8_t> picture = mp4test::ToRgb(contents_.pictures[0], kWidth, kHeight);
   auto difference = [&](bool flipped, int shift) {
     double sum = 0;
     for (int y = 0; y < kHeight; ++y) {
@@ -242,8 +240,8 @@ TEST_F(FlashCapture, PictureIsTheBandOfTheWindowUpright) {
 // The track is the music of the same stretch: it lines up with the decoded music file (as the
 // clock plays it) to within a millisecond, and the hit under the flash sounds within one frame of
 // the first white frame.
-TEST_F(FlashCapture, SoundLinesUpWithTheMusicAndTheHitWithTheFlash) {
-  const mp4test::Contents& c = *contents_;
+void FlashCapture::ExpectTheSoundLinesUpWithTheMusicAndTheHitWithTheFlash() {
+  const mp4test::Contents& c = contents_;
   const music::Track& track = Music();
   ASSERT_GT(track.Frames(), 0);
   const int rate = c.sampleRate;
