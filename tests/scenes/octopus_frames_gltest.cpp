@@ -220,7 +220,23 @@ TEST_F(OctopusFramesTest, GroupLogoFadesInDuringItsEvent) {
     return count;
   };
   EXPECT_EQ(whiteInCorner(FrameAt(uint32_t(logo->start) - 100)), 0);
-  EXPECT_GT(whiteInCorner(FrameAt(uint32_t(logo->start + logo->duration * 9 / 10))), 150);
+  const uint32_t t = uint32_t(logo->start + logo->duration * 9 / 10);
+  const gltest::Image batched = FrameAt(t, "logo");
+  EXPECT_GT(whiteInCorner(batched), 150);
+
+  // only the part of the band where the picture has alpha is drawn; the whole band quad is the
+  // reference, and the two must agree
+  referenceDrawing = true;
+  const gltest::Image reference = FrameAt(t);
+  referenceDrawing = false;
+  ASSERT_EQ(reference.rgba.size(), batched.rgba.size());
+  long close = 0;
+  for (size_t i = 0; i < reference.rgba.size(); i += 4) {
+    bool same = true;
+    for (int c = 0; c < 4; ++c) same = same && std::abs(int(reference.rgba[i + c]) - int(batched.rgba[i + c])) <= 2;
+    close += same;
+  }
+  EXPECT_GE(double(close) / double(reference.rgba.size() / 4), 0.999);
 }
 
 // The roll waits on its title card for 63 steps from step 201: turned upright (91.2 degrees), no
