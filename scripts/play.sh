@@ -1,16 +1,40 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and plays the demo from its release folder.
+# Installs what is missing, builds, and plays the demo from its release folder. Where there is no
+# display, or with --capture, it captures the demo into build/morvane.mp4 instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+capture=0
+for arg in "$@"; do
+  case $arg in
+    --capture) capture=1 ;;
+    -h|--help)
+      echo "usage: scripts/play.sh [--capture]"
+      echo "  plays the demo; --capture (or no display) writes it to build/morvane.mp4 instead"
+      exit 0 ;;
+    *) echo "play.sh: unknown option $arg (see --help)" >&2; exit 2 ;;
+  esac
+done
 
 bash scripts/install-deps.sh
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "There is no display to play the demo on (DISPLAY is not set)." >&2
-  echo "Run this from a desktop session, or with DISPLAY pointing at an X server." >&2
-  exit 1
+if [ $capture -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "There is no display to play the demo on, so it is captured to a video file instead." >&2
+  capture=1
+fi
+
+if [ $capture -eq 1 ]; then
+  # 640x360 at 30 fps: the software renderer of a machine without a GPU takes a while even so
+  out="$PWD/build/morvane.mp4"
+  status=0
+  bash scripts/with-display.sh build/tools/capture/capture --mode 0 --fps 30 --out "$out" >/dev/null || status=$?
+  if [ -s "$out" ]; then
+    echo "The demo is in $out: watch it with any video player (mpv, VLC, a web browser)," >&2
+    echo "or copy it to a machine that has a screen." >&2
+  fi
+  exit $status
 fi
 
 cd build/release

@@ -15,8 +15,9 @@ fi
 fd_file=$(mktemp)
 # 1920 x 1200 holds the largest display mode; GLX runs on Mesa's software renderer. -noreset:
 # without it the server resets whenever its last client leaves, and a program starting in that
-# moment finds no display.
-Xvfb -displayfd 3 -screen 0 1920x1200x24 +extension GLX -nolisten tcp -noreset 3>"$fd_file" 2>/dev/null &
+# moment finds no display. setsid: Ctrl-C in the terminal goes to the program, not to the server,
+# so a program that finishes its work on Ctrl-C still has its display while it does.
+setsid Xvfb -displayfd 3 -screen 0 1920x1200x24 +extension GLX -nolisten tcp -noreset 3>"$fd_file" 2>/dev/null &
 xvfb_pid=$!
 trap 'kill $xvfb_pid 2>/dev/null; wait $xvfb_pid 2>/dev/null; rm -f "$fd_file"' EXIT
 

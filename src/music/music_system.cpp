@@ -154,6 +154,22 @@ void Release() {
 void UseOfflineClock(bool enabled) { offline = enabled; }
 void SetOfflineTime(uint32_t ms) { offlineTime = ms; }
 
+int SampleRate() { return track.Frames() > 0 ? track.rate : 0; }
+
+void ReadFrames(int64_t first, int count, int16_t* out) {
+  const int64_t length = track.Frames();
+  for (int i = 0; i < count; ++i) {
+    const int64_t frame = first + i;
+    if (length == 0 || frame < 0) {
+      out[2 * i] = out[2 * i + 1] = 0;
+      continue;
+    }
+    const size_t at = size_t(2 * (frame % length));
+    out[2 * i] = track.samples[at];
+    out[2 * i + 1] = track.samples[at + 1];
+  }
+}
+
 }  // namespace MusicSystem
 
 namespace music {

@@ -29,4 +29,11 @@ void Release();
 void UseOfflineClock(bool enabled);
 void SetOfflineTime(uint32_t ms);
 
+// The decoded music as the clock counts it, for tools that write it out beside the pictures:
+// clock time t ms is frame t * rate / 1000. SampleRate is 0 when nothing is loaded.
+int SampleRate();
+// `count` stereo frames from `first` on, interleaved 16-bit, wrapping at the end of the file as
+// the clock does; silence when nothing is loaded or `first` is negative.
+void ReadFrames(int64_t first, int count, int16_t* out);
+
 }  // namespace MusicSystem

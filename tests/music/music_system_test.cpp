@@ -155,6 +155,50 @@ TEST_F(MusicTest, OfflineClockIsExactlyTheTimeSetAndItsSpectrumIsOfThatMoment) {
   }
 }
 
+// What a tool writes beside the pictures must be what the clock plays: the frames at t ms of the
+// clock are frame t * rate / 1000 on, left and right in their places, wrapping with the clock.
+TEST_F(MusicTest, ReadFramesGivesTheMusicWhereTheClockIsAndSilenceWithoutMusic) {
+  MusicSystem::UseOfflineClock(true);
+  ASSERT_TRUE(MusicSystem::Init());
+  std::vector<int16_t> frames(2 * 4410, int16_t(-1));
+  MusicSystem::ReadFrames(0, 4410, frames.data());
+  EXPECT_EQ(MusicSystem::SampleRate(), 0);
+  EXPECT_TRUE(std::all_of(frames.begin(), frames.end(), [](int16_t v) { return v == 0; }));
+
+  const std::vector<float> right = mp3fixture::Silence(2.0);
+  Write("tones.mp3", mp3fixture::Concat(mp3fixture::Sine(mp3fixture::BinFrequency(20), 0.5f, 1.0),
+                                        mp3fixture::Sine(mp3fixture::BinFrequency(80), 0.5f, 1.0)),
+        &right);
+  ASSERT_TRUE(MusicSystem::Load("tones.mp3"));
+  MusicSystem::Play(1.0f);
+  ASSERT_EQ(MusicSystem::SampleRate(), mp3fixture::kRate);
+
+  // zero crossings of the left channel over 100 ms tell the tone; the right channel stays silent
+  struct Case {
+    int64_t first;
+    int bin;  // 0: silence (before the file)
+  };
+  const Case cases[] = {{200 * 441 / 10, 20}, {1500 * 441 / 10, 80}, {2300 * 441 / 10, 20}, {-8820, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.first);
+    MusicSystem::ReadFrames(c.first, 4410, frames.data());
+    int crossings = 0, loudestRight = 0, loudestLeft = 0;
+    for (int i = 0; i < 4410; ++i) {
+      if (i > 0 && (frames[2 * i] >= 0) != (frames[2 * i - 2] >= 0)) ++crossings;
+      loudestLeft = std::max(loudestLeft, std::abs(int(frames[2 * i])));
+      loudestRight = std::max(loudestRight, std::abs(int(frames[2 * i + 1])));
+    }
+    EXPECT_LT(loudestRight, 200);
+    if (c.bin == 0) {
+      EXPECT_EQ(loudestLeft, 0);
+      continue;
+    }
+    EXPECT_GT(loudestLeft, 10000);
+    const double expected = 2.0 * 0.1 * mp3fixture::BinFrequency(c.bin);
+    EXPECT_NEAR(crossings, expected, 3.0);
+  }
+}
+
 // A decoder that kept the encoder's delay would put every click about 25 ms late.
 TEST_F(MusicTest, ClicksShowInTheSpectrumRightAfterTheirTimeAndNotBefore) {
   MusicSystem::UseOfflineClock(true);

@@ -31,9 +31,11 @@ sheet() {
 
 sheet tree 1000:34600:2400
 sheet tunnel 34700:56500:1800
+sheet octopus 56600:77600:2000
 sheet tetras 77800:101000:2000
 sheet medusas 101100:125000:2000
 sheet kernel 125100:148000:2000
+sheet credits 148100:180000:2000
 # The whole demo, one frame every 5 s, played from 0 at 3 frames a second (a later --fps wins):
 # 2 minutes on the busy 2-core test machine with three scenes in, about 4 with all seven.
 # Clock-driven animation is the same at any rate; the 17 ms-gated simulations take one step per

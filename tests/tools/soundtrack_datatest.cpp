@@ -142,6 +142,14 @@ TEST_F(SoundtrackTest, EachSceneHearsMusicInItsBinsAndItPulses) {
   }
 }
 
+TEST_F(SoundtrackTest, TheClosingOctopusGlowNeverGoesOutInTheOutro) {
+  // the credits' octopus glows with the mean of bins 0-510 (times 100): every second of the
+  // outro up to the last frame keeps it above half of what the quietest second gives today
+  for (int32_t from = 148001; from <= 179001; from += 500) {
+    EXPECT_GT(MeanLevel(from, from + 1000, 0, 510), 5e-4) << "the second from " << from << " ms";
+  }
+}
+
 TEST_F(SoundtrackTest, QuietPassagesAreQuieterThanTheDrops) {
   // the night before the first hit, and the medusas' breakdown, against the tunnel's drop and
   // the kernel's climax, over the whole band

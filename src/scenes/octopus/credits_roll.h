@@ -1,0 +1,52 @@
+// The credits roll of the closing scene: one textured square that slides up, turns, pauses on
+// the title, scrolls the roles and libraries past, turns back, slides away, rolls with the camera
+// and fades out, while the music squeezes its texture window. A small stage machine drives it,
+// stepped 60 times a second of demo clock. It does NOT decide when it runs: the octopus scene
+// calls it on every frame past the roll's start.
+#pragma once
+
+#include <cstdint>
+
+#include "core/fixed_steps.h"
+
+class OctopusScene;
+
+struct CreditsState {
+  int32_t stage = 0;        // 0 .. 10, see Step
+  float slideX = 0.0f;      // the square is drawn at slideX - 0.5
+  float slideY = -1.0f;
+  float angle = 0.0f;       // degrees about the view axis
+  float scrollV = 0.0f;     // vertical texture scroll
+  float upX = 0.0f;         // the camera's up vector
+  float upY = 1.0f;
+  float pause = 0.05f;      // countdown of the waiting stages; 0.05 while the roll moves
+  float brightness = 1.0f;  // colour of the additive draw
+  float wobble = 0.0f;      // squeeze of the texture window, > 0 zooms in
+
+  // One step of the stage machine: slide up, turn to 90 degrees, wait on the title, scroll,
+  // turn back past -26.5 degrees, wait, slide off to the right, roll the camera, wait, fade.
+  // Stage 10 changes nothing.
+  void Step();
+};
+
+// The roll's one state, shared by every caller; the first frame that draws the roll starts its
+// step grid, so at 60 frames a second it takes exactly one step a frame.
+extern CreditsState creditsState;
+extern FixedSteps creditsSteps;
+
+constexpr int kCreditsSteps = 1182;  // from the first step to the end of the fade
+
+// Back to the first frame of the roll: the state as at start-up, no step grid. Scenes call it
+// on Init; the roll calls it itself when the clock runs back (a tool playing the window again).
+void ResetCreditsRoll();
+
+// The wobble for the next frame: the music level of bins 23 .. 115 (times 100) swinging with
+// sin(time * 0.05); 0 whenever the roll waits (pause is not 0.05).
+float CreditsWobble(const CreditsState& state, uint32_t time, const float* spectrum);
+
+// Takes the steps owed by the frame at `time` (at most a few per frame). Returns how many.
+int AdvanceCreditsRoll(uint32_t time);
+
+// Draws the roll over what the bound framebuffer and viewport hold, additively, then reads the
+// spectrum for the next frame's wobble and advances the machine.
+void CreditsRoll(OctopusScene& scene);

@@ -1,0 +1,507 @@
+#include "scenes/octopus/octopus_scene.h"
+
+#include <GL/glew.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/system.h"
+#include "geometry/random.h"
+#include "music/music_system.h"
+#include "postprocess/postprocess.h"
+#include "postprocess/screen_quad.h"
+#include "resources/config_manager.h"
+#include "resources/render_targets.h"
+#include "resources/shader_manager.h"
+#include "resources/texture_manager.h"
+#include "scenes/octopus/credits_roll.h"
+#include "scenes/scene_gl.h"
+
+ShaderProgram* OctopusScene::tentacleProgram = nullptr;
+
+namespace {
+
+// Every target the frame draws through, the blur's included.
+const char* const kTargets[] = {"FBOFullScreen", "FBOFullScreen_2", "FBOFullScreen_3",
+                                "FBO512",        "FBO256",          "FBO256_2"};
+
+constexpr double kPi = 3.14159265358979323846;
+
+void Perspective(Camera& camera) {
+  camera.fov = 65.0f;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+// The corners of one square, turned by `spin` degrees about (1, 1, 1) and scaled, as the matrix
+// stack would place them: rotation by the normalised axis, then the translation.
+void SquareCorners(const FloatingSquare& square, float scale, Float3 corners[4]) {
+  const double a = double(square.spin) * kPi / 180.0;
+  const double c = std::cos(a), s = std::sin(a), k = (1.0 - c) / 3.0;  // axis components 1/sqrt(3)
+  const double u = s / std::sqrt(3.0);
+  // rotation about (1, 1, 1) / sqrt(3): k + c on the diagonal, k -+ u off it
+  const double m[3][3] = {{k + c, k - u, k + u}, {k + u, k + c, k - u}, {k - u, k + u, k + c}};
+  const float local[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
+  for (int i = 0; i < 4; ++i) {
+    const double x = double(local[i][0]) * scale, y = double(local[i][1]) * scale;
+    corners[i] = Float3(float(m[0][0] * x + m[0][1] * y) + square.position.x,
+                        float(m[1][0] * x + m[1][1] * y) + square.position.y,
+                        float(m[2][0] * x + m[2][1] * y) + square.position.z);
+  }
+}
+
+}  // namespace
+
+// --- Simulation ---
+
+void FloatingSquare::Step(bool turned) {
+  if (!turned) {
+    position.x += 0.1f;
+    if (position.x > 20.0f) position.x = -20.0f;
+    spin += 1.0f;
+  } else {
+    position.x -= 0.1f;
+    if (position.x < -20.0f) position.x = 20.0f;
+    spin -= 1.0f;
+  }
+}
+
+int OctopusScene::Init() {
+  // 1. camera
+  camera = Camera();
+
+  // 2..3. the octopus: the same shape in both objects and on every run
+  SetRandomState(kSeed);
+  for (int i = 0; i < 6; ++i) RandomFloat();  // two triples that only advance the generator
+  creature.tentacles.clear();
+  for (int i = 0; i < kTentacles; ++i) creature.tentacles.push_back(BuildOctopusTentacle());
+
+  // 4.
+  turnPhase = 0.0f;
+  lastStepTime = 0.0f;
+
+  // 5. squares in a slab behind the octopus
+  squares.clear();
+  for (int i = 0; i < kSquares; ++i) {
+    const float r1 = RandomFloat();
+    const float r2 = RandomFloat();
+    const float r3 = RandomFloat();
+    const float r4 = RandomFloat();
+    RandomFloat();  // drawn and not used
+    const float r6 = RandomFloat();
+    FloatingSquare square;
+    square.position = Float3(20.0f * (2.0f * r3 - 1.0f), 8.0f * r2, -20.0f * r1 - 10.0f);
+    square.spin = 360.0f * r4;
+    square.pulse = r6;
+    squares.push_back(square);
+  }
+
+  // 6.
+  glPointSize(2.0f);
+
+  // 7. programs and events; a missing one was logged by its lookup
+  floorProgram = ShaderManager::Get("reflex");
+  tentacleProgram = ShaderManager::Get("octopus");
+  tvProgram = ShaderManager::Get("tv");
+  turnEvent = System::GetEvent("OctopusCh");
+  strobeEvent = System::GetEvent("OctopusDel");
+  logoEvent = System::GetEvent("OctopusLogo");
+
+  // Images and targets are looked up once here, so that a missing one logs one line rather than
+  // one a frame; its pass draws a plainer picture instead.
+  found.ball = TextureManager::GetTexure("ball_e.png") != nullptr;
+  found.square = TextureManager::GetTexure("square.png") != nullptr;
+  found.honeycomb = TextureManager::GetTexure("panal.png") != nullptr;
+  found.normals = TextureManager::GetTexure("panalnormal.png") != nullptr;
+  found.logo = TextureManager::GetTexure("vesperine.png") != nullptr;
+  found.credits = TextureManager::GetTexure("creditos.jpg") != nullptr;
+  found.targets = true;
+  for (const char* target : kTargets) {
+    if (!TextureManager::GetTexure(target)) found.targets = false;
+  }
+
+  // Seen at a grazing angle the honeycomb repeats faster than the pixels: the floor samples its
+  // mipmaps (built at load, unused by default) so the far cells blend instead of shimmering.
+  // The credits picture and the logo are drawn at a half or a third of their size on a
+  // 640-wide band (the credits smaller still when the music widens their window): their mipmaps
+  // keep the type from breaking up.
+  const struct {
+    const char* name;
+    bool present;
+  } mipmapped[] = {{"panal.png", found.honeycomb},
+                   {"panalnormal.png", found.normals},
+                   {"creditos.jpg", found.credits},
+                   {"vesperine.png", found.logo}};
+  for (const auto& image : mipmapped) {
+    if (!image.present) continue;
+    TextureManager::Bind(image.name, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+
+  if (found.logo) FindLogoBox();
+  ResetCreditsRoll();
+  return 1;
+}
+
+void OctopusScene::Update() {
+  // the sway follows the clock on every frame
+  AnimateTentacles(creature.tentacles, int32_t(currentTime));
+
+  // once the turn has begun the squares show, run the other way and the swim changes side
+  if (EventProgress(turnEvent, int32_t(currentTime)) > 0.0f) turnPhase = kTurnedPhase;
+
+  // 17 ms gate: at most one step of the squares per frame
+  if (float(currentTime) - lastStepTime > 17.0f) {
+    for (FloatingSquare& square : squares) square.Step(turnPhase != 0.0f);
+    lastStepTime = float(currentTime);
+  }
+}
+
+float OctopusScene::Strobe() const {
+  const float p = EventProgress(strobeEvent, int32_t(currentTime));
+  if (p > 0.0f && p < 1.0f && std::sin(float(double(currentTime) * 0.1)) > 0.0f) return 50000.0f;
+  return 0.0f;
+}
+
+float OctopusScene::MusicPower(const float* spectrum) {
+  float sum = 0.0f;
+  for (int i = 0; i <= 510; ++i) sum += spectrum[i];  // the last value is left out
+  return sum / 511.0f * 100.0f;
+}
+
+// --- Drawing ---
+
+// The balls of every tentacle at this frame's sway: 97 squares of side 0.2 facing the camera
+// along each curve, in tentacle order. Both copies of the octopus draw the same array.
+void OctopusScene::BuildBalls() {
+  ballVertices_.clear();
+  ballVertices_.reserve(size_t(kTentacles) * kBallsPerTentacle * 4 * 5);
+  auto corner = [this](float s, float t, float x, float y, float z) {
+    ballVertices_.insert(ballVertices_.end(), {s, t, x, y, z});
+  };
+  for (const Tentacle& tentacle : creature.tentacles) {
+    float u = 0.0f;
+    for (int k = 0; k < kBallsPerTentacle; ++k) {
+      const Float3 p = tentacle.path.Evaluate(u);
+      corner(0, 0, p.x - 0.1f, p.y - 0.1f, p.z);
+      corner(1, 0, p.x + 0.1f, p.y - 0.1f, p.z);
+      corner(1, 1, p.x + 0.1f, p.y + 0.1f, p.z);
+      corner(0, 1, p.x - 0.1f, p.y + 0.1f, p.z);
+      u = float(u + 0.01);  // accumulated: the last ball sits at 0.96
+    }
+  }
+}
+
+// Front to back over a target cleared to alpha 0: the first ball on a pixel shows in full, the
+// later ones only through what it left. The sprite's colour is premultiplied, so the program
+// takes it as it is.
+void OctopusScene::DrawTentacleBalls() {
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  if (additiveBalls_) {
+    glBlendFunc(GL_ONE, GL_ONE);
+  } else {
+    glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  const ShaderProgram* program = tentacleProgram;
+  if (found.ball) {
+    TextureManager::Bind("ball_e.png", 0);
+  } else {
+    glDisable(GL_TEXTURE_2D);  // flat squares along the curves
+    program = nullptr;
+  }
+  ShaderManager::Use(program);
+  ShaderManager::SetSamplers(program);
+  glInterleavedArrays(GL_T2F_V3F, 0, ballVertices_.data());
+  glDrawArrays(GL_QUADS, 0, GLsizei(ballVertices_.size() / 5));
+  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+  glDisableClientState(GL_VERTEX_ARRAY);
+  ShaderManager::Use(nullptr);
+  glDisable(GL_BLEND);
+  glEnable(GL_TEXTURE_2D);
+}
+
+// level 2 is the octopus itself, -2 the copy 2 units lower that the floor reflects.
+void OctopusScene::DrawOctopus(float level, float strobe) {
+  // a strobe flash throws the swim 10 radians ahead
+  const float phase = turnPhase + (float(currentTime) + strobe) * 0.0002f;
+  Perspective(camera);
+  gluLookAt(0, 0, 4, 0, 0, -1, 0, 1, 0);
+  glDisable(GL_DEPTH_TEST);
+  if (strobe == 0.0f) {
+    glColor4f(0.2f, 0.3f, 1.0f, 0.8f);
+  } else {
+    glColor4f(1.0f, 0.3f, 0.2f, 0.8f);  // flashes red
+  }
+  if (level == -2.0f) glTranslatef(0.0f, -2.0f, 0.0f);
+  glPushMatrix();
+  glTranslatef(2.0f * std::sin(3.0f * phase), 0.0f, std::sin(6.0f * phase) + 1.0f);
+  DrawTentacleBalls();
+  glPopMatrix();
+}
+
+void OctopusScene::DrawSquares(float power) {
+  Perspective(camera);
+  gluLookAt(0, 0, 0, 0, 0, -1, 0, 1, 0);
+  glDisable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glColor4f(0.2f, 0.43f, 0.8f, 0.84f);
+  if (found.square) {
+    TextureManager::Bind("square.png", 0);
+  } else {
+    glDisable(GL_TEXTURE_2D);  // outlines instead of the sprite
+  }
+
+  if (referenceDrawing || !found.square) {
+    // one matrix and one quad per square
+    for (const FloatingSquare& square : squares) {
+      glPushMatrix();
+      glTranslatef(square.position.x, square.position.y, square.position.z);
+      glRotatef(square.spin, 1.0f, 1.0f, 1.0f);
+      const float scale = square.pulse * power + 1.0f;
+      glScalef(scale, scale, scale);
+      glBegin(found.square ? GL_QUADS : GL_LINE_LOOP);
+      glTexCoord2f(0, 0);
+      glVertex3f(-0.5f, 0.5f, 0.0f);
+      glTexCoord2f(1, 0);
+      glVertex3f(0.5f, 0.5f, 0.0f);
+      glTexCoord2f(1, 1);
+      glVertex3f(0.5f, -0.5f, 0.0f);
+      glTexCoord2f(0, 1);
+      glVertex3f(-0.5f, -0.5f, 0.0f);
+      glEnd();
+      glPopMatrix();
+    }
+  } else {
+    // the same quads, placed on the CPU, in one array
+    squareVertices_.clear();
+    const float texture[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (const FloatingSquare& square : squares) {
+      Float3 corners[4];
+      SquareCorners(square, square.pulse * power + 1.0f, corners);
+      for (int i = 0; i < 4; ++i) {
+        squareVertices_.insert(squareVertices_.end(),
+                               {texture[i][0], texture[i][1], corners[i].x, corners[i].y, corners[i].z});
+      }
+    }
+    glInterleavedArrays(GL_T2F_V3F, 0, squareVertices_.data());
+    glDrawArrays(GL_QUADS, 0, GLsizei(squareVertices_.size() / 5));
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+  }
+  glDisable(GL_BLEND);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_TEXTURE_2D);
+}
+
+// The honeycomb in the plane y = 0, turning slowly under a camera that sways back and forth;
+// "reflex" mirrors the lowered octopus of "FBOFullScreen_2" in it.
+void OctopusScene::DrawFloor(float strobe) {
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  float f = (float(currentTime) + strobe) * 0.0009f;
+  if (strobe != 0.0f) f = -f;
+  Perspective(camera);
+  gluLookAt(0, 1, 4 + std::sin(f), 0, 1, -1, 0, 1, 0);
+
+  glDisable(GL_BLEND);
+  const ShaderProgram* program = floorProgram;
+  if (found.honeycomb) {
+    TextureManager::Bind("panal.png", 0);
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  } else {
+    glDisable(GL_TEXTURE_2D);  // a plain dark floor
+    glColor4f(0.08f, 0.12f, 0.25f, 1.0f);
+    program = nullptr;
+  }
+  TextureManager::Bind("FBOFullScreen_2", 1);
+  if (found.normals) {
+    TextureManager::Bind("panalnormal.png", 2);
+  } else {
+    program = nullptr;  // without its normals the mirror would read a stray unit
+  }
+
+  glPushMatrix();
+  glRotatef(20.0f * f, 0.0f, 1.0f, 0.0f);
+  ShaderManager::Use(program);
+  ShaderManager::SetSamplers(program);
+  glBegin(GL_QUADS);  // the honeycomb repeats 8 times each way
+  glTexCoord2f(0, 0);
+  glVertex3f(-5.0f, 0.0f, 5.0f);
+  glTexCoord2f(8, 0);
+  glVertex3f(5.0f, 0.0f, 5.0f);
+  glTexCoord2f(8, 8);
+  glVertex3f(5.0f, 0.0f, -5.0f);
+  glTexCoord2f(0, 8);
+  glVertex3f(-5.0f, 0.0f, -5.0f);
+  glEnd();
+  ShaderManager::Use(nullptr);
+  glPopMatrix();
+  glEnable(GL_TEXTURE_2D);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+}
+
+// Where the logo picture has any alpha, in texture coordinates, widened by 16 texels: the band
+// quad changes no pixel outside it, and the filtering of the mipmap levels the band samples
+// reaches no further. Read back once: the picture never changes.
+void OctopusScene::FindLogoBox() {
+  const Texture* logo = TextureManager::GetTexure("vesperine.png");
+  std::vector<unsigned char> rgba(size_t(logo->width) * size_t(logo->height) * 4);
+  TextureManager::Bind("vesperine.png", 0);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  int x0 = logo->width, y0 = logo->height, x1 = -1, y1 = -1;
+  for (int y = 0; y < logo->height; ++y) {
+    for (int x = 0; x < logo->width; ++x) {
+      if (rgba[(size_t(y) * size_t(logo->width) + size_t(x)) * 4 + 3] == 0) continue;
+      x0 = std::min(x0, x);
+      x1 = std::max(x1, x);
+      y0 = std::min(y0, y);
+      y1 = std::max(y1, y);
+    }
+  }
+  if (x1 < 0) {
+    logoBox_ = {0, 0, 0, 0};  // nothing to draw
+    return;
+  }
+  constexpr int kMargin = 16;
+  logoBox_.s0 = std::max(0.0f, float(x0 - kMargin) / float(logo->width));
+  logoBox_.t0 = std::max(0.0f, float(y0 - kMargin) / float(logo->height));
+  logoBox_.s1 = std::min(1.0f, float(x1 + 1 + kMargin) / float(logo->width));
+  logoBox_.t1 = std::min(1.0f, float(y1 + 1 + kMargin) / float(logo->height));
+}
+
+// The group logo over the whole band, unflipped, as opaque as its event has run. Only the part
+// of the band quad where the picture has alpha is drawn (the whole quad for the reference), and
+// nothing while it is fully transparent. Blending stays on.
+void OctopusScene::DrawLogo() {
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glEnable(GL_TEXTURE_2D);
+  const float a = EventProgress(logoEvent, int32_t(currentTime));
+  if (!found.logo || a <= 0.0f) return;
+  TextureManager::Bind("vesperine.png", 0);
+  glColor4f(1.0f, 1.0f, 1.0f, a);
+  if (referenceDrawing) {
+    DrawScreenQuad(false, false, 0.0f, 0.0f);
+    return;
+  }
+  if (logoBox_.s1 <= logoBox_.s0 || logoBox_.t1 <= logoBox_.t0) return;
+  // the screen quad's corner (x, y) samples (x, y): y runs down the band from t = 0
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_DEPTH_TEST);
+  SetOrtho2D(1.0f, 1.0f);
+  glBegin(GL_QUADS);
+  glTexCoord2f(logoBox_.s0, logoBox_.t0);
+  glVertex2f(logoBox_.s0, logoBox_.t0);
+  glTexCoord2f(logoBox_.s1, logoBox_.t0);
+  glVertex2f(logoBox_.s1, logoBox_.t0);
+  glTexCoord2f(logoBox_.s1, logoBox_.t1);
+  glVertex2f(logoBox_.s1, logoBox_.t1);
+  glTexCoord2f(logoBox_.s0, logoBox_.t1);
+  glVertex2f(logoBox_.s0, logoBox_.t1);
+  glEnd();
+  glEnable(GL_DEPTH_TEST);  // as the screen quad leaves it
+}
+
+// Without its render targets the scene draws straight onto the band: squares and the octopus
+// added on, no floor, glow or filter; the roll and the logo as usual.
+void OctopusScene::RenderWithoutTargets(float strobe, float power) {
+  SetLetterbox();
+  if (turnPhase != 0.0f) DrawSquares(power);
+  additiveBalls_ = true;  // the window has no alpha channel to composite the balls with
+  glPushMatrix();
+  DrawOctopus(2.0f, strobe);
+  glPopMatrix();
+  additiveBalls_ = false;
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  if (currentTime > kCreditsStart) CreditsRoll(*this);
+  DrawLogo();
+}
+
+// --- Frame ---
+
+void OctopusScene::Render() {
+  // 1. strobe
+  const float strobe = Strobe();
+
+  // 2. music power: the glow and the squares swell with it
+  float spectrum[MusicSystem::kSpectrumSize];
+  MusicSystem::GetSpectrum(spectrum);
+  const float power = MusicPower(spectrum);
+
+  BuildBalls();
+
+  // 3. whole window
+  ClearWholeWindow();
+  if (!found.targets) {
+    RenderWithoutTargets(strobe, power);
+    return;
+  }
+
+  // 4. the octopus and, once turned, the squares, over alpha 0
+  BindTarget("FBOFullScreen");
+  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  if (turnPhase != 0.0f) DrawSquares(power);
+  glPushMatrix();
+  DrawOctopus(2.0f, strobe);
+  glPopMatrix();
+  UnbindTarget();
+
+  // 5. the copy the floor reflects: 2 units lower, over opaque black, so the balls only lower
+  //    the alpha and the picture carries the octopus as a mask (alpha = 1 - coverage). The mask
+  //    is all the floor reads, so only alpha is written and the colour stays black.
+  BindTarget("FBOFullScreen_2");
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+  glPushMatrix();
+  DrawOctopus(-2.0f, strobe);
+  glPopMatrix();
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  UnbindTarget();
+
+  // 6. glow, into "FBO256_2"
+  PostProcess::Blur("FBOFullScreen", ConfigManager::GetInt("BlurPasses"), 0.02f, 0.025f, 0.89f);
+
+  // 7. floor (which clears the target first), the sharp octopus over it, the glow as bright as
+  //    the music is loud
+  BindTarget("FBOFullScreen_3");
+  DrawFloor(strobe);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  TextureManager::Bind("FBOFullScreen", 0);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  glBlendFunc(GL_ONE, GL_ONE);
+  glColor3f(power, power, power);
+  TextureManager::Bind("FBO256_2", 0);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  UnbindTarget();
+  glDisable(GL_BLEND);
+
+  // 8. letterbox band; nothing has drawn on the window since step 3 cleared it
+  SetLetterbox();
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+
+  // 9. through the tv filter
+  TextureManager::Bind("FBOFullScreen_3", 0);
+  ShaderManager::Use(tvProgram);
+  ShaderManager::SetUniform1f(tvProgram, "time", float(currentTime));
+  ShaderManager::SetUniform1f(tvProgram, "flash", 1.0f);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  ShaderManager::Use(nullptr);
+
+  // 10. the closing object's credits
+  if (currentTime > kCreditsStart) CreditsRoll(*this);
+
+  // 11. the group logo
+  DrawLogo();
+}

@@ -1,0 +1,91 @@
+// A bluish octopus of glowing ball chains swimming in place above a honeycomb floor that mirrors
+// it, with faint squares that drift sideways and swell with the music, a glow as bright as the
+// music is loud, the tv filter and the group logo. Registered twice: the second object closes
+// the demo and lays the credits roll over its picture.
+// Its Init reseeds the shared generator, so both objects hold the same octopus and squares.
+// It does NOT own the credits roll's state, which is process-wide (credits_roll.h).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/camera.h"
+#include "core/scene.h"
+#include "geometry/float3.h"
+#include "geometry/tentacle.h"
+
+struct ShaderProgram;
+
+struct FloatingSquare {
+  Float3 position;  // x in (-20, 20), y in (0, 8), z in (-30, -10)
+  float spin;       // degrees about (1, 1, 1)
+  float pulse;      // 0..1: how much the music swells it
+
+  // One step sideways, wrapping at +-20; `turned` runs it the other way.
+  void Step(bool turned);
+};
+
+struct Octopus {
+  std::vector<Tentacle> tentacles;  // 12
+};
+
+class OctopusScene : public Scene {
+ public:
+  static constexpr uint32_t kSeed = 2537077822u;  // the creature's shape
+  static constexpr int kTentacles = 12;
+  static constexpr int kSquares = 100;
+  static constexpr int kBallsPerTentacle = 97;
+  static constexpr float kTurnedPhase = 3.14159f;
+  static constexpr uint32_t kCreditsStart = 148001;  // the roll is drawn after this clock
+
+  int Init() override;
+  void Update() override;
+  void Render() override;
+
+  // 50000 during the lit half of the strobe's ~63 ms square wave, strictly inside its event;
+  // 0 otherwise.
+  float Strobe() const;
+  // The music level the glow and the squares follow: the mean of spectrum values 0..510, x 100.
+  static float MusicPower(const float* spectrum);
+
+  // --- Simulation state, readable by tests ---
+  ShaderProgram* floorProgram = nullptr;  // "reflex"
+  ShaderProgram* tvProgram = nullptr;     // "tv"
+  Event* turnEvent = nullptr;             // "OctopusCh"
+  Event* strobeEvent = nullptr;           // "OctopusDel"
+  Event* logoEvent = nullptr;             // "OctopusLogo"
+  float turnPhase = 0.0f;                 // kTurnedPhase for good once the turn event began
+  float lastStepTime = 0.0f;              // ms, last step of the squares
+  Camera camera;
+  Octopus creature;
+  std::vector<FloatingSquare> squares;
+
+  // What Init found: a missing image or target was logged once there, and the pass that needs
+  // it draws a plainer picture instead.
+  struct Found {
+    bool ball = false, square = false, honeycomb = false, normals = false, logo = false;
+    bool credits = false;  // "creditos.jpg"
+    bool targets = false;  // every render target the frame draws through
+  };
+  Found found;
+
+  // The tentacles' program, shared by both objects.
+  static ShaderProgram* tentacleProgram;  // "octopus"
+
+ private:
+  void DrawOctopus(float level, float strobe);
+  void DrawTentacleBalls();
+  void DrawSquares(float power);
+  void DrawFloor(float strobe);
+  void BuildBalls();
+  void RenderWithoutTargets(float strobe, float power);
+  void FindLogoBox();
+  void DrawLogo();
+
+  bool additiveBalls_ = false;       // only without targets: the window has no alpha to blend with
+  std::vector<float> ballVertices_;    // the balls of this frame: s, t, x, y, z per corner
+  std::vector<float> squareVertices_;  // the squares, the same way
+  struct {
+    float s0 = 0, t0 = 0, s1 = 1, t1 = 1;
+  } logoBox_;  // where the logo picture has alpha, texture coordinates
+};

@@ -1,0 +1,458 @@
+// The capture tool as a person runs it: short captures on the (virtual) display, read back with
+// FFmpeg's libraries here, never by a player or probe program. Frames that matter are kept as
+// PNG in build/test-artifacts for a person to look at.
+#include <gtest/gtest.h>
+#include <IL/il.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "capture_plan.h"
+#include "core/frame_image.h"
+#include "core/messages.h"
+#include "core/system.h"
+#include "music/audio_output.h"
+#include "resources/config_manager.h"
+#include "test_util.h"
+#include "tools/capture/mp4_reader.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr double kFps = 30.0;
+constexpr int kWidth = 640, kHeight = 360;  // display row 0's band
+
+// --- Running the tool ---
+
+// Starts a tool (the capture unless told) with its stdout and stderr going to `log`.
+pid_t Spawn(const std::vector<std::string>& args, const fs::path& log, const char* tool = CAPTURE_TOOL) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    FILE* out = std::fopen(log.c_str(), "w");
+    if (out) {
+      dup2(fileno(out), STDOUT_FILENO);
+      dup2(fileno(out), STDERR_FILENO);
+    }
+    std::vector<char*> argv{const_cast<char*>(tool)};
+    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(tool, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// The exit status, or 128 + the signal that ended it.
+int Wait(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+struct Result {
+  int status;
+  std::string output;
+};
+
+Result Capture(const std::vector<std::string>& args, const fs::path& folder) {
+  const fs::path log = folder / "capture.log";
+  const int status = Wait(Spawn(args, log));
+  return {status, testutil::ReadText(log)};
+}
+
+class Scratch {
+ public:
+  Scratch() {
+    char pattern[] = "/tmp/capture-test-XXXXXX";
+    path_ = mkdtemp(pattern);
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+  std::string operator/(const char* name) const { return (path_ / name).string(); }
+
+ private:
+  fs::path path_;
+};
+
+// --- What the demo and its music say ---
+
+const Event& ReleaseEvent(const char* name) {
+  static bool loaded = ConfigManager::Load(DEMO_RELEASE_DIR "/config.dat");
+  EXPECT_TRUE(loaded);
+  const Event* event = System::GetEvent(name);
+  if (!event) ADD_FAILURE() << "config.dat has no event " << name;
+  static const Event none{0, 0};
+  return event ? *event : none;
+}
+
+const music::Track& Music() {
+  static music::Track track;
+  if (track.Frames() == 0) {
+    music::StartDecoderLibrary();
+    EXPECT_TRUE(music::DecodeMp3(DEMO_RELEASE_DIR "/data/music.mp3", &track));
+  }
+  return track;
+}
+
+// Where the presentation of a stream ends, in s.
+double AudioEnd(const mp4test::Contents& c) { return c.audioStart + c.audioDuration; }
+
+void SavePicture(const mp4test::Contents& c, size_t index, const std::string& name) {
+  RgbImage image(c.width, c.height);
+  image.pixels = mp4test::ToRgb(c.pictures[index], c.width, c.height);
+  const fs::path folder = fs::path(DEMO_RELEASE_DIR).parent_path() / "test-artifacts";
+  fs::create_directories(folder);
+  EXPECT_TRUE(WritePng(image, (folder / name).string()));
+}
+
+// --- Two seconds around the tunnel's flash, at row 0 and 30 fps ---
+
+// The flash and the music's hit under it are clock-driven: the scene need not be played from
+// its start for them, so this capture skips the warm-up (the warm-up has its own test). One
+// capture serves three checks; ctest runs every test in a process of its own.
+class FlashCapture : public ::testing::Test {
+ protected:
+  static constexpr uint32_t kFrom = 44000, kTo = 46000;
+
+  void SetUp() override {
+    ilInit();
+    const std::string out = scratch_ / "flash.mp4";
+    const Result run = Capture({"--mode", "0", "--fps", "30", "--from", std::to_string(kFrom), "--to",
+                                std::to_string(kTo), "--no-warm-up", "--out", out},
+                               scratch_.path());
+    ASSERT_EQ(run.status, 0) << run.output;
+    contents_ = mp4test::ReadMp4(out);
+    ASSERT_EQ(contents_.error, "");
+  }
+  static int64_t FirstFrame() { return capture::FirstFrameAtOrAfter(kFrom, kFps); }
+  static uint32_t ClockOf(size_t picture) { return capture::GridTime(FirstFrame() + int64_t(picture), kFps); }
+
+  void ExpectStreamsOfTheStretchWithTheFlashWhereTheClockSaysItIs();
+  void ExpectThePictureIsTheBandOfTheWindowUpright();
+  void ExpectTheSoundLinesUpWithTheMusicAndTheHitWithTheFlash();
+
+  Scratch scratch_;
+  mp4test::Contents contents_;
+};
+
+TEST_F(FlashCapture, TwoSecondsAroundTheTunnelFlash) {
+  ExpectStreamsOfTheStretchWithTheFlashWhereTheClockSaysItIs();
+  if (HasFatalFailure()) return;
+  ExpectThePictureIsTheBandOfTheWindowUpright();
+  ExpectTheSoundLinesUpWithTheMusicAndTheHitWithTheFlash();
+}
+
+// H.264 and AAC of the band for the whole stretch, white exactly where the clock is in the flash.
+void FlashCapture::ExpectStreamsOfTheStretchWithTheFlashWhereTheClockSaysItIs() {
+  const mp4test::Contents& c = contents_;
+  EXPECT_EQ(c.streams, 2);
+  EXPECT_EQ(c.videoCodec, "h264");
+  EXPECT_EQ(c.pixelFormat, "yuv420p");
+  EXPECT_EQ(c.width, kWidth);
+  EXPECT_EQ(c.height, kHeight);
+  EXPECT_DOUBLE_EQ(c.frameRate, kFps);
+  EXPECT_EQ(c.audioCodec, "aac");
+  EXPECT_EQ(c.sampleRate, Music().rate);
+  EXPECT_EQ(c.channels, 2);
+
+  // 60 frames, one every 1/30 s from 0, and both streams end at 2 s
+  ASSERT_EQ(c.pictures.size(), 60u);
+  for (size_t i = 0; i < c.pictures.size(); ++i) ASSERT_NEAR(c.pictures[i].time, double(i) / kFps, 1e-6) << i;
+  EXPECT_NEAR(c.videoDuration, 2.0, 1e-6);
+  EXPECT_NEAR(c.audioStart, 0.0, 0.025);  // up to the encoder's priming, cut by the edit list
+  EXPECT_NEAR(AudioEnd(c), 2.0, 0.001);
+  EXPECT_GE(double(c.left.size()) / c.sampleRate + c.audioStart, 2.0);
+
+  // white exactly on the frames whose clock lies inside the event, and not one frame more
+  const Event& flash = ReleaseEvent("TunnelFlash");
+  int white = 0;
+  for (size_t i = 0; i < c.pictures.size(); ++i) {
+    const int32_t clock = int32_t(ClockOf(i));
+    const bool inFlash = clock > flash.start && clock < flash.start + flash.duration;
+    const double luma = c.pictures[i].MeanLuma();
+    if (inFlash) {
+      ++white;
+      EXPECT_GT(luma, 230.0) << "frame " << i << " at " << clock << " ms should be white";
+      if (white == 1) {
+        SavePicture(c, i - 1, "capture_before_flash.png");
+        SavePicture(c, i, "capture_flash.png");
+      }
+    } else {
+      EXPECT_LT(luma, 120.0) << "frame " << i << " at " << clock << " ms should not be white";
+    }
+  }
+  EXPECT_GE(white, 5);  // 200 ms at 30 fps
+}
+
+// The picture is the window's 16:9 band, upright, without the bars: the first frame matches the
+// frame renderer's picture of the same moment (both start the scene there) inside the bars, up
+// to what the encoding loses; the same picture upside down, or the band shifted, would not.
+void FlashCapture::ExpectThePictureIsTheBandOfTheWindowUpright() {
+  const fs::path log = scratch_.path() / "render-frames.log";
+  ASSERT_EQ(Wait(Spawn({"--fps", "0", "--out", scratch_.path().string(), std::to_string(kFrom)}, log,
+                       RENDER_FRAMES_TOOL)),
+            0)
+      << testutil::ReadText(log);
+  ILuint id = 0;
+  ilGenImages(1, &id);
+  ilBindImage(id);
+  ilEnable(IL_ORIGIN_SET);
+  ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
+  const std::string png = (scratch_.path() / ("frame_" + std::to_string(kFrom) + ".png")).string();
+  ASSERT_TRUE(ilLoadImage(png.c_str()) && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) << png;
+  ASSERT_EQ(ilGetInteger(IL_IMAGE_WIDTH), kWidth);
+  ASSERT_EQ(ilGetInteger(IL_IMAGE_HEIGHT), 480);
+  const uint8_t* window = ilGetData();  // rows top to bottom, the band between 60-row bars
+
+  const std::vector<uint8_t> picture = mp4test::ToRgb(contents_.pictures[0], kWidth, kHeight);
+  auto difference = [&](bool flipped, int shift) {
+    double sum = 0;
+    for (int y = 0; y < kHeight; ++y) {
+      const int row = 60 + shift + (flipped ? kHeight - 1 - y : y);
+      for (int x = 0; x < kWidth * 3; ++x) {
+        sum += std::abs(int(picture[size_t(y) * kWidth * 3 + x]) - int(window[size_t(row) * kWidth * 3 + x]));
+      }
+    }
+    return sum / (double(kWidth) * kHeight * 3);
+  };
+  const double upright = difference(false, 0);
+  ilDeleteImages(1, &id);
+  EXPECT_LT(upright, 2.0);
+  EXPECT_GT(difference(true, 0), 3.0 * upright);
+  EXPECT_GT(difference(false, 8), 2.0 * upright);
+}
+
+// The track is the music of the same stretch: it lines up with the decoded music file (as the
+// clock plays it) to within a millisecond, and the hit under the flash sounds within one frame of
+// the first white frame.
+void FlashCapture::ExpectTheSoundLinesUpWithTheMusicAndTheHitWithTheFlash() {
+  const mp4test::Contents& c = contents_;
+  const music::Track& track = Music();
+  ASSERT_GT(track.Frames(), 0);
+  const int rate = c.sampleRate;
+  const int64_t musicStart = capture::AudioFrameOf(FirstFrame(), kFps, rate);  // music frame at time 0
+  const int64_t zero = std::llround(-c.audioStart * rate);                    // decoded sample at time 0
+  auto captured = [&](int64_t i) { return double(c.left[size_t(zero + i)]); };
+  auto music = [&](int64_t i) { return double(track.samples[size_t(2 * (musicStart + i))]) / 32768.0; };
+
+  // cross-correlation over 1.6 s, lags up to 10 ms either way
+  const int64_t from = rate / 5, to = rate * 9 / 5, maxLag = rate / 100;
+  ASSERT_LT(size_t(zero + to + maxLag), c.left.size());
+  int64_t bestLag = 0;
+  double best = -1.0;
+  for (int64_t lag = -maxLag; lag <= maxLag; ++lag) {
+    double sum = 0, a = 0, b = 0;
+    for (int64_t i = from; i < to; ++i) {
+      sum += captured(i) * music(i + lag);
+      a += captured(i) * captured(i);
+      b += music(i + lag) * music(i + lag);
+    }
+    const double r = sum / std::sqrt(a * b);
+    if (r > best) {
+      best = r;
+      bestLag = lag;
+    }
+  }
+  EXPECT_GT(best, 0.9) << "the track does not resemble the music at all";
+  EXPECT_LE(std::abs(double(bestLag)) * 1000.0 / rate, 1.0) << "lag " << bestLag << " samples";
+
+  // the onset: the 2 ms window whose loudness jumps most over the 20 ms before it, within 150 ms
+  // of the event's time
+  const Event& flash = ReleaseEvent("TunnelFlash");
+  const double eventTime = double(flash.start - int32_t(ClockOf(0))) / 1000.0;
+  const int64_t window = rate / 500;
+  auto loudness = [&](int64_t start) {
+    double sum = 0;
+    for (int64_t i = start; i < start + window; ++i) {
+      const size_t at = size_t(zero + i);
+      sum += double(c.left[at]) * c.left[at] + double(c.right[at]) * c.right[at];
+    }
+    return std::sqrt(sum / double(2 * window));
+  };
+  double onset = -1, strongest = 0;
+  for (int64_t start = std::llround((eventTime - 0.15) * rate); start < std::llround((eventTime + 0.15) * rate);
+       start += window) {
+    double before = 0;
+    for (int w = 1; w <= 10; ++w) before += loudness(start - w * window);
+    const double jump = loudness(start) / (before / 10.0 + 1e-6);
+    if (jump > strongest) {
+      strongest = jump;
+      onset = double(start) / rate;
+    }
+  }
+  EXPECT_GT(strongest, 3.0) << "no hit near the flash";
+  const auto firstWhite = std::find_if(c.pictures.begin(), c.pictures.end(),
+                                       [](const mp4test::Picture& p) { return p.MeanLuma() > 230.0; });
+  ASSERT_NE(firstWhite, c.pictures.end());
+  EXPECT_LE(std::abs(firstWhite->time - onset), 1.0 / kFps)
+      << "flash at " << firstWhite->time << " s, hit at " << onset << " s";
+}
+
+// --- Starting inside a scene ---
+
+// Lossless captures decode to exactly the pictures rendered. A stretch that starts inside the
+// tunnel plays the tunnel from its start first, so its frames are those of a capture that began
+// with the tunnel; without the warm-up they are not.
+TEST(CaptureWarmUp, StretchInsideASceneHoldsTheFramesOfACaptureFromTheSceneStart) {
+  Scratch scratch;
+  auto run = [&](const char* name, const char* from, bool warmUp) {
+    std::vector<std::string> args = {"--mode", "0", "--fps", "30", "--quality", "0", "--from", from,
+                                     "--to",   "35100", "--out", scratch / name};
+    if (!warmUp) args.push_back("--no-warm-up");
+    const Result result = Capture(args, scratch.path());
+    EXPECT_EQ(result.status, 0) << result.output;
+    return mp4test::ReadMp4(scratch / name);
+  };
+  const mp4test::Contents whole = run("tunnel.mp4", "34623", true);
+  const mp4test::Contents warm = run("warm.mp4", "34900", true);
+  const mp4test::Contents cold = run("cold.mp4", "34900", false);
+  const size_t offset = size_t(capture::FirstFrameAtOrAfter(34900, kFps) - capture::FirstFrameAtOrAfter(34623, kFps));
+  ASSERT_EQ(whole.pictures.size(), 14u);
+  ASSERT_EQ(warm.pictures.size(), 6u);
+  ASSERT_EQ(cold.pictures.size(), 6u);
+
+  int coldDiffers = 0;
+  for (size_t i = 0; i < warm.pictures.size(); ++i) {
+    const mp4test::Picture& expected = whole.pictures[offset + i];
+    EXPECT_TRUE(warm.pictures[i].y == expected.y && warm.pictures[i].u == expected.u &&
+                warm.pictures[i].v == expected.v)
+        << "frame " << i;
+    if (cold.pictures[i].y != expected.y) ++coldDiffers;
+  }
+  EXPECT_GT(coldDiffers, 0) << "the warm-up made no difference, so this test shows nothing";
+}
+
+// --- Interrupting ---
+
+// The file plays while it grows, and Ctrl-C ends it with every frame done: the file then holds
+// exactly that many pictures and sound to the same time, and nothing else is left behind.
+// At 10 fps a fragment (a keyframe every second) holds 10 frames; the stretch is long enough
+// that a fast machine is still capturing when the first fragment can be read.
+TEST(CaptureInterrupt, CtrlCLeavesAFileThatReadsToTheFrameReached) {
+  Scratch scratch;
+  const std::string out = scratch / "cut.mp4";
+  const fs::path log = scratch.path() / "capture.log";
+  const pid_t pid = Spawn({"--mode", "0", "--fps", "10", "--from", "36000", "--to", "56000", "--no-warm-up",
+                           "--out", out},
+                          log);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  mp4test::Contents growing;
+  int early = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    growing = mp4test::ReadMp4(out, false);
+    if (growing.pictures.size() >= 10) break;
+    if (waitpid(pid, &early, WNOHANG) == pid) FAIL() << "the capture ended early:\n" << testutil::ReadText(log);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  }
+  kill(pid, SIGINT);
+  const int status = Wait(pid);
+  const std::string output = testutil::ReadText(log);
+  ASSERT_GE(growing.pictures.size(), 10u) << "nothing playable while the file was written";
+  ASSERT_EQ(status, 128 + SIGINT) << output;
+
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(output, match, std::regex("interrupted after (\\d+) of 200 frames"))) << output;
+  const size_t reached = size_t(std::stoul(match[1]));
+  EXPECT_GE(reached, growing.pictures.size());
+  EXPECT_LT(reached, 200u);
+
+  const mp4test::Contents c = mp4test::ReadMp4(out);
+  EXPECT_EQ(c.error, "");
+  EXPECT_EQ(c.pictures.size(), reached);
+  EXPECT_NEAR(AudioEnd(c), double(reached) / 10.0, 0.001);
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(scratch.path())) files.push_back(entry.path().filename());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"capture.log", "cut.mp4"}));
+}
+
+// --- Without music ---
+
+TEST(CaptureWithoutMusic, WritesASilentTrackAndSaysSo) {
+  Scratch scratch;
+  // a release folder with everything but the music
+  const fs::path release = scratch.path() / "release";
+  fs::create_directories(release / "data");
+  for (const fs::path& item : {fs::path("config.dat"), fs::path("data/images"), fs::path("data/shaders"),
+                               fs::path("data/ico.q3d")}) {
+    fs::create_symlink(fs::path(DEMO_RELEASE_DIR) / item, release / item);
+  }
+  const std::string out = scratch / "silent.mp4";
+  const Result run = Capture({"--release", release.string(), "--mode", "0", "--fps", "30", "--to", "200", "--out", out},
+                             scratch.path());
+  ASSERT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("the audio track is silent"), std::string::npos) << run.output;
+  EXPECT_NE(testutil::ReadText(release / "demo.log").find(Messages::kLogMusicNotLoaded), std::string::npos);
+
+  const mp4test::Contents c = mp4test::ReadMp4(out);
+  EXPECT_EQ(c.pictures.size(), 6u);
+  EXPECT_EQ(c.audioCodec, "aac");
+  EXPECT_NEAR(AudioEnd(c), 0.2, 0.001);
+  ASSERT_FALSE(c.left.empty());
+  float loudest = 0;
+  for (size_t i = 0; i < c.left.size(); ++i) loudest = std::max({loudest, std::abs(c.left[i]), std::abs(c.right[i])});
+  EXPECT_LT(loudest, 1e-4f);
+}
+
+// --- Bad options ---
+
+TEST(CaptureOptions, BadOptionsGetOneClearLineAndNoFile) {
+  Scratch scratch;
+  const std::string out = scratch / "never.mp4";
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  const Case cases[] = {
+      {{"--mode", "10"}, "--mode 10 is not a display-mode row (0..9)"},
+      {{"--mode", "-1"}, "--mode -1 is not a display-mode row"},
+      {{"--mode", "eight"}, "--mode eight is not a display-mode row"},
+      {{"--mode", "6"}, "1680x945 picture; H.264 in yuv420p needs an even width and height"},
+      {{"--fsaa", "4"}, "--fsaa 4 is not an anti-aliasing row (0..3)"},
+      {{"--fps", "0"}, "--fps 0 is not a frame rate"},
+      {{"--fps", "-30"}, "--fps -30 is not a frame rate"},
+      {{"--fps", "thirty"}, "--fps thirty is not a frame rate"},
+      {{"--fps", "1000"}, "--fps 1000 is not a frame rate"},
+      {{"--from", "-1"}, "the range -1..180000 ms is not a stretch of the demo"},
+      {{"--to", "180001"}, "the range 0..180001 ms is not a stretch of the demo"},
+      {{"--from", "5000", "--to", "5000"}, "the range 5000..5000 ms is not a stretch of the demo"},
+      {{"--from", "1.5"}, "--from takes whole milliseconds, not '1.5'"},
+      {{"--fps", "1", "--from", "100", "--to", "900"}, "no frame of a 1 fps grid falls in 100..900 ms"},
+      {{"--quality", "52"}, "--quality 52 is not a constant rate factor (0..51)"},
+      {{"--out", "/no/such/folder/x.mp4"}, "cannot write /no/such/folder/x.mp4: No such file or directory"},
+      {{"--out", scratch.path().string()}, "it is a folder"},
+      {{"--speed", "2"}, "'--speed' is not an option (see --help)"},
+      {{"--mode"}, "--mode needs a value"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--out", out};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    SCOPED_TRACE(c.says);
+    const Result run = Capture(args, scratch.path());
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    EXPECT_EQ(run.output.rfind("capture: ", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  const Result help = Capture({"--help"}, scratch.path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("usage: capture"), std::string::npos);
+}
+
+}  // namespace

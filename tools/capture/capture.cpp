@@ -1,0 +1,363 @@
+// capture: plays the demo on a hidden window driven by the offline music clock, like
+// render-frames, and writes every frame of a steady rate into an MP4 file (H.264 and AAC) with
+// the music of the same stretch, so a hit in the music and the frame it drives land together.
+// The video holds the display mode's 16:9 picture band, without the black bars.
+//
+// Frames lie on the whole demo's grid and a capture that starts inside a scene first renders
+// that scene from its own first frame (not written), so a part holds the same frames as a
+// whole-demo capture. Ctrl-C or SIGTERM ends the file cleanly with the frames done.
+#include <GL/glew.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "capture_plan.h"
+#include "core/launch_settings.h"
+#include "core/offline_player.h"
+#include "core/system.h"
+#include "encode_thread.h"
+#include "music/music_system.h"
+#include "progress.h"
+
+namespace {
+
+constexpr int kFallbackSampleRate = 44100;  // the silent track's, when there is no music
+
+struct Options {
+  std::string release = DEMO_RELEASE_DIR;
+  int mode = 8;          // "1280x720  (16:9)"
+  int fsaaRow = 3;       // "No FSAA": the same pixels on every run
+  double fps = 60.0;
+  long from = 0;         // ms of the clock
+  long to = long(capture::kDemoEnd);
+  std::string out = "morvane.mp4";
+  int quality = 18;
+  bool warmUp = true;    // play the first frame's scene from its start, unwritten
+};
+
+void PrintHelp() {
+  std::puts(
+      "usage: capture [options]\n"
+      "\n"
+      "Plays the demo on a hidden window, without the dialog and without a sound device, and\n"
+      "writes every frame of a steady rate with the music of the same stretch into an MP4 file\n"
+      "(H.264 yuv420p at constant quality, AAC). The video is the display mode's 16:9 picture,\n"
+      "without the black bars. The file plays while it is written; Ctrl-C ends it cleanly.\n"
+      "\n"
+      "  --mode ROW      display-mode row 0..9 of the launch dialog (default 8: 1280x720;\n"
+      "                  0 gives 640x360, 9 gives 1920x1080; row 6's band is 945 rows, odd, so\n"
+      "                  it cannot be captured)\n"
+      "  --fsaa ROW      anti-aliasing row 0..3 (default 3: none)\n"
+      "  --fps N         frames per second (default 60; at most 240)\n"
+      "  --from MS       start of the stretch, ms of the music clock (default 0)\n"
+      "  --to MS         its end, not included (default 180000, the end of the demo)\n"
+      "  --out FILE      the MP4 file (default morvane.mp4)\n"
+      "  --quality N     x264 constant rate factor: 0 lossless, 18 (default) near transparent,\n"
+      "                  23 smaller, up to 51\n"
+      "  --no-warm-up    start the first frame's scene at --from instead of playing it from\n"
+      "                  its start: quicker, and the clock-driven effects (fades, flashes,\n"
+      "                  the music) are the same, but stepped motion differs from the demo's\n"
+      "  --release DIR   release folder to run in (default: this build's)\n"
+      "\n"
+      "Frame k shows the clock at round(k * 1000 / fps) ms of the whole demo; a stretch starting\n"
+      "inside a scene first plays that scene from its start without writing it, so its frames\n"
+      "are those of a whole-demo capture. The demo's own log goes to demo.log in the release\n"
+      "folder. Exit status: 0 done, 1 failed, 2 bad options, 128 + signal when interrupted.");
+}
+
+// --- Options ---
+
+bool ParseLong(const char* text, long* value) {
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  if (errno != 0 || end == text || *end != '\0') return false;
+  *value = v;
+  return true;
+}
+
+bool ParseDouble(const char* text, double* value) {
+  char* end = nullptr;
+  errno = 0;
+  const double v = std::strtod(text, &end);
+  if (errno != 0 || end == text || *end != '\0') return false;
+  *value = v;
+  return true;
+}
+
+// The one line that says what is wrong; false for a bad option. `help` is set for --help.
+bool Parse(int argc, char** argv, Options* o, bool* help, std::string* problem) {
+  *help = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      *help = true;
+      return true;
+    }
+    if (arg == "--no-warm-up") {
+      o->warmUp = false;
+      continue;
+    }
+    const bool known = arg == "--mode" || arg == "--fsaa" || arg == "--fps" || arg == "--from" || arg == "--to" ||
+                       arg == "--out" || arg == "--quality" || arg == "--release";
+    if (!known) {
+      *problem = "'" + arg + "' is not an option (see --help)";
+      return false;
+    }
+    if (i + 1 >= argc) {
+      *problem = arg + " needs a value";
+      return false;
+    }
+    const char* v = argv[++i];
+    long number = 0;
+    if (arg == "--mode") {
+      if (!ParseLong(v, &number) || number < 0 || number >= kDisplayModeCount) {
+        *problem = "--mode " + std::string(v) + " is not a display-mode row (0.." +
+                   std::to_string(kDisplayModeCount - 1) + ")";
+        return false;
+      }
+      o->mode = int(number);
+    } else if (arg == "--fsaa") {
+      if (!ParseLong(v, &number) || number < 0 || number >= kFsaaChoiceCount) {
+        *problem = "--fsaa " + std::string(v) + " is not an anti-aliasing row (0.." +
+                   std::to_string(kFsaaChoiceCount - 1) + ")";
+        return false;
+      }
+      o->fsaaRow = int(number);
+    } else if (arg == "--fps") {
+      if (!ParseDouble(v, &o->fps) || !(o->fps > 0.0) || o->fps > capture::kMaxFps) {
+        *problem = "--fps " + std::string(v) + " is not a frame rate (above 0, at most 240)";
+        return false;
+      }
+    } else if (arg == "--from" || arg == "--to") {
+      if (!ParseLong(v, arg == "--from" ? &o->from : &o->to)) {
+        *problem = arg + " takes whole milliseconds, not '" + v + "'";
+        return false;
+      }
+    } else if (arg == "--quality") {
+      if (!ParseLong(v, &number) || number < 0 || number > 51) {
+        *problem = "--quality " + std::string(v) + " is not a constant rate factor (0..51)";
+        return false;
+      }
+      o->quality = int(number);
+    } else if (arg == "--out") {
+      o->out = v;
+    } else if (arg == "--release") {
+      o->release = v;
+    }
+  }
+
+  const DisplayMode& mode = kDisplayModes[o->mode];
+  if (mode.width % 2 || mode.letterboxHeight % 2) {
+    *problem = "--mode " + std::to_string(o->mode) + " gives a " + std::to_string(mode.width) + "x" +
+               std::to_string(mode.letterboxHeight) +
+               " picture; H.264 in yuv420p needs an even width and height (choose another row)";
+    return false;
+  }
+  if (o->from < 0 || o->to > long(capture::kDemoEnd) || o->from >= o->to) {
+    *problem = "the range " + std::to_string(o->from) + ".." + std::to_string(o->to) +
+               " ms is not a stretch of the demo (0 <= --from < --to <= 180000)";
+    return false;
+  }
+  if (capture::MakePlan(o->fps, uint32_t(o->from), uint32_t(o->to), {}).Count() < 1) {
+    char text[160];
+    std::snprintf(text, sizeof(text), "no frame of a %g fps grid falls in %ld..%ld ms", o->fps, o->from, o->to);
+    *problem = text;
+    return false;
+  }
+  return true;
+}
+
+// Whether the file can be made, asked before the slow start-up; nothing is created.
+bool CheckWritable(const std::string& path, std::string* problem) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    *problem = "cannot write " + path + ": it is a folder";
+    return false;
+  }
+  if (fs::exists(path, ec)) {
+    if (access(path.c_str(), W_OK) != 0) {
+      *problem = "cannot write " + path + ": " + std::strerror(errno);
+      return false;
+    }
+    return true;
+  }
+  const fs::path folder = fs::path(path).parent_path();
+  if (access(folder.c_str(), W_OK) != 0) {
+    *problem = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+// --- Stopping on a signal ---
+
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int signal) { stopSignal = signal; }
+
+// The first Ctrl-C or SIGTERM ends the capture after the current frame and closes the file;
+// a second one ends the process at once (the file then holds every fragment flushed so far).
+void CatchStopSignals() {
+  struct sigaction action = {};
+  action.sa_handler = OnStopSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESETHAND | SA_RESTART;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+int CountLines(const std::string& path) {
+  std::ifstream in(path);
+  int lines = 0;
+  std::string line;
+  while (std::getline(in, line)) ++lines;
+  return lines;
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // --- Parse ---
+  Options o;
+  bool help = false;
+  std::string problem;
+  if (!Parse(argc, argv, &o, &help, &problem)) {
+    std::fprintf(stderr, "capture: %s\n", problem.c_str());
+    return 2;
+  }
+  if (help) {
+    PrintHelp();
+    return 0;
+  }
+  // the output is relative to where the tool was started, not to the release folder
+  o.out = std::filesystem::absolute(o.out).lexically_normal().string();
+  if (!CheckWritable(o.out, &problem)) {
+    std::fprintf(stderr, "capture: %s\n", problem.c_str());
+    return 2;
+  }
+  if (chdir(o.release.c_str()) != 0) {
+    std::fprintf(stderr, "capture: cannot enter the release folder %s\n", o.release.c_str());
+    return 1;
+  }
+  CatchStopSignals();
+  const auto started = std::chrono::steady_clock::now();
+
+  // --- Start the real system, hidden, on the offline clock ---
+  OfflinePlayer::Settings settings;
+  settings.displayModeRow = o.mode;
+  settings.fsaaRow = o.fsaaRow;
+  settings.fps = 0.0;  // every frame is asked for by the plan below
+  if (!OfflinePlayer::Start(settings)) {
+    std::fprintf(stderr, "capture: the demo did not start; see %s/demo.log\n", o.release.c_str());
+    return 1;
+  }
+  std::vector<capture::SceneWindow> windows;
+  for (const SceneEntry& entry : System::Scenes()) windows.push_back({entry.start, entry.end});
+  if (!o.warmUp) windows.clear();
+  const capture::Plan plan = capture::MakePlan(o.fps, uint32_t(o.from), uint32_t(o.to), windows);
+  int sampleRate = MusicSystem::SampleRate();
+  if (sampleRate == 0) {
+    std::fprintf(stderr,
+                 "capture: no music could be read from data/music.mp3 (see demo.log); the audio track is silent\n");
+    sampleRate = kFallbackSampleRate;
+  }
+  capture::VideoFormat format;
+  format.width = launchSettings.width;
+  format.height = launchSettings.letterboxHeight;
+  format.fps = o.fps;
+  format.quality = o.quality;
+  format.sampleRate = sampleRate;
+
+  // --- Bring the first frame's scene to where a whole-demo capture has it ---
+  if (plan.WarmUpCount() > 0 && !stopSignal) {
+    std::fprintf(stderr, "capture: playing the scene from %u ms up to %u ms first (not written)\n",
+                 capture::GridTime(plan.warmUp, o.fps), capture::GridTime(plan.first, o.fps));
+    capture::Progress progress("warm-up", plan.WarmUpCount());
+    for (int64_t k = plan.warmUp; k < plan.first && !stopSignal; ++k) {
+      OfflinePlayer::PlayTo(capture::GridTime(k, o.fps));
+      progress.Update(k - plan.warmUp + 1);
+    }
+    progress.Finish(plan.first - plan.warmUp);
+  }
+  if (stopSignal) {
+    OfflinePlayer::Stop();
+    std::fprintf(stderr, "capture: interrupted before the first frame; nothing written\n");
+    return 128 + int(stopSignal);
+  }
+
+  // --- Capture: render here, encode on the worker ---
+  capture::EncodeThread encoder;
+  if (!encoder.Start(o.out, format, &problem)) {
+    OfflinePlayer::Stop();
+    std::fprintf(stderr, "capture: %s\n", problem.c_str());
+    return 1;
+  }
+  std::fprintf(stderr, "capture: %lld frames of %dx%d at %g fps, %u to %u ms, into %s\n", (long long)plan.Count(),
+               format.width, format.height, o.fps, capture::GridTime(plan.first, o.fps),
+               capture::GridTime(plan.end, o.fps), o.out.c_str());
+  const auto capturing = std::chrono::steady_clock::now();
+  capture::Progress progress("capture", plan.Count());
+  int64_t submitted = 0;
+  bool writing = true;
+  for (int64_t k = plan.first; k < plan.end && !stopSignal; ++k) {
+    OfflinePlayer::PlayTo(capture::GridTime(k, o.fps));
+    capture::EncodeThread::Slot* slot = encoder.Acquire();
+    if (!slot) {
+      writing = false;
+      break;
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, launchSettings.letterboxOffset, format.width, format.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                 slot->pixels.data());
+    const int64_t audioStart = capture::AudioFrameOf(k, o.fps, sampleRate);
+    slot->audioFrames = int(capture::AudioFrameOf(k + 1, o.fps, sampleRate) - audioStart);
+    slot->audio.resize(size_t(slot->audioFrames) * 2);
+    MusicSystem::ReadFrames(audioStart, slot->audioFrames, slot->audio.data());
+    encoder.Submit(slot);
+    ++submitted;
+    progress.Update(submitted);
+  }
+  const bool finished = encoder.Finish(&problem) && writing;
+  const uint64_t frames = encoder.FramesEncoded();
+  progress.Finish(int64_t(frames));
+  const double captureSeconds = SecondsSince(capturing);
+  OfflinePlayer::Stop();
+
+  // --- Report ---
+  if (!finished) {
+    std::fprintf(stderr, "capture: writing %s failed after %llu frames: %s\n", o.out.c_str(),
+                 (unsigned long long)frames, problem.c_str());
+    return 1;
+  }
+  std::error_code ec;
+  const double megabytes = double(std::filesystem::file_size(o.out, ec)) / 1e6;
+  const double videoSeconds = double(frames) / o.fps;
+  std::fprintf(stderr, "capture: %llu frames, %s of video (%.2f s), %.1f MB, in %s (%.1f ms a frame); %s\n",
+               (unsigned long long)frames, capture::FormatDuration(videoSeconds).c_str(), videoSeconds, megabytes,
+               capture::FormatDuration(SecondsSince(started)).c_str(),
+               1000.0 * captureSeconds / double(std::max<uint64_t>(frames, 1)), o.out.c_str());
+  const int logLines = CountLines("demo.log");
+  if (logLines > 0) std::fprintf(stderr, "capture: demo.log has %d lines\n", logLines);
+  if (stopSignal) {
+    std::fprintf(stderr, "capture: interrupted after %llu of %lld frames; the file holds them\n",
+                 (unsigned long long)frames, (long long)plan.Count());
+    return 128 + int(stopSignal);
+  }
+  return 0;
+}

@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# What capturing costs over rendering: plays the same stretch of the demo at the same size and
+# frame rate with render-frames (rendering only) and with capture (rendering, reading back,
+# encoding and writing), alternately, and prints each run's time a frame and the ratio.
+# Run it on a quiet machine; a busy one shifts both and the ratio less.
+# Usage: capture_bench.sh [build folder] [--mode ROW] [--fps N] [--from MS] [--to MS] [--runs N]
+set -euo pipefail
+build=${1:-build}
+[ $# -gt 0 ] && shift
+mode=8 fps=30 from=44000 to=47000 runs=2
+while [ $# -gt 0 ]; do
+  case $1 in
+    --mode) mode=$2 ;;
+    --fps) fps=$2 ;;
+    --from) from=$2 ;;
+    --to) to=$2 ;;
+    --runs) runs=$2 ;;
+    *) echo "capture_bench: unknown option $1" >&2; exit 2 ;;
+  esac
+  shift 2
+done
+render_frames=$build/tools/render_frames/render-frames
+capture=$build/tools/capture/capture
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# render-frames runs every frame of the grid from --from up to the one time asked for; both
+# tools start the scene at --from, so they draw the same frames
+per_frame() { sed -n 's/.*(\([0-9.]*\) ms a frame).*/\1/p' | tail -n 1; }
+results=""
+for run in $(seq "$runs"); do
+  r=$("$render_frames" --mode "$mode" --fps "$fps" --from "$from" --out "$scratch" $((to - 1)) 2>&1 | per_frame)
+  c=$("$capture" --mode "$mode" --fps "$fps" --from "$from" --to "$to" --no-warm-up --out "$scratch/bench.mp4" 2>&1 |
+      per_frame)
+  echo "run $run: render-frames $r ms a frame, capture $c ms a frame"
+  results="$results$r $c"$'\n'
+done
+echo -n "$results" | awk -v mode="$mode" -v fps="$fps" -v range="$from..$to" '
+  { render += $1; capture += $2; n++ }
+  END { printf "mode %s, %s fps, %s ms: render-frames %.1f ms a frame, capture %.1f ms a frame, capture / render %.3f\n",
+        mode, fps, range, render / n, capture / n, capture / render }'

@@ -1,0 +1,57 @@
+// Encoding beside rendering: the GL thread fills a slot with a frame's pixels and the music that
+// sounds while it shows, and hands it over; a worker thread converts, encodes and writes it
+// while the next frame renders. Only the worker touches the encoders and the file until Finish.
+// It does NOT call GL.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mp4_writer.h"
+
+namespace capture {
+
+class EncodeThread {
+ public:
+  struct Slot {
+    std::vector<uint8_t> pixels;  // BGRA, rows bottom to top, width * 4 bytes each
+    std::vector<int16_t> audio;   // interleaved stereo
+    int audioFrames = 0;
+  };
+
+  ~EncodeThread();
+
+  // Opens the file on the calling thread (so a failure is known at once), then starts the worker.
+  bool Start(const std::string& path, const VideoFormat& format, std::string* error);
+  // A free slot, waiting while every slot is queued or being encoded; null once writing failed.
+  Slot* Acquire();
+  void Submit(Slot* slot);
+  // Encodes what was submitted, drains the encoders and closes the file; false with the reason
+  // when anything failed on the way.
+  bool Finish(std::string* error);
+  uint64_t FramesEncoded();
+
+ private:
+  void Run();
+
+  static constexpr int kSlots = 3;  // one filling, one encoding, one waiting
+  Mp4Writer writer_;
+  VideoFormat format_;
+  std::vector<Slot> slots_;
+  std::thread worker_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Slot*> free_;
+  std::deque<Slot*> queued_;
+  bool closing_ = false;
+  bool failed_ = false;
+  std::string error_;
+  uint64_t encoded_ = 0;
+};
+
+}  // namespace capture

@@ -1,0 +1,234 @@
+#include "mp4_writer.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace capture {
+
+namespace {
+
+std::string AvError(int code) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(code, text, sizeof(text));
+  return text;
+}
+
+bool Fail(std::string* error, const std::string& what, int code = 0) {
+  *error = code ? what + ": " + AvError(code) : what;
+  return false;
+}
+
+// Fragments start at every keyframe and the moov goes first, with no samples in it: each
+// fragment is a self-contained moof + mdat, so a player can open the file while it grows and
+// after an interruption. The moov waits for the first fragment (delay_moov) so that its edit
+// list knows where each stream starts: the AAC encoder's priming samples and the H.264
+// reordering delay are cut there, and sound and picture start together.
+constexpr char kMovFlags[] = "frag_keyframe+empty_moov+default_base_moof+delay_moov";
+// x264 shares the cores with the software renderer: "superfast" keeps a captured frame close to
+// a rendered one on two cores (tools/capture/capture_bench.sh); slower presets make smaller files
+// but hold the renderer back, "ultrafast" makes files a third larger again.
+constexpr char kPreset[] = "superfast";
+constexpr int64_t kAudioBitRate = 192000;
+
+}  // namespace
+
+struct Mp4Writer::State {
+  AVFormatContext* format = nullptr;
+  AVCodecContext* video = nullptr;
+  AVCodecContext* audio = nullptr;
+  AVStream* videoStream = nullptr;
+  AVStream* audioStream = nullptr;
+  SwsContext* converter = nullptr;
+  AVFrame* picture = nullptr;
+  AVFrame* sound = nullptr;
+  AVPacket* packet = nullptr;
+  std::vector<float> pendingLeft, pendingRight;  // audio short of a whole AAC frame
+  int64_t videoPts = 0;
+  int64_t audioPts = 0;
+  bool open = false;
+
+  ~State() {
+    if (format) {
+      if (format->pb) avio_closep(&format->pb);
+      avformat_free_context(format);
+    }
+    avcodec_free_context(&video);
+    avcodec_free_context(&audio);
+    sws_freeContext(converter);
+    av_frame_free(&picture);
+    av_frame_free(&sound);
+    av_packet_free(&packet);
+  }
+
+  // Sends one frame (null: drain) and writes every packet the encoder hands back.
+  bool Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame, std::string* error) {
+    int result = avcodec_send_frame(codec, frame);
+    if (result < 0) return Fail(error, "encoding failed", result);
+    for (;;) {
+      result = avcodec_receive_packet(codec, packet);
+      if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
+      if (result < 0) return Fail(error, "encoding failed", result);
+      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
+      packet->stream_index = stream->index;
+      result = av_interleaved_write_frame(format, packet);  // takes the packet's data
+      if (result < 0) return Fail(error, "cannot write the file", result);
+    }
+  }
+
+  bool EncodePendingAudio(int samples, std::string* error) {
+    int result = av_frame_make_writable(sound);
+    if (result < 0) return Fail(error, "out of memory", result);
+    sound->nb_samples = samples;
+    std::copy_n(pendingLeft.begin(), samples, reinterpret_cast<float*>(sound->data[0]));
+    std::copy_n(pendingRight.begin(), samples, reinterpret_cast<float*>(sound->data[1]));
+    pendingLeft.erase(pendingLeft.begin(), pendingLeft.begin() + samples);
+    pendingRight.erase(pendingRight.begin(), pendingRight.begin() + samples);
+    sound->pts = audioPts;
+    audioPts += samples;
+    return Encode(audio, audioStream, sound, error);
+  }
+};
+
+Mp4Writer::Mp4Writer() : state_(new State) {}
+Mp4Writer::~Mp4Writer() = default;
+
+bool Mp4Writer::Open(const std::string& path, const VideoFormat& f, std::string* error) {
+  State& s = *state_;
+  av_log_set_level(AV_LOG_WARNING);  // the encoders' statistics are not for the viewer
+  int result = avformat_alloc_output_context2(&s.format, nullptr, "mp4", path.c_str());
+  if (result < 0) return Fail(error, "no MP4 muxer in this FFmpeg", result);
+
+  // --- H.264, yuv420p, constant quality, a keyframe (and so a fragment) every second ---
+  const AVCodec* h264 = avcodec_find_encoder_by_name("libx264");
+  if (!h264) h264 = avcodec_find_encoder(AV_CODEC_ID_H264);
+  if (!h264) return Fail(error, "this FFmpeg has no H.264 encoder");
+  s.video = avcodec_alloc_context3(h264);
+  const AVRational rate = av_d2q(f.fps, 1000000);
+  s.video->width = f.width;
+  s.video->height = f.height;
+  s.video->pix_fmt = AV_PIX_FMT_YUV420P;
+  s.video->time_base = av_inv_q(rate);
+  s.video->framerate = rate;
+  s.video->gop_size = std::max(1, int(std::lround(f.fps)));
+  s.video->color_range = AVCOL_RANGE_MPEG;
+  s.video->colorspace = AVCOL_SPC_BT709;
+  s.video->color_primaries = AVCOL_PRI_BT709;
+  s.video->color_trc = AVCOL_TRC_BT709;
+  if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  AVDictionary* options = nullptr;
+  av_dict_set(&options, "preset", kPreset, 0);
+  av_dict_set_int(&options, "crf", f.quality, 0);
+  result = avcodec_open2(s.video, h264, &options);
+  av_dict_free(&options);
+  if (result < 0) return Fail(error, "cannot start the H.264 encoder", result);
+
+  // --- AAC stereo at the music's own rate ---
+  const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
+  if (!aac) return Fail(error, "this FFmpeg has no AAC encoder");
+  s.audio = avcodec_alloc_context3(aac);
+  s.audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
+  s.audio->sample_rate = f.sampleRate;
+  av_channel_layout_default(&s.audio->ch_layout, 2);
+  s.audio->bit_rate = kAudioBitRate;
+  s.audio->time_base = AVRational{1, f.sampleRate};
+  if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+  result = avcodec_open2(s.audio, aac, nullptr);
+  if (result < 0) return Fail(error, "cannot start the AAC encoder", result);
+
+  // --- Streams ---
+  s.videoStream = avformat_new_stream(s.format, nullptr);
+  s.audioStream = avformat_new_stream(s.format, nullptr);
+  if (!s.videoStream || !s.audioStream) return Fail(error, "out of memory");
+  avcodec_parameters_from_context(s.videoStream->codecpar, s.video);
+  s.videoStream->time_base = s.video->time_base;
+  s.videoStream->avg_frame_rate = rate;
+  avcodec_parameters_from_context(s.audioStream->codecpar, s.audio);
+  s.audioStream->time_base = s.audio->time_base;
+
+  // --- Frames handed to the encoders ---
+  s.picture = av_frame_alloc();
+  s.sound = av_frame_alloc();
+  s.packet = av_packet_alloc();
+  if (!s.picture || !s.sound || !s.packet) return Fail(error, "out of memory");
+  s.picture->format = AV_PIX_FMT_YUV420P;
+  s.picture->width = f.width;
+  s.picture->height = f.height;
+  s.sound->format = AV_SAMPLE_FMT_FLTP;
+  s.sound->nb_samples = s.audio->frame_size;
+  s.sound->sample_rate = f.sampleRate;
+  av_channel_layout_copy(&s.sound->ch_layout, &s.audio->ch_layout);
+  if (av_frame_get_buffer(s.picture, 0) < 0 || av_frame_get_buffer(s.sound, 0) < 0) {
+    return Fail(error, "out of memory");
+  }
+  // GL's full-range RGB into BT.709 limited-range YUV, the colours players assume for video
+  s.converter = sws_getContext(f.width, f.height, AV_PIX_FMT_BGRA, f.width, f.height, AV_PIX_FMT_YUV420P,
+                               SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+  if (!s.converter) return Fail(error, "no colour conversion from BGRA to yuv420p");
+  sws_setColorspaceDetails(s.converter, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                           sws_getCoefficients(SWS_CS_ITU709), 0, 0, 1 << 16, 1 << 16);
+
+  // --- The file ---
+  result = avio_open(&s.format->pb, path.c_str(), AVIO_FLAG_WRITE);
+  if (result < 0) return Fail(error, "cannot create " + path, result);
+  s.format->flags |= AVFMT_FLAG_FLUSH_PACKETS;  // a finished fragment goes to disk at once
+  AVDictionary* muxing = nullptr;
+  av_dict_set(&muxing, "movflags", kMovFlags, 0);
+  result = avformat_write_header(s.format, &muxing);
+  av_dict_free(&muxing);
+  if (result < 0) return Fail(error, "cannot write the MP4 header", result);
+  s.open = true;
+  return true;
+}
+
+bool Mp4Writer::AddVideoFrame(const uint8_t* bgra, int stride, std::string* error) {
+  State& s = *state_;
+  int result = av_frame_make_writable(s.picture);
+  if (result < 0) return Fail(error, "out of memory", result);
+  // GL's rows run bottom to top: start at the last row and step backwards
+  const uint8_t* rows[1] = {bgra + size_t(s.video->height - 1) * size_t(stride)};
+  const int strides[1] = {-stride};
+  sws_scale(s.converter, rows, strides, 0, s.video->height, s.picture->data, s.picture->linesize);
+  s.picture->pts = s.videoPts++;
+  return s.Encode(s.video, s.videoStream, s.picture, error);
+}
+
+bool Mp4Writer::AddAudio(const int16_t* frames, int count, std::string* error) {
+  State& s = *state_;
+  for (int i = 0; i < count; ++i) {
+    s.pendingLeft.push_back(float(frames[2 * i]) / 32768.0f);
+    s.pendingRight.push_back(float(frames[2 * i + 1]) / 32768.0f);
+  }
+  const int frameSize = s.audio->frame_size;
+  while (int(s.pendingLeft.size()) >= frameSize) {
+    if (!s.EncodePendingAudio(frameSize, error)) return false;
+  }
+  return true;
+}
+
+bool Mp4Writer::Finish(std::string* error) {
+  State& s = *state_;
+  if (!s.open) return Fail(error, "the file is not open");
+  s.open = false;
+  // the AAC encoder takes a short last frame: the audio ends where the pictures end
+  if (!s.pendingLeft.empty() && !s.EncodePendingAudio(int(s.pendingLeft.size()), error)) return false;
+  if (!s.Encode(s.video, s.videoStream, nullptr, error)) return false;
+  if (!s.Encode(s.audio, s.audioStream, nullptr, error)) return false;
+  int result = av_write_trailer(s.format);
+  if (result < 0) return Fail(error, "cannot finish the file", result);
+  result = avio_closep(&s.format->pb);
+  if (result < 0) return Fail(error, "cannot close the file", result);
+  return true;
+}
+
+uint64_t Mp4Writer::VideoFramesAdded() const { return uint64_t(state_->videoPts); }
+
+}  // namespace capture
