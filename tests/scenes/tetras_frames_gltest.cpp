@@ -14,6 +14,7 @@
 #include "core/launch_settings.h"
 #include "core/scene_table.h"
 #include "core/system.h"
+#include "geometry/random.h"
 #include "resources/shader_manager.h"
 #include "scenes/scene_gl.h"
 #include "scenes/triangle/triangle_scene.h"
@@ -68,6 +69,7 @@ double ShareWithin(const gltest::Image& a, const gltest::Image& b, int levels) {
 
 class TetrasFramesTest : public gltest::SystemTest {
  protected:
+  static constexpr uint32_t kLayoutSeed = 1234567u;
   LaunchSettings Settings() const override {
     LaunchChoices choices;
     choices.displayModeRow = 0;
@@ -84,6 +86,10 @@ class TetrasFramesTest : public gltest::SystemTest {
       if (entry.name == "tetras") scene = dynamic_cast<TriangleScene*>(entry.scene);
     }
     ASSERT_NE(scene, nullptr);
+    // the field's layout comes from the shared generator: seeded here, it does not depend on
+    // which scenes come before this one
+    SetRandomState(kLayoutSeed);
+    scene->Init();
   }
   void TearDown() override {
     referenceDrawing = false;
@@ -299,16 +305,19 @@ TEST_F(TetrasMissingDataTest, FallbackPictureAndOneLogLineEach) {
   const int cy = kBar + int((0.5f + scene->wobbleY) * kBandHeight);
   const Stats nearFlare = Measure(image, cx - 40, cy - 25, cx + 40, cy + 25);
   const Stats corner = Measure(image, 0, kBar, 100, kBar + 60);
+  // the flare outshines the flat shapes, wherever they happen to lie
   EXPECT_GT(nearFlare.brightest, 150);
-  EXPECT_GT(nearFlare.mean, 2.0 * corner.mean + 10.0);
+  EXPECT_GT(nearFlare.brightest, corner.brightest + 20) << corner.brightest;
   // the lit pass falls back to flat amber shapes: some of the band away from the flare is lit
   EXPECT_GT(Band(image).mean, 8.0);
 
+  // the fixture initialises the scene twice (with all scenes, then on its own seed): one line
+  // for each, none from the frames
   const std::vector<std::string> lines = testutil::LogLines();
   for (const std::string line : {"ShaderManager:: Can't find shader  - tetra",
                                  "TextureManager::GetTexure - Can't find  - flare.jpg",
                                  "TextureManager::GetTexure - Can't find  - tetra.tga"}) {
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 2) << line;
   }
   for (const std::string& line : lines) {
     EXPECT_EQ(line.find("Can't bind texture"), std::string::npos) << line;
