@@ -327,23 +327,7 @@ TEST_F(OctopusFramesTest, AfterTheRollTheBandStillShowsTheOctopus) {
 class OctopusMissingResourcesTest : public OctopusFramesTest {
  protected:
   void PrepareFolder(const std::filesystem::path& release) override {
-    namespace fs = std::filesystem;
-    fs::create_symlink(release / "config.dat", "config.dat");
-    fs::create_directories("data/shaders");
-    fs::create_directories("data/images");
-    for (const char* entry : {"music.mp3", "ico.q3d"}) {
-      if (fs::exists(release / "data" / entry)) fs::create_symlink(release / "data" / entry, fs::path("data") / entry);
-    }
-    for (const fs::directory_entry& file : fs::directory_iterator(release / "data/shaders")) {
-      const std::string stem = file.path().stem().string();
-      if (stem == "reflex" || stem == "octopus" || stem == "tv") continue;
-      fs::copy_file(file.path(), fs::path("data/shaders") / file.path().filename());
-    }
-    for (const fs::directory_entry& file : fs::directory_iterator(release / "data/images")) {
-      const std::string name = file.path().filename().string();
-      if (name == "ball_e.png" || name == "panal.png" || name == "creditos.jpg") continue;
-      fs::create_symlink(file.path(), fs::path("data/images") / name);
-    }
+    PrepareFolderWithout(release, {"reflex", "octopus", "tv"}, {"ball_e.png", "panal.png", "creditos.jpg"});
   }
 };
 

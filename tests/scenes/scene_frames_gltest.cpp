@@ -109,17 +109,7 @@ TEST_F(SceneFramesTest, TunnelStartsAsFarRingsInTheMiddleOfADarkBand) {
 class MissingProgramsTest : public SceneFramesTest {
  protected:
   void PrepareFolder(const std::filesystem::path& release) override {
-    namespace fs = std::filesystem;
-    fs::create_symlink(release / "config.dat", "config.dat");
-    fs::create_directories("data/shaders");
-    for (const char* entry : {"images", "music.mp3", "ico.q3d"}) {
-      if (fs::exists(release / "data" / entry)) fs::create_symlink(release / "data" / entry, fs::path("data") / entry);
-    }
-    for (const fs::directory_entry& file : fs::directory_iterator(release / "data/shaders")) {
-      const std::string stem = file.path().stem().string();
-      if (stem == "dist" || stem == "tunnel" || stem == "tunnel2" || stem == "tv") continue;
-      fs::copy_file(file.path(), fs::path("data/shaders") / file.path().filename());
-    }
+    PrepareFolderWithout(release, {"dist", "tunnel", "tunnel2", "tv"}, {});
   }
 };
 

@@ -277,23 +277,7 @@ TEST_F(TetrasFramesTest, StateLeftByEarlierDrawingChangesNothing) {
 class TetrasMissingDataTest : public TetrasFramesTest {
  protected:
   void PrepareFolder(const std::filesystem::path& release) override {
-    namespace fs = std::filesystem;
-    fs::create_symlink(release / "config.dat", "config.dat");
-    fs::create_directories("data/shaders");
-    fs::create_directories("data/images");
-    for (const char* entry : {"music.mp3", "ico.q3d"}) {
-      if (fs::exists(release / "data" / entry)) fs::create_symlink(release / "data" / entry, fs::path("data") / entry);
-    }
-    for (const fs::directory_entry& file : fs::directory_iterator(release / "data/images")) {
-      const std::string name = file.path().filename().string();
-      if (name == "flare.jpg" || name == "tetra.tga") continue;
-      fs::create_symlink(file.path(), fs::path("data/images") / name);
-    }
-    for (const fs::directory_entry& file : fs::directory_iterator(release / "data/shaders")) {
-      const std::string stem = file.path().stem().string();
-      if (stem == "tetra" || stem == "tv") continue;
-      fs::copy_file(file.path(), fs::path("data/shaders") / file.path().filename());
-    }
+    PrepareFolderWithout(release, {"tetra", "tv"}, {"flare.jpg", "tetra.tga"});
   }
 };
 

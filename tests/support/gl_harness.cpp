@@ -261,6 +261,29 @@ void SystemTest::PrepareFolder(const std::filesystem::path& release) {
   std::filesystem::create_directory_symlink(release / "data", "data");
 }
 
+void SystemTest::PrepareFolderWithout(const std::filesystem::path& release, const std::vector<std::string>& programs,
+                                      const std::vector<std::string>& images) {
+  namespace fs = std::filesystem;
+  auto listed = [](const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  fs::create_symlink(release / "config.dat", "config.dat");
+  fs::create_directories("data/shaders");
+  fs::create_directories("data/images");
+  for (const char* entry : {"music.mp3", "ico.q3d"}) {
+    if (fs::exists(release / "data" / entry)) fs::create_symlink(release / "data" / entry, fs::path("data") / entry);
+  }
+  for (const fs::directory_entry& file : fs::directory_iterator(release / "data/shaders")) {
+    if (listed(programs, file.path().stem().string())) continue;
+    fs::copy_file(file.path(), fs::path("data/shaders") / file.path().filename());
+  }
+  for (const fs::directory_entry& file : fs::directory_iterator(release / "data/images")) {
+    const std::string name = file.path().filename().string();
+    if (listed(images, name)) continue;
+    fs::create_symlink(file.path(), fs::path("data/images") / name);
+  }
+}
+
 void SystemTest::SetUp() {
   CloseHiddenWindow();  // System::Init opens its own
   scratch_ = std::make_unique<testutil::ScratchDir>();

@@ -94,6 +94,11 @@ class SystemTest : public ::testing::Test {
   // Fills the scratch folder before the start; by default links the release "config.dat" and
   // "data/". A test that needs a damaged folder builds its own from the release one.
   virtual void PrepareFolder(const std::filesystem::path& release);
+  // A folder like the release one without these programs (by file stem: every stage of each)
+  // and images: "config.dat", the music and the mesh linked, the other programs copied and the
+  // other images linked.
+  static void PrepareFolderWithout(const std::filesystem::path& release, const std::vector<std::string>& programs,
+                                   const std::vector<std::string>& images);
   void SetUp() override;
   void TearDown() override;
   // One frame at this clock: the offline music position, then System::Update (scene Update and
