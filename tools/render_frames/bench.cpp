@@ -29,8 +29,12 @@ double Percentile(std::vector<double> values, double p) {
 }
 
 // One plain pass: a band-sized target texture drawn over the whole band with additive blending,
-// the cheapest thing every scene does several times a frame. Timed after every frame of the
-// stretch, so that frames and passes see the same load on a shared machine.
+// the cheapest thing every scene does several times a frame. It is read with plain linear
+// filtering: a mipmapped filter costs a quarter more on the software renderer and would flatter
+// the ratio. Timed after every frame of the stretch, so that frames and passes see the same load
+// on a shared machine.
+GLint savedMinFilter = GL_LINEAR;
+
 void PreparePlainPass() {
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   glUseProgram(0);
@@ -39,6 +43,9 @@ void PreparePlainPass() {
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_TEXTURE_2D);
   TextureManager::Bind("FBOFullScreen", 0);
+  // sampled as a plain picture: level 0, linear, whatever filter the scenes left on the target
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &savedMinFilter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -54,6 +61,7 @@ void TimePlainPasses(int count, std::vector<double>* times) {
     glFinish();
     times->push_back(Millis(start, Clock::now()));
   }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, savedMinFilter);
   glDisable(GL_BLEND);
 }
 

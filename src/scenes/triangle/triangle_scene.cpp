@@ -348,10 +348,12 @@ void TriangleScene::Render() {
     DrawScreenQuad(true, false, 0.0f, 0.0f);
   }
 
-  // 10. fade to black
+  // 10. fade to black; fully transparent it would change no pixel, so it is not drawn then
   glEnable(GL_BLEND);
   glDisable(GL_TEXTURE_2D);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glColor4f(0.0f, 0.0f, 0.0f, EventProgress(fadeEvent, int32_t(System::time)));
+  const float fade = EventProgress(fadeEvent, int32_t(System::time));
+  if (fade <= 0.0f && !referenceDrawing) return;
+  glColor4f(0.0f, 0.0f, 0.0f, fade);
   DrawScreenQuad(true, false, 0.0f, 0.0f);
 }
