@@ -28,24 +28,45 @@ double Percentile(std::vector<double> values, double p) {
   return values[std::min(i, values.size() - 1)];
 }
 
-// One plain pass: a band-sized target texture drawn over the whole band with additive blending,
-// the cheapest thing every scene does several times a frame. It is read with plain linear
-// filtering: a mipmapped filter costs a quarter more on the software renderer and would flatter
-// the ratio. Timed after every frame of the stretch, so that frames and passes see the same load
-// on a shared machine.
-GLint savedMinFilter = GL_LINEAR;
+// One plain pass: a band-sized picture drawn over the whole band with additive blending, the
+// cheapest thing every scene does several times a frame. The picture is the bench's own texture,
+// read with plain linear filtering: a scene's target keeps the mipmapped filter it was left with,
+// a quarter dearer on the software renderer, and would flatter the ratio. Timed after every frame
+// of the stretch, so that frames and passes see the same load on a shared machine.
+GLuint plainTexture = 0;
 
+void MakePlainTexture() {
+  const std::vector<unsigned char> grey(size_t(launchSettings.width) * size_t(launchSettings.letterboxHeight) * 4, 64);
+  glGenTextures(1, &plainTexture);
+  glBindTexture(GL_TEXTURE_2D, plainTexture);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, launchSettings.width, launchSettings.letterboxHeight, 0, GL_RGBA,
+               GL_UNSIGNED_BYTE, grey.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// The same pass after every scene: whatever a scene leaves enabled (texturing on other units,
+// alpha test, fog) is off for it, and the scene gets its state back afterwards.
 void PreparePlainPass() {
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   glUseProgram(0);
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
   glViewport(0, launchSettings.letterboxOffset, launchSettings.width, launchSettings.letterboxHeight);
-  glDisable(GL_SCISSOR_TEST);
-  glDisable(GL_DEPTH_TEST);
+  for (GLenum cap : {GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_FOG, GL_LIGHTING,
+                     GL_CULL_FACE, GL_DITHER, GL_COLOR_LOGIC_OP, GL_POLYGON_SMOOTH}) {
+    glDisable(cap);
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  GLint units = 1;
+  glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
+  for (GLint unit = units - 1; unit >= 0; --unit) {
+    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+    glDisable(GL_TEXTURE_2D);
+  }
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
   glEnable(GL_TEXTURE_2D);
-  TextureManager::Bind("FBOFullScreen", 0);
-  // sampled as a plain picture: level 0, linear, whatever filter the scenes left on the target
-  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &savedMinFilter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glBindTexture(GL_TEXTURE_2D, plainTexture);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
@@ -61,8 +82,8 @@ void TimePlainPasses(int count, std::vector<double>* times) {
     glFinish();
     times->push_back(Millis(start, Clock::now()));
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, savedMinFilter);
-  glDisable(GL_BLEND);
+  glBindTexture(GL_TEXTURE_2D, 0);
+  glPopAttrib();
 }
 
 }  // namespace
@@ -87,6 +108,7 @@ bool RunBench(const BenchOptions& o) {
   std::printf("%-10s %13s %7s %10s %8s %9s %12s %10s\n", "scene", "stretch (ms)", "frames", "median ms", "p95 ms",
               "pass ms", "median pass", "p95 pass");
   const double step = 1000.0 / o.fps;
+  MakePlainTexture();
   for (const SceneEntry& entry : entries) {
     const uint32_t length = std::min(o.stretchMs, entry.end - entry.start);
     const uint32_t from = entry.start + (entry.end - entry.start - length) / 2;
@@ -117,5 +139,6 @@ bool RunBench(const BenchOptions& o) {
                 frames.size(), median, p95, pass, median / pass, p95 / pass);
     std::fflush(stdout);
   }
+  glDeleteTextures(1, &plainTexture);
   return true;
 }
