@@ -1,10 +1,32 @@
 #include "scenes/scene_gl.h"
 
 #include <GL/glew.h>
+#include <GL/glu.h>
 
 #include "core/launch_settings.h"
+#include "postprocess/screen_quad.h"
+#include "resources/shader_manager.h"
+#include "resources/texture_manager.h"
 
 bool referenceDrawing = false;
+
+void LoadPerspective(Camera& camera, float fov) {
+  camera.fov = fov;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void DrawThroughTv(const ShaderProgram* tv, const char* source, float time, float flash) {
+  TextureManager::Bind(source, 0);
+  ShaderManager::Use(tv);
+  ShaderManager::SetUniform1f(tv, "time", time);
+  ShaderManager::SetUniform1f(tv, "flash", flash);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  ShaderManager::Use(nullptr);
+}
 
 void ClearWholeWindow() {
   glViewport(0, 0, launchSettings.width, launchSettings.height);

@@ -55,23 +55,13 @@ Stats Measure(const gltest::Image& image, int x0, int y0, int x1, int y1) {
 }
 Stats Measure(const gltest::Image& image) { return Measure(image, 0, 0, image.width, image.height); }
 
-class KernelFramesTest : public gltest::SystemTest {
+class KernelFramesTest : public gltest::ScenesTest {
  protected:
-  LaunchSettings Settings() const override {
-    LaunchChoices choices;
-    choices.displayModeRow = 0;
-    choices.fsaaRow = 3;
-    return ApplyLaunchChoices(choices, LaunchSettings());
-  }
   void SetUp() override {
-    SystemTest::SetUp();
-    ASSERT_TRUE(started);
     SetRandomState(kRandomStartState);
-    RegisterScenes();
-    ASSERT_TRUE(System::InitScenes());
-    for (const SceneEntry& entry : System::Scenes()) {
-      if (entry.name == "kernel") kernel = static_cast<KernelScene*>(entry.scene);
-    }
+    ScenesTest::SetUp();
+    if (HasFatalFailure()) return;
+    kernel = SceneNamed<KernelScene>("kernel");
     ASSERT_NE(kernel, nullptr);
     // about two seconds of simulation: the sparks have left the centre
     for (int i = 0; i < 120; ++i) kernel->Step(RandomFloat);

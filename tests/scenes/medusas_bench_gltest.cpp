@@ -37,12 +37,7 @@ double Milliseconds(Fn fn) {
 class MedusasBenchBase : public gltest::SystemTest {
  protected:
   virtual int Row() const = 0;
-  LaunchSettings Settings() const override {
-    LaunchChoices choices;
-    choices.displayModeRow = Row();
-    choices.fsaaRow = 3;
-    return ApplyLaunchChoices(choices, LaunchSettings());
-  }
+  LaunchSettings Settings() const override { return gltest::SettingsAtRow(Row()); }
   void Run() {
     ASSERT_TRUE(started);
     RegisterScenes();

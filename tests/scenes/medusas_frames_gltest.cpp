@@ -47,22 +47,12 @@ void Project(float x, float y, float z, int* px, int* py) {
   *py = kBar + int(std::lround((ndcY + 1.0) / 2.0 * kBand));
 }
 
-class MedusasFramesTest : public gltest::SystemTest {
+class MedusasFramesTest : public gltest::ScenesTest {
  protected:
-  LaunchSettings Settings() const override {
-    LaunchChoices choices;
-    choices.displayModeRow = 0;
-    choices.fsaaRow = 3;
-    return ApplyLaunchChoices(choices, LaunchSettings());
-  }
   void SetUp() override {
-    SystemTest::SetUp();
-    ASSERT_TRUE(started);
-    RegisterScenes();
-    ASSERT_TRUE(System::InitScenes());
-    for (const SceneEntry& entry : System::Scenes()) {
-      if (entry.name == "medusas") scene = dynamic_cast<MedusasScene*>(entry.scene);
-    }
+    ScenesTest::SetUp();
+    if (HasFatalFailure()) return;
+    scene = SceneNamed<MedusasScene>("medusas");
     ASSERT_NE(scene, nullptr);
   }
   gltest::Image FrameAt(uint32_t ms, const std::string& tag = "") {

@@ -82,20 +82,8 @@ std::vector<int> Components(const gltest::Image& image, int x0, int y0, int x1, 
   return sizes;
 }
 
-class OctopusFramesTest : public gltest::SystemTest {
+class OctopusFramesTest : public gltest::ScenesTest {
  protected:
-  LaunchSettings Settings() const override {
-    LaunchChoices choices;
-    choices.displayModeRow = 0;
-    choices.fsaaRow = 3;
-    return ApplyLaunchChoices(choices, LaunchSettings());
-  }
-  void SetUp() override {
-    SystemTest::SetUp();
-    ASSERT_TRUE(started);
-    RegisterScenes();
-    ASSERT_TRUE(System::InitScenes());
-  }
   void TearDown() override {
     ResetCreditsRoll();
     referenceDrawing = false;

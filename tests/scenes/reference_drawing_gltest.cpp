@@ -81,20 +81,9 @@ struct Param {
   const SceneCase* scene;
 };
 
-class ReferenceDrawingTest : public gltest::SystemTest, public ::testing::WithParamInterface<Param> {
+class ReferenceDrawingTest : public gltest::ScenesTest, public ::testing::WithParamInterface<Param> {
  protected:
-  LaunchSettings Settings() const override {
-    LaunchChoices choices;
-    choices.displayModeRow = GetParam().row;
-    choices.fsaaRow = 3;
-    return ApplyLaunchChoices(choices, LaunchSettings());
-  }
-  void SetUp() override {
-    SystemTest::SetUp();
-    ASSERT_TRUE(started);
-    RegisterScenes();
-    ASSERT_TRUE(System::InitScenes());
-  }
+  LaunchSettings Settings() const override { return gltest::SettingsAtRow(GetParam().row); }
   void TearDown() override {
     referenceDrawing = false;
     PostProcess::fullMipmapRebuilds = false;

@@ -42,20 +42,8 @@ Stats Measure(const gltest::Image& image, int x0, int y0, int x1, int y1) {
   return s;
 }
 
-class SceneFramesTest : public gltest::SystemTest {
+class SceneFramesTest : public gltest::ScenesTest {
  protected:
-  LaunchSettings Settings() const override {
-    LaunchChoices choices;
-    choices.displayModeRow = 0;
-    choices.fsaaRow = 3;
-    return ApplyLaunchChoices(choices, LaunchSettings());
-  }
-  void SetUp() override {
-    SystemTest::SetUp();
-    ASSERT_TRUE(started);
-    RegisterScenes();
-    ASSERT_TRUE(System::InitScenes());
-  }
   // One frame at `ms`, kept as a PNG for a person to look at.
   gltest::Image FrameAt(uint32_t ms) {
     DrawFrameAt(ms);

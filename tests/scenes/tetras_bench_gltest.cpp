@@ -58,21 +58,15 @@ Timing Time(int runs, const std::function<void(int)>& run) {
   return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)], cpu[cpu.size() / 2]};
 }
 
-class TetrasBench : public gltest::SystemTest {
+class TetrasBench : public gltest::ScenesTest {
  protected:
-  LaunchSettings Settings() const override {
-    LaunchChoices choices;
-    choices.displayModeRow = 0;
-    choices.fsaaRow = 3;
-    return ApplyLaunchChoices(choices, LaunchSettings());
+  void SetUp() override {
+    TriangleScene::ResetRun();
+    ScenesTest::SetUp();
   }
 };
 
 TEST_F(TetrasBench, DISABLED_FrameAndPassesAtDisplayRowZero) {
-  ASSERT_TRUE(started);
-  TriangleScene::ResetRun();
-  RegisterScenes();
-  ASSERT_TRUE(System::InitScenes());
   for (uint32_t t = 88000; t < 88600; t += 40) DrawFrameAt(t);
 
   const int runs = 40;

@@ -67,24 +67,14 @@ double ShareWithin(const gltest::Image& a, const gltest::Image& b, int levels) {
   return double(close) / double(pixels);
 }
 
-class TetrasFramesTest : public gltest::SystemTest {
+class TetrasFramesTest : public gltest::ScenesTest {
  protected:
   static constexpr uint32_t kLayoutSeed = 1234567u;
-  LaunchSettings Settings() const override {
-    LaunchChoices choices;
-    choices.displayModeRow = 0;
-    choices.fsaaRow = 3;
-    return ApplyLaunchChoices(choices, LaunchSettings());
-  }
   void SetUp() override {
-    SystemTest::SetUp();
-    ASSERT_TRUE(started);
     TriangleScene::ResetRun();  // another test of this process may have passed 79000
-    RegisterScenes();
-    ASSERT_TRUE(System::InitScenes());
-    for (const SceneEntry& entry : System::Scenes()) {
-      if (entry.name == "tetras") scene = dynamic_cast<TriangleScene*>(entry.scene);
-    }
+    ScenesTest::SetUp();
+    if (HasFatalFailure()) return;
+    scene = SceneNamed<TriangleScene>("tetras");
     ASSERT_NE(scene, nullptr);
     // the field's layout comes from the shared generator: seeded here, it does not depend on
     // which scenes come before this one

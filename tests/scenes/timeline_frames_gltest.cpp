@@ -15,20 +15,9 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480, kBar = 60;
 
-class TimelineFramesTest : public gltest::SystemTest {
- protected:
-  LaunchSettings Settings() const override {
-    LaunchChoices choices;
-    choices.displayModeRow = 0;
-    choices.fsaaRow = 3;
-    return ApplyLaunchChoices(choices, LaunchSettings());
-  }
-};
+using TimelineFramesTest = gltest::ScenesTest;
 
 TEST_F(TimelineFramesTest, EveryScenesWindowShowsAPictureAndThePlayLogsNothing) {
-  ASSERT_TRUE(started);
-  RegisterScenes();
-  ASSERT_TRUE(System::InitScenes());
   ASSERT_FALSE(System::Scenes().empty());
   const std::vector<SceneEntry> entries = System::Scenes();
   for (const SceneEntry& entry : entries) {

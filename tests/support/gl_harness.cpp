@@ -8,6 +8,7 @@
 #include <fstream>
 #include <optional>
 
+#include "core/scene_table.h"
 #include "core/system.h"
 #include "core/window.h"
 #include "music/music_system.h"
@@ -282,6 +283,27 @@ void SystemTest::PrepareFolderWithout(const std::filesystem::path& release, cons
     if (listed(images, name)) continue;
     fs::create_symlink(file.path(), fs::path("data/images") / name);
   }
+}
+
+LaunchSettings SettingsAtRow(int displayModeRow) {
+  LaunchChoices choices;
+  choices.displayModeRow = displayModeRow;
+  choices.fsaaRow = 3;
+  return ApplyLaunchChoices(choices, LaunchSettings());
+}
+
+void ScenesTest::SetUp() {
+  SystemTest::SetUp();
+  ASSERT_TRUE(started);
+  RegisterScenes();
+  ASSERT_TRUE(System::InitScenes());
+}
+
+Scene* ScenesTest::RegisteredScene(const std::string& name) {
+  for (const SceneEntry& entry : System::Scenes()) {
+    if (entry.name == name) return entry.scene;
+  }
+  return nullptr;
 }
 
 void SystemTest::SetUp() {

@@ -16,6 +16,8 @@
 #include "core/launch_settings.h"
 #include "test_util.h"
 
+class Scene;
+
 namespace gltest {
 
 struct Pixel {
@@ -108,6 +110,25 @@ class SystemTest : public ::testing::Test {
 
  private:
   std::unique_ptr<testutil::ScratchDir> scratch_;
+};
+
+// The launch dialog's display-mode row (0: 640x480 with a 640x360 band) with no multisampling.
+LaunchSettings SettingsAtRow(int displayModeRow);
+
+// The whole System at display row 0 with every scene registered and initialised: frames of the
+// real timeline.
+class ScenesTest : public SystemTest {
+ protected:
+  LaunchSettings Settings() const override { return SettingsAtRow(0); }
+  void SetUp() override;
+  // The registered scene called `name`, as its class; null when there is none.
+  template <typename T>
+  static T* SceneNamed(const std::string& name) {
+    return dynamic_cast<T*>(RegisteredScene(name));
+  }
+
+ private:
+  static ::Scene* RegisteredScene(const std::string& name);
 };
 
 }  // namespace gltest

@@ -112,14 +112,6 @@ void Transform(const Matrix& a, const float* v, float w, float* out) {
   }
 }
 
-void LoadPerspective(const Camera& camera) {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-}
-
 void DisableClientArrays() {
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_NORMAL_ARRAY);
@@ -205,8 +197,7 @@ void KernelScene::BuildBoxBatch() {
 
 void KernelScene::DrawRings(bool silhouette) {
   // 2. camera
-  camera.fov = 70.0f;
-  LoadPerspective(camera);
+  LoadPerspective(camera, 70.0f);
   gluLookAt(0, 0, 28, 0, 0, -1, 0, 1, 0);
 
   // 3..5.
@@ -302,8 +293,7 @@ void KernelScene::DrawFlares() {
 
 void KernelScene::DrawColourPass() {
   // 1. camera
-  camera.fov = 70.0f;
-  LoadPerspective(camera);
+  LoadPerspective(camera, 70.0f);
   gluLookAt(0, 0, 25, 0, 0, -1, 0, 1, 0);
 
   // 2. everything up to the rings adds light and leaves the depth buffer alone
@@ -422,11 +412,6 @@ void KernelScene::Render() {
   SetLetterbox();
 
   // 9. the picture through the tv filter; its uniforms are set while it is in use
-  TextureManager::Bind("FBOFullScreen_2", 0);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  ShaderManager::Use(tvProgram);
-  ShaderManager::SetUniform1f(tvProgram, "time", float(System::time));
-  ShaderManager::SetUniform1f(tvProgram, "flash", 1.0f);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  ShaderManager::Use(nullptr);
+  DrawThroughTv(tvProgram, "FBOFullScreen_2", float(System::time), 1.0f);
 }

@@ -251,12 +251,7 @@ void MedusasScene::DrawMedusa(const Medusa& medusa, int pass) {
 }
 
 void MedusasScene::DrawMedusas(int pass, float rise) {
-  camera.fov = 65.0f;
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  LoadPerspective(camera, 65.0f);
   gluLookAt(0.0, 0.0, 7.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0);
 
   glPushMatrix();

@@ -8,6 +8,7 @@
 #include "music/music_system.h"
 #include "resources/texture_manager.h"
 #include "scenes/octopus/octopus_scene.h"
+#include "scenes/scene_gl.h"
 
 CreditsState creditsState;
 FixedSteps creditsSteps;
@@ -129,12 +130,7 @@ void DrawRollSquare(OctopusScene& scene) {
   }
 
   // 3. the camera, rolled by its up vector
-  scene.camera.fov = 65.0f;
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(scene.camera.fov, scene.camera.aspect, scene.camera.nearPlane, scene.camera.farPlane);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  LoadPerspective(scene.camera, 65.0f);
   gluLookAt(0, 0, 1, 0, 0, -1, s.upX, s.upY, 0);
 
   // 4..5. the square, its texture window squeezed by the wobble

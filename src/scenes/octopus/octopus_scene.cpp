@@ -28,15 +28,6 @@ const char* const kTargets[] = {"FBOFullScreen", "FBOFullScreen_2", "FBOFullScre
 
 constexpr double kPi = 3.14159265358979323846;
 
-void Perspective(Camera& camera) {
-  camera.fov = 65.0f;
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-}
-
 // The corners of one square, turned by `spin` degrees about (1, 1, 1) and scaled, as the matrix
 // stack would place them: rotation by the normalised axis, then the translation.
 void SquareCorners(const FloatingSquare& square, float scale, Float3 corners[4]) {
@@ -230,7 +221,7 @@ void OctopusScene::DrawTentacleBalls() {
 void OctopusScene::DrawOctopus(float level, float strobe) {
   // a strobe flash throws the swim 10 radians ahead
   const float phase = turnPhase + (float(currentTime) + strobe) * 0.0002f;
-  Perspective(camera);
+  LoadPerspective(camera, 65.0f);
   gluLookAt(0, 0, 4, 0, 0, -1, 0, 1, 0);
   glDisable(GL_DEPTH_TEST);
   if (strobe == 0.0f) {
@@ -246,7 +237,7 @@ void OctopusScene::DrawOctopus(float level, float strobe) {
 }
 
 void OctopusScene::DrawSquares(float power) {
-  Perspective(camera);
+  LoadPerspective(camera, 65.0f);
   gluLookAt(0, 0, 0, 0, 0, -1, 0, 1, 0);
   glDisable(GL_DEPTH_TEST);
   glEnable(GL_TEXTURE_2D);
@@ -307,7 +298,7 @@ void OctopusScene::DrawFloor(float strobe) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   float f = (float(currentTime) + strobe) * 0.0009f;
   if (strobe != 0.0f) f = -f;
-  Perspective(camera);
+  LoadPerspective(camera, 65.0f);
   gluLookAt(0, 1, 4 + std::sin(f), 0, 1, -1, 0, 1, 0);
 
   glDisable(GL_BLEND);
@@ -492,12 +483,7 @@ void OctopusScene::Render() {
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 
   // 9. through the tv filter
-  TextureManager::Bind("FBOFullScreen_3", 0);
-  ShaderManager::Use(tvProgram);
-  ShaderManager::SetUniform1f(tvProgram, "time", float(currentTime));
-  ShaderManager::SetUniform1f(tvProgram, "flash", 1.0f);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  ShaderManager::Use(nullptr);
+  DrawThroughTv(tvProgram, "FBOFullScreen_3", float(currentTime), 1.0f);
 
   // 10. the closing object's credits
   if (currentTime > kCreditsStart) CreditsRoll(*this);

@@ -178,11 +178,7 @@ void TreeScene::DrawTree() {
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
 
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(60.0, camera.aspect, camera.nearPlane, camera.farPlane);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  LoadPerspective(camera, 60.0f);
   if (cameraTurned == 0) {
     gluLookAt(2, 3, 18, 2, 3, 0, 0, 1, 0);
   } else {
@@ -341,13 +337,8 @@ void TreeScene::Render() {
   DrawClouds();
 
   // 12. the picture through the tv filter
-  TextureManager::Bind("FBOFullScreen_2", 0);
-  ShaderManager::Use(tvProgram);
-  ShaderManager::SetUniform1f(tvProgram, "time", float(System::time));
-  ShaderManager::SetUniform1f(tvProgram, "flash", 1.0f);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  ShaderManager::Use(nullptr);
+  DrawThroughTv(tvProgram, "FBOFullScreen_2", float(System::time), 1.0f);
 
   // 13. fade in from black
   glDisable(GL_TEXTURE_2D);

@@ -19,21 +19,6 @@
 bool TriangleScene::flashArmed = true;
 float TriangleScene::timeOffset = 0.0f;
 
-const float kTetraVertices[kTetraVertexCount * kTetraVertexFloats] = {
-    0, 1, 0, 1, 0,                  0, 1.088f, 0,
-    0, 0, -0.816f, -0.333f, 0.471f, -1, -0.544f, 0.577f,
-    1, 0, 0.816f, -0.333f, 0.471f,  1, -0.544f, 0.577f,
-    0, 1, 0, 1, 0,                  0, 1.088f, 0,
-    0, 0, 0.816f, -0.333f, 0.471f,  1, -0.544f, 0.577f,
-    1, 0, 0, -0.333f, -0.942f,      0, -0.544f, -1.154f,
-    0, 1, 0, 1, 0,                  0, 1.088f, 0,
-    0, 0, 0, -0.333f, -0.942f,      0, -0.544f, -1.154f,
-    1, 0, -0.816f, -0.333f, 0.471f, -1, -0.544f, 0.577f,
-    0, 1, -0.816f, -0.333f, 0.471f, -1, -0.544f, 0.577f,
-    0, 0, 0, -0.333f, -0.942f,      0, -0.544f, -1.154f,
-    1, 0, 0.816f, -0.333f, 0.471f,  1, -0.544f, 0.577f,
-};
-
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -245,12 +230,7 @@ void TriangleScene::DrawPass(bool silhouette) {
   glDisable(GL_CULL_FACE);
 
   // 4. camera
-  camera.fov = 60.0f;
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
+  LoadPerspective(camera, 60.0f);
   gluLookAt(0, 0, 3, 0, 0, -1, 0, 1, 0);
 
   // 5. surface
@@ -332,13 +312,8 @@ void TriangleScene::Render() {
   SetLetterbox();
 
   // 8. through the tv filter; its uniforms are set while it is the program in use
-  TextureManager::Bind("FBOFullScreen_2", 0);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  ShaderManager::Use(tvProgram);
-  ShaderManager::SetUniform1f(tvProgram, "time", float(System::time));
-  ShaderManager::SetUniform1f(tvProgram, "flash", 0.0f);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  ShaderManager::Use(nullptr);
+  DrawThroughTv(tvProgram, "FBOFullScreen_2", float(System::time), 0.0f);
 
   // 9. flash: the picture replaced by a uniform grey
   if (flashLevel > 0.0f) {

@@ -10,6 +10,7 @@
 #include "core/camera.h"
 #include "core/scene.h"
 #include "geometry/float3.h"
+#include "geometry/tetrahedron.h"
 #include "music/music_system.h"
 
 struct ShaderProgram;
@@ -25,12 +26,6 @@ struct Tetra {
   void Spawn();  // seven draws of the shared generator
   void Step();   // two more draws when it moves back to the bottom
 };
-
-// The tetrahedron: 12 vertices (4 triangles) of texture s, t, normal, position, the layout
-// GL_T2F_N3F_V3F. Edge 2, apex on +y, normals from the centroid to the corners (smooth shading).
-constexpr int kTetraVertexCount = 12;
-constexpr int kTetraVertexFloats = 8;
-extern const float kTetraVertices[kTetraVertexCount * kTetraVertexFloats];
 
 // Music level of the 1 - 5 kHz band: the mean of spectrum bins 23 .. 115 times 50.
 float TetraMusicLevel(const float* spectrum);

@@ -9,6 +9,7 @@
 #include "core/system.h"
 #include "geometry/matrix4.h"
 #include "geometry/random.h"
+#include "geometry/tetrahedron.h"
 #include "postprocess/postprocess.h"
 #include "postprocess/screen_quad.h"
 #include "resources/config_manager.h"
@@ -25,23 +26,6 @@ float TunnelScene::respawnBaseTime = 0.0f;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-
-// The tetrahedron: texture (s, t), normal, position per vertex, four triangles. The normals are
-// the corner directions, so the faces shade smoothly.
-const float kTetra[12 * 8] = {
-    0, 1, 0, 1, 0,                  0, 1.088f, 0,
-    0, 0, -0.816f, -0.333f, 0.471f, -1, -0.544f, 0.577f,
-    1, 0, 0.816f, -0.333f, 0.471f,  1, -0.544f, 0.577f,
-    0, 1, 0, 1, 0,                  0, 1.088f, 0,
-    0, 0, 0.816f, -0.333f, 0.471f,  1, -0.544f, 0.577f,
-    1, 0, 0, -0.333f, -0.942f,      0, -0.544f, -1.154f,
-    0, 1, 0, 1, 0,                  0, 1.088f, 0,
-    0, 0, 0, -0.333f, -0.942f,      0, -0.544f, -1.154f,
-    1, 0, -0.816f, -0.333f, 0.471f, -1, -0.544f, 0.577f,
-    0, 1, -0.816f, -0.333f, 0.471f, -1, -0.544f, 0.577f,
-    0, 0, 0, -0.333f, -0.942f,      0, -0.544f, -1.154f,
-    1, 0, 0.816f, -0.333f, 0.471f,  1, -0.544f, 0.577f,
-};
 
 }  // namespace
 
@@ -148,8 +132,8 @@ void TunnelScene::BuildTetraVertices(std::vector<float>* out) const {
     Matrix4 turn = Matrix4::Identity();
     turn.Rotate(tetra.angle, 1.0f, 1.0f, 1.0f);
     const float unscale = 1.0f / tetra.scale;
-    for (int i = 0; i < 12; ++i) {
-      const float* mesh = &kTetra[i * 8];
+    for (int i = 0; i < kTetraVertexCount; ++i) {
+      const float* mesh = &kTetraVertices[i * kTetraVertexFloats];
       const Float3 n = turn.TransformVector(Float3{mesh[2], mesh[3], mesh[4]});
       const Float3 p = place.TransformPoint(Float3{mesh[5], mesh[6], mesh[7]});
       *v++ = n.x * unscale;
@@ -169,9 +153,9 @@ void TunnelScene::DrawTetraArrays() {
     std::vector<float> coordinates;
     coordinates.reserve(count * 12 * 2);
     for (size_t t = 0; t < count; ++t) {
-      for (int i = 0; i < 12; ++i) {
-        coordinates.push_back(kTetra[i * 8]);
-        coordinates.push_back(kTetra[i * 8 + 1]);
+      for (int i = 0; i < kTetraVertexCount; ++i) {
+        coordinates.push_back(kTetraVertices[i * kTetraVertexFloats]);
+        coordinates.push_back(kTetraVertices[i * kTetraVertexFloats + 1]);
       }
     }
     FillStaticBuffer(&tetraTexCoordBuffer, GL_ARRAY_BUFFER, coordinates.data(), coordinates.size() * sizeof(float));
@@ -194,7 +178,7 @@ void TunnelScene::DrawTetraArrays() {
 }
 
 void TunnelScene::DrawTetras() {
-  glInterleavedArrays(GL_T2F_N3F_V3F, 0, kTetra);
+  glInterleavedArrays(GL_T2F_N3F_V3F, 0, kTetraVertices);
   for (const TunnelTetra& tetra : tetras) {
     glPushMatrix();
     glTranslatef(tetra.position.x, tetra.position.y, tetra.position.z);
@@ -257,14 +241,9 @@ void TunnelScene::DrawPass() {
   glEnable(GL_TEXTURE_2D);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-  camera.fov = 75.0f;
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
+  LoadPerspective(camera, 75.0f);
 
   // tetrahedra, lit by the two swaying lights
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
   glPushMatrix();
   gluLookAt(0, -bob, 0, 0, -bob, -1, 0, 1, 0);
   TextureManager::Bind("tetra.tga", 0);
@@ -333,12 +312,7 @@ void TunnelScene::Render() {
   SetLetterbox();
 
   // 9. through the tv filter
-  TextureManager::Bind("FBOFullScreen_2", 0);
-  ShaderManager::Use(tvProgram);
-  ShaderManager::SetUniform1f(tvProgram, "time", float(System::time));
-  ShaderManager::SetUniform1f(tvProgram, "flash", 0.0f);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  ShaderManager::Use(nullptr);
+  DrawThroughTv(tvProgram, "FBOFullScreen_2", float(System::time), 0.0f);
 
   // 10. the whole band turns white while the flash runs
   const float flash = EventProgress(flashEvent, int32_t(System::time));
