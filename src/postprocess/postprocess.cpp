@@ -70,6 +70,12 @@ void SetPlainFilter(std::initializer_list<const char*> names, bool on) {
   }
 }
 
+// Wrap mode on both axes of the texture bound to unit 0.
+void SetWrap(GLint mode) {
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mode);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode);
+}
+
 }  // namespace
 
 namespace PostProcess {
@@ -153,6 +159,10 @@ void Blur(std::string source, int passes, float scaleX, float scaleY, float alph
 void RadialBlur(std::string source, int numSamples, float exposure, float decay, float density,
                 float weight, float lightX, float lightY) {
   const bool plain = BeginDownsample(source, 512, 288);
+  // Every sample lies between its pixel and a light inside the picture, so the wrap mode decides
+  // only the outer half texel. Clamped to the edge, the software renderer fetches the eight-bit
+  // texels along a fast path that the targets' legacy clamp (which blends in the border) leaves.
+  SetWrap(GL_CLAMP_TO_EDGE);
   BindTarget("FBO512");
   ShaderManager::Use(radial);
   ShaderManager::SetUniform1i(radial, "NUM_SAMPLES", numSamples);
@@ -164,6 +174,7 @@ void RadialBlur(std::string source, int numSamples, float exposure, float decay,
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   ShaderManager::Use(nullptr);
   UnbindTarget();
+  SetWrap(GL_CLAMP);  // the source is still bound to unit 0
   EndDownsample(source, plain);
 }
 

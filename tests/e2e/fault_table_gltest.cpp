@@ -105,8 +105,7 @@ fs::path MakeCopy() {
   const fs::path folder = mkdtemp(pattern);
   fs::copy(DEMO_RELEASE_DIR, folder, fs::copy_options::recursive);
   fs::remove(folder / "demo.log");
-  fs::create_directories(folder / "frames");
-  return folder;
+  return folder;  // no "frames" folder: render-frames makes its own
 }
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }

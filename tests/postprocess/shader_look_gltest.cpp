@@ -4,6 +4,7 @@
 // build/test-artifacts/look_*.png for a person to judge.
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/system.h"
@@ -233,6 +234,83 @@ TEST_F(ShaderLookTest, TvFilterIsGentle) {
   }
   // flash brightens; the grain moves with time (the pictures differ somewhere in the disc)
   EXPECT_GT(frames[1].Mean(0, 140, 160, 180, 200), frames[0].Mean(0, 140, 160, 180, 200) + 5);
+}
+
+// The shafts are the sum of the samples on the way to the light, checked against that sum worked
+// out here. The source is a ramp (red = u, green = v, blue = 1 - u in texture space), which linear
+// filtering returns unchanged, so every sample's value is known. The counts take in one sample,
+// counts that are not a multiple of four, and decay below one.
+TEST_F(ShaderLookTest, LightShaftsSumTheirSamplesOnTheWayToTheLight) {
+  BindTarget("FBOFullScreen_2");
+  glDisable(GL_TEXTURE_2D);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glShadeModel(GL_SMOOTH);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  glOrtho(0, 1, 0, 1, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glBegin(GL_QUADS);
+  glColor4f(0, 0, 1, 1);
+  glVertex2f(0, 0);
+  glColor4f(1, 0, 0, 1);
+  glVertex2f(1, 0);
+  glColor4f(1, 1, 0, 1);
+  glVertex2f(1, 1);
+  glColor4f(0, 1, 1, 1);
+  glVertex2f(0, 1);
+  glEnd();
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+
+  struct Case {
+    int samples;
+    float decay;
+  };
+  const Case cases[] = {{1, 1.0f}, {3, 1.0f}, {4, 1.0f}, {7, 1.0f}, {100, 1.0f}, {6, 0.8f}, {100, 0.97f}};
+  const float lightU = 0.3f, lightV = 0.65f, density = 0.84f, weight = 2.65f;
+  for (const Case& c : cases) {
+    double weights = 0;  // exposure makes the weighted sum an average
+    for (int k = 0; k < c.samples; ++k) weights += std::pow(double(c.decay), k);
+    const float exposure = float(1.0 / (weights * weight));
+    PostProcess::RadialBlur("FBOFullScreen_2", c.samples, exposure, c.decay, density, weight, lightU, lightV);
+    const gltest::Image shafts = gltest::ReadTexture("FBO512");
+    ASSERT_EQ(shafts.width, 512);
+    ASSERT_EQ(shafts.height, 288);
+
+    int worst = 0;
+    for (int y = 5; y < 288; y += 47) {
+      for (int x = 3; x < 512; x += 61) {
+        const double u = (x + 0.5) / 512.0, v = (y + 0.5) / 288.0;
+        const double du = (u - lightU) * density / c.samples, dv = (v - lightV) * density / c.samples;
+        double red = 0, green = 0;
+        for (int k = 1; k <= c.samples; ++k) {
+          const double w = std::pow(double(c.decay), k - 1) * weight * exposure;
+          red += w * (u - k * du);
+          green += w * (v - k * dv);
+        }
+        const gltest::Pixel p = shafts.At(x, y);
+        const double expected[3] = {255 * red, 255 * green, 255 * (1.0 - red)};
+        const int got[3] = {p.r, p.g, p.b};
+        for (int i = 0; i < 3; ++i) {
+          const int off = int(std::lround(std::fabs(got[i] - expected[i])));
+          worst = std::max(worst, off);
+          EXPECT_LE(off, 2) << c.samples << " samples, decay " << c.decay << ", pixel " << x << "," << y
+                            << " channel " << i << ": " << got[i] << " for " << expected[i];
+        }
+      }
+    }
+    RecordProperty("worst_" + std::to_string(c.samples) + "_" + std::to_string(c.decay), worst);
+  }
+
+  // the source goes back to the targets' own clamp: scenes that scroll it read past its edges
+  TextureManager::Bind("FBOFullScreen_2", 0);
+  GLint wrap[2] = {0, 0};
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap[0]);
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap[1]);
+  EXPECT_EQ(wrap[0], GL_CLAMP);
+  EXPECT_EQ(wrap[1], GL_CLAMP);
+  EXPECT_TRUE(LogLines().empty());
 }
 
 TEST_F(ShaderLookTest, LightShaftsFallAwayFromTheLightAndStopBehindOccluders) {

@@ -24,6 +24,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "bench.h"
@@ -70,7 +71,7 @@ void PrintHelp() {
       "  --fsaa ROW      anti-aliasing row 0..3 (default 3: none)\n"
       "  --fps N         frame rate simulated between the times (default 60; 0: none)\n"
       "  --from MS       start simulating here (default: the first time's scene window start)\n"
-      "  --out DIR       write frame_<ms>.png for every time\n"
+      "  --out DIR       write frame_<ms>.png for every time (the folder is made if missing)\n"
       "  --sheet FILE    write one contact sheet with the times under the frames\n"
       "  --columns N     frames per row of the sheet (default 4)\n"
       "  --thumb W       width of a frame on the sheet (default 320)\n"
@@ -317,6 +318,16 @@ int main(int argc, char** argv) {
   // output paths are relative to where the tool was started, not to the release folder
   if (!o.outDir.empty()) o.outDir = std::filesystem::absolute(o.outDir).string();
   if (!o.sheet.empty()) o.sheet = std::filesystem::absolute(o.sheet).string();
+  // the folder for the frames is made up front: a path that cannot hold them fails before the play
+  if (!o.outDir.empty()) {
+    std::error_code error, unused;
+    std::filesystem::create_directories(o.outDir, error);
+    if (!std::filesystem::is_directory(o.outDir, unused)) {
+      std::fprintf(stderr, "render-frames: cannot make the folder %s%s%s\n", o.outDir.c_str(),
+                   error ? ": " : "", error ? error.message().c_str() : "");
+      return 1;
+    }
+  }
   if (chdir(o.release.c_str()) != 0) {
     std::fprintf(stderr, "render-frames: cannot enter the release folder %s\n", o.release.c_str());
     return 1;
