@@ -23,3 +23,30 @@ int FixedSteps::Advance(uint32_t time) {
   taken_ += uint64_t(steps);
   return steps;
 }
+
+void GatedSteps::Reset(uint32_t lastStep) {
+  started_ = false;
+  origin_ = 0;
+  lastStep_ = lastStep;
+  taken_ = 0;
+}
+
+int GatedSteps::Advance(uint32_t time) {
+  if (!started_) {
+    // the first step: on the first frame the wait allows
+    if (!(int64_t(time) - int64_t(lastStep_) > int64_t(kFirstWait))) return 0;
+    started_ = true;
+    origin_ = time;
+    lastStep_ = time;
+    taken_ = 1;
+    return 1;
+  }
+  if (time < origin_) return 0;
+  // due once the clock is within half a 60 fps frame (1/4 step) of the step's grid place
+  const uint64_t due = (uint64_t(time - origin_) * kStepsPerSecond + 250) / 1000 + 1;
+  if (due <= taken_) return 0;
+  const int steps = int(std::min<uint64_t>(due - taken_, kMaxPerFrame));
+  taken_ += uint64_t(steps);
+  lastStep_ = time;
+  return steps;
+}

@@ -29,3 +29,32 @@ class FixedSteps {
   uint32_t origin_ = 0;
   uint64_t taken_ = 0;
 };
+
+// Simulation that steps at most once per frame, and only on a frame more than 17 ms after its last
+// step. At 60 frames a second (16.7 ms apart) that lets every other frame step: 30 steps a second,
+// the pace the motion was made for. Counted by frames it would speed up on faster displays (about
+// 48 a second at 144 Hz, near 60 unsynchronised) and slow down on slower machines (20 a second at
+// 20 fps), so it runs on a grid of 30 steps per second of demo clock instead. The grid starts on
+// the first frame the 17 ms wait allows, and a step is due once the clock is within half a 60 fps
+// frame of its place on the grid: at 60 fps exactly the frames the wait would step.
+class GatedSteps {
+ public:
+  static constexpr int kStepsPerSecond = 30;
+  static constexpr uint32_t kFirstWait = 17;  // ms after the reset clock; the first step waits longer
+  static constexpr int kMaxPerFrame = FixedSteps::kMaxPerFrame;
+
+  // Starts over: the first step falls on the first frame more than 17 ms after `lastStep`.
+  void Reset(uint32_t lastStep);
+  // Steps owed by the frame at `time`, 0 .. kMaxPerFrame, counted as taken. A clock that went back
+  // (a replay) owes nothing until it passes the steps already taken.
+  int Advance(uint32_t time);
+  // Clock of the last frame that stepped (the reset clock before the first step).
+  uint32_t LastStep() const { return lastStep_; }
+  uint64_t Taken() const { return taken_; }
+
+ private:
+  bool started_ = false;
+  uint32_t origin_ = 0;
+  uint32_t lastStep_ = 0;
+  uint64_t taken_ = 0;
+};

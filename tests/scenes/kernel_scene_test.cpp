@@ -106,22 +106,23 @@ TEST_F(KernelSceneTest, InitBuildsFourRingsTenSmokesAndTwoHundredSparksFromTheSh
   EXPECT_EQ(again.sparks[199].life, 2.0f * r.back());
 }
 
-TEST_F(KernelSceneTest, StepsOnlyWhenMoreThanSeventeenMillisecondsPassed) {
+TEST_F(KernelSceneTest, TheFirstStepWaitsMoreThanSeventeenMillisecondsThenThirtyASecond) {
   struct Case {
-    uint32_t frame;     // ms after the window's start
-    bool steps;
+    uint32_t frame;  // ms after the window's start
+    int steps;
   };
-  // the first frames of the window, then frames 10 ms apart, then a long gap
-  const Case cases[] = {{0, false},  {17, false}, {18, true},  {28, false}, {38, true},
-                        {48, false}, {58, true},  {558, true}, {559, false}};
+  // the first frames of the window, then frames 10 ms apart (steps due 33 ms apart, each taken
+  // from 8 ms before), then a long gap caught up at most eight steps a frame
+  const Case cases[] = {{0, 0},  {17, 0},  {18, 1}, {28, 0},  {38, 0},  {43, 1},
+                        {58, 0}, {77, 1},  {558, 8}, {559, 6}, {560, 0}};
   uint32_t lastStep = kStart;
   for (Ring& ring : scene_.rings) ring.burstTimer = 1.0f;  // no burst on the way
   for (const Case& c : cases) {
     const float phase = scene_.rings[0].phase;
     Frame(kStart + c.frame);
-    if (c.steps) lastStep = kStart + c.frame;
-    // one step at most, however long the gap: the ring moves by one spin or not at all
-    EXPECT_EQ(scene_.rings[0].phase, c.steps ? phase + 1.0f : phase) << c.frame;
+    if (c.steps > 0) lastStep = kStart + c.frame;
+    // the ring moves by one spin a step
+    EXPECT_EQ(scene_.rings[0].phase, phase + float(c.steps)) << c.frame;
     EXPECT_EQ(scene_.lastStepTime, lastStep) << c.frame;
   }
 }

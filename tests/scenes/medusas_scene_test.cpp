@@ -1,5 +1,6 @@
 // The jellyfish window without drawing: what Init builds from the seeded generator and the body
-// mesh, the 17 ms simulation gate, the sprites' wrap, the music level and the rise's fixed steps.
+// mesh, the simulation's 30 steps a second, the sprites' wrap, the music level and the rise's
+// fixed steps.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,7 +80,7 @@ TEST_F(MedusasSceneTest, InitBuildsFourJellyfishAndTheSpritesInTheSeededOrder) {
   }
 }
 
-TEST_F(MedusasSceneTest, TheSimulationStepsOnlyMoreThan17MillisecondsAfterTheLastStep) {
+TEST_F(MedusasSceneTest, TheSimulationStepsThirtyTimesASecond) {
   MedusasScene scene;
   Start(scene);
   Step(scene, 101001);
@@ -91,10 +92,12 @@ TEST_F(MedusasSceneTest, TheSimulationStepsOnlyMoreThan17MillisecondsAfterTheLas
   EXPECT_EQ(scene.roundParticles[0].position.y, y);
   EXPECT_EQ(scene.lastUpdateTime, 101001u);
 
-  Step(scene, 101019);  // 18 ms: one step
+  Step(scene, 101025);  // 24 ms: still nothing
+  EXPECT_EQ(scene.roundParticles[0].position.y, y);
+  Step(scene, 101026);  // the next step, due at 101034, taken from a quarter step before
   EXPECT_FALSE(SameBits(scene.medusas[0].tentacles[5].path.points[1], tip));
   EXPECT_EQ(scene.roundParticles[0].position.y, y - scene.roundParticles[0].riseSpeed);
-  EXPECT_EQ(scene.lastUpdateTime, 101019u);
+  EXPECT_EQ(scene.lastUpdateTime, 101026u);
 }
 
 TEST_F(MedusasSceneTest, ASpritePastTheTopComesBackBelowTheBottomOnTheSameStep) {

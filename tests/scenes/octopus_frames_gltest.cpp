@@ -209,6 +209,14 @@ TEST_F(OctopusFramesTest, GroupLogoFadesInDuringItsEvent) {
   };
   EXPECT_EQ(whiteInCorner(FrameAt(uint32_t(logo->start) - 100)), 0);
   const uint32_t t = uint32_t(logo->start + logo->duration * 9 / 10);
+  // the jump owes the squares many steps, caught up at most eight a frame: the clock stands at t
+  // until none is owed, so that both drawings below show the same squares
+  const OctopusScene* octopus = SceneNamed<OctopusScene>("octopus");
+  ASSERT_NE(octopus, nullptr);
+  for (uint64_t taken = ~0ull; taken != octopus->simulationSteps.Taken();) {
+    taken = octopus->simulationSteps.Taken();
+    DrawFrameAt(t);
+  }
   const gltest::Image batched = FrameAt(t, "logo");
   EXPECT_GT(whiteInCorner(batched), 150);
 

@@ -82,7 +82,7 @@ TEST_F(OctopusSceneTest, BothObjectsBuildTheSameOctopusAndSquaresWhateverCameBef
   EXPECT_EQ(GetRandomState(), expected);
 }
 
-TEST_F(OctopusSceneTest, SquaresStepOnTheSeventeenMillisecondGateAndWrapExactly) {
+TEST_F(OctopusSceneTest, SquaresStepThirtyTimesASecondAndWrapExactly) {
   FloatingSquare& square = scene_.squares[3];
   square.position.x = 19.95f;
   const float spin = square.spin;
@@ -90,18 +90,24 @@ TEST_F(OctopusSceneTest, SquaresStepOnTheSeventeenMillisecondGateAndWrapExactly)
   EXPECT_EQ(square.position.x, -20.0f);
   EXPECT_EQ(square.spin, spin + 1.0f);
   Frame(scene_, 60017);  // 17 ms: no step
+  Frame(scene_, 60024);
   EXPECT_EQ(square.position.x, -20.0f);
-  Frame(scene_, 60018);
+  Frame(scene_, 60025);  // the next step (due at 60033) from a quarter step before
   EXPECT_EQ(square.position.x, -20.0f + 0.1f);
+  EXPECT_EQ(scene_.lastStepTime, 60025.0f);
   EXPECT_EQ(scene_.turnPhase, 0.0f);  // before the turn no square is drawn, yet they move
 
   // once turned they run the other way and wrap at -20 to exactly 20
+  uint32_t t = 60025;
+  while (t + 16 < 63423) Frame(scene_, t += 16);  // a 60 fps play keeps up, a step a frame at most
   Frame(scene_, 63423);  // the event's first millisecond: progress 0, not begun yet
   EXPECT_EQ(scene_.turnPhase, 0.0f);
-  Frame(scene_, 63441);
+  Frame(scene_, t = 63441);
   EXPECT_EQ(scene_.turnPhase, 3.14159f);
   square.position.x = -19.95f;
-  Frame(scene_, 63459);
+  const uint64_t before = scene_.simulationSteps.Taken();
+  while (scene_.simulationSteps.Taken() == before) Frame(scene_, t += 16);
+  ASSERT_EQ(scene_.simulationSteps.Taken(), before + 1);
   EXPECT_EQ(square.position.x, 20.0f);
   // the turn is for good
   Frame(scene_, 70000);

@@ -127,7 +127,7 @@ class TreeSceneTest : public ::testing::Test {
   TreeScene scene_;
 };
 
-TEST_F(TreeSceneTest, StepsOnlyWhenMoreThanSeventeenMillisecondsPassed) {
+TEST_F(TreeSceneTest, TheFirstStepWaitsMoreThanSeventeenMillisecondsThenThirtyASecond) {
   Frame(17);
   EXPECT_EQ(scene_.glyphTimer, 0);
   EXPECT_EQ(scene_.lastStepTime, 0u);
@@ -136,11 +136,14 @@ TEST_F(TreeSceneTest, StepsOnlyWhenMoreThanSeventeenMillisecondsPassed) {
   EXPECT_EQ(scene_.lastStepTime, 18u);
   EXPECT_EQ(scene_.sway, std::sin(float((18.0 + 3000.0) * 0.0005)));
   EXPECT_EQ(scene_.branchAngle, scene_.sway * 7.5f + 22.5f);
-  Frame(35);
+  Frame(35);  // the next frame of a 60 fps play: no step
+  Frame(42);
   EXPECT_EQ(scene_.glyphTimer, 50);
-  Frame(36);  // second step commits a glyph
+  EXPECT_EQ(scene_.lastStepTime, 18u);
+  Frame(43);  // the second step (due at 51, taken from a quarter step before) commits a glyph
   EXPECT_EQ(scene_.glyphTimer, 0);
   EXPECT_EQ(scene_.glyphCount, 1);
+  EXPECT_EQ(scene_.lastStepTime, 43u);
   EXPECT_GE(scene_.glyphColumn[0], 0);
   EXPECT_LT(scene_.glyphColumn[0], 8);
 }
@@ -153,14 +156,17 @@ TEST_F(TreeSceneTest, DistortionJumpsOnBothHitsThenFallsHalfAStep) {
   EXPECT_EQ(scene_.distortion, 30.0f);
   Frame(14626);
   EXPECT_EQ(scene_.distortion, 29.5f);
-  Frame(14644);
+  Frame(14660);
   EXPECT_EQ(scene_.distortion, 29.0f);
-  for (uint32_t t = 14662; t < 21374; t += 18) Frame(t);
+  for (uint32_t t = 14678; t < 21374; t += 18) Frame(t);
   EXPECT_EQ(scene_.distortion, 0.0f);  // never below zero
   Frame(21374);
   EXPECT_EQ(scene_.distortion, 30.0f);
+  // a slow frame after the hit: half a step down for each of the three steps the clock owes
+  const uint64_t before = scene_.simulationSteps.Taken();
   Frame(21474);
-  EXPECT_EQ(scene_.distortion, 29.5f);
+  EXPECT_EQ(scene_.simulationSteps.Taken() - before, 3u);
+  EXPECT_EQ(scene_.distortion, 28.5f);
 }
 
 TEST_F(TreeSceneTest, AfterTheLastGlyphSlotTheTextRestartsAtARandomPlace) {
@@ -170,8 +176,8 @@ TEST_F(TreeSceneTest, AfterTheLastGlyphSlotTheTextRestartsAtARandomPlace) {
   while (scene_.glyphCount < 159) Frame(t += 18);
   ASSERT_EQ(scene_.glyphCount, 159);
   const uint32_t stateBefore = GetRandomState();
-  Frame(t += 18);
-  Frame(t += 18);
+  Frame(t += 34);  // two steps to the next commit
+  Frame(t += 34);
   EXPECT_EQ(scene_.glyphCount, 0);
   for (int flag : scene_.glyphLineBreak) EXPECT_EQ(flag, 0);
 
@@ -186,10 +192,11 @@ TEST_F(TreeSceneTest, AfterTheLastGlyphSlotTheTextRestartsAtARandomPlace) {
   EXPECT_LE(scene_.textOriginY, 6.0f);
 }
 
-TEST_F(TreeSceneTest, TheCursorFlickersSixtyTimesASecondAtAnyFrameRate) {
+TEST_F(TreeSceneTest, TheCursorFlickersSixtyTimesASecondAndTheTextStepsThirtyAtAnyFrameRate) {
   for (double seconds : {1.0, 10.0, 30.0}) {
     for (double fps : {30.0, 60.0, 144.0}) {
       SCOPED_TRACE(std::to_string(fps) + " fps, " + std::to_string(seconds) + " s");
+      System::time = 0;
       scene_.Init();
       const uint32_t end = uint32_t(std::lround(seconds * 1000.0));
       for (long n = 0;; ++n) {
@@ -199,6 +206,10 @@ TEST_F(TreeSceneTest, TheCursorFlickersSixtyTimesASecondAtAnyFrameRate) {
       }
       // a 60 fps play draws a new cursor every frame, the first frame included
       EXPECT_EQ(scene_.cursorSteps.Taken(), uint64_t(seconds * 60.0) + 1);
+      // the text steps 30 times a second from the first frame more than 17 ms in, and commits a
+      // glyph every second step
+      EXPECT_EQ(scene_.simulationSteps.Taken(), uint64_t(seconds * 30.0));
+      EXPECT_EQ(scene_.glyphCount, int(seconds * 15.0) % TreeScene::kGlyphSlots);
       EXPECT_GE(scene_.cursorColumn, 0);
       EXPECT_LT(scene_.cursorColumn, 8);
       EXPECT_GE(scene_.cursorRow, 0);

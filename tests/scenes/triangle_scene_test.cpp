@@ -116,34 +116,32 @@ TEST_F(TriangleSceneTest, ATetrahedronAboveElevenMovesToTheBottomAndKeepsDrawing
   Tetra& hand = scene_.tetras[1];
   hand.home = hand.position = Float3{3.0f, 9.0f, -12.0f};
   hand.speed = 2.0f;
-  Frame(kStart + 18);
+  Frame(kStart + 34);  // the next step, 30 a second
   EXPECT_FLOAT_EQ(hand.position.y, 12.6f);
   EXPECT_EQ(hand.position.x, 3.0f);
   EXPECT_EQ(hand.home.y, -11.0f);
-  Frame(kStart + 36);
+  Frame(kStart + 67);
   EXPECT_FLOAT_EQ(hand.position.y, -7.4f);
   EXPECT_EQ(hand.position.x, 3.0f);  // the new home x arrives only with the second flash
 }
 
-TEST_F(TriangleSceneTest, StepsOnlyWhenMoreThanSeventeenMillisecondsPassed) {
+// After the first frame the field steps on a grid of 30 a second, each step taken from a quarter
+// step before its place (8 ms, half a frame of a 60 fps play); a long gap is caught up, at most
+// eight steps a frame.
+TEST_F(TriangleSceneTest, StepsThirtyTimesASecondWhateverTheFrames) {
   struct Case {
-    uint32_t after;  // ms since the last step
-    bool steps;
+    uint32_t at;  // ms since the first frame
+    int steps;
   };
-  const Case cases[] = {{10, false}, {17, false}, {18, true}, {5000, true}};
+  const Case cases[] = {{10, 0}, {24, 0}, {25, 1}, {58, 0}, {59, 1}, {5000, GatedSteps::kMaxPerFrame}};
   Frame(kStart);
   for (const Case& c : cases) {
-    const float angle = scene_.tetras[5].angle;
+    float angle = scene_.tetras[5].angle;
     const float last = scene_.lastStepTime;
-    Frame(uint32_t(last) + c.after);
-    if (c.steps) {
-      // one step however long the gap
-      EXPECT_EQ(scene_.tetras[5].angle, angle + scene_.tetras[5].speed) << c.after;
-      EXPECT_EQ(scene_.lastStepTime, last + float(c.after)) << c.after;
-    } else {
-      EXPECT_EQ(scene_.tetras[5].angle, angle) << c.after;
-      EXPECT_EQ(scene_.lastStepTime, last) << c.after;
-    }
+    Frame(kStart + c.at);
+    for (int i = 0; i < c.steps; ++i) angle += scene_.tetras[5].speed;
+    EXPECT_EQ(scene_.tetras[5].angle, angle) << c.at;
+    EXPECT_EQ(scene_.lastStepTime, c.steps > 0 ? float(kStart + c.at) : last) << c.at;
   }
 }
 
@@ -158,12 +156,12 @@ TEST_F(TriangleSceneTest, LightsAndWobbleFollowSceneTime) {
 TEST_F(TriangleSceneTest, OpeningFlashFadesOverTenSteps) {
   Frame(kStart);
   EXPECT_FLOAT_EQ(scene_.flashLevel, 0.9f);  // the first picture carries 0.9
-  for (int i = 1; i <= 9; ++i) Frame(kStart + 18 * i);
+  for (int i = 1; i <= 9; ++i) Frame(kStart + 34 * i);  // a step a frame
   // ten decrements of 0.1f in single precision end just below 0: no overlay from then on
   EXPECT_LT(scene_.flashLevel, 0.0f);
   EXPECT_GT(scene_.flashLevel, -1e-6f);
   const float ended = scene_.flashLevel;
-  Frame(kStart + 18 * 10);
+  Frame(kStart + 34 * 10);
   EXPECT_EQ(scene_.flashLevel, ended);
 }
 
@@ -174,7 +172,7 @@ TEST_F(TriangleSceneTest, SecondFlashOnceAfter79000SnapsHomeAndPushesTheWobbleAh
   EXPECT_TRUE(TriangleScene::flashArmed);
   EXPECT_LE(scene_.flashLevel, 0.0f);
 
-  Frame(79001);  // within 17 ms of the last step: the snap, no step after it
+  Frame(79001);  // the step of 79000 taken: the snap, no step after it
   EXPECT_FALSE(TriangleScene::flashArmed);
   EXPECT_EQ(scene_.flashLevel, 1.0f);
   EXPECT_EQ(TriangleScene::timeOffset, 3000.0f);
@@ -189,7 +187,7 @@ TEST_F(TriangleSceneTest, SecondFlashOnceAfter79000SnapsHomeAndPushesTheWobbleAh
   // once per run: a clock that passes 79000 again does not flash again
   for (uint32_t t = 79060; t < 79400; t += 30) Frame(t);
   ASSERT_LE(scene_.flashLevel, 0.0f);
-  scene_.lastStepTime = 0.0f;
+  scene_.simulationSteps.Reset(0);  // the clock goes back, and that frame steps
   Frame(78000);
   Frame(79500);
   EXPECT_LE(scene_.flashLevel, 0.0f);
@@ -203,6 +201,7 @@ TEST_F(TriangleSceneTest, SecondFlashOnceAfter79000SnapsHomeAndPushesTheWobbleAh
   Frame(kStart);
   EXPECT_FLOAT_EQ(scene_.flashLevel, 0.9f);
   for (uint32_t t = kStart + 30; t <= 79000; t += 30) Frame(t);
+  Frame(79000);
   EXPECT_TRUE(TriangleScene::flashArmed);
   Frame(79001);
   EXPECT_EQ(scene_.flashLevel, 1.0f);

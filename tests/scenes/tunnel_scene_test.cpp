@@ -53,7 +53,7 @@ TEST_F(TunnelSceneTest, InitBuildsFiftyOneRingsOfFortyAndFourHundredStreaks) {
   }
 }
 
-TEST_F(TunnelSceneTest, StepsOnlyWhenMoreThanSeventeenMillisecondsPassed) {
+TEST_F(TunnelSceneTest, TheFirstStepWaitsMoreThanSeventeenMillisecondsThenThirtyASecond) {
   const float z = scene_.tetras[0].position.z;
   Frame(34623 + 17);
   EXPECT_EQ(scene_.tetras[0].position.z, z);
@@ -61,6 +61,12 @@ TEST_F(TunnelSceneTest, StepsOnlyWhenMoreThanSeventeenMillisecondsPassed) {
   Frame(34623 + 18);
   EXPECT_EQ(scene_.tetras[0].position.z, float(z + 0.3));
   EXPECT_EQ(scene_.lastStepTime, 34641u);
+  // 144 Hz frames for a second: thirty steps more, not one for every frame 17 ms after the last
+  for (long n = 1; n <= 144; ++n) Frame(34641 + uint32_t(std::lround(n * 1000.0 / 144.0)));
+  EXPECT_EQ(scene_.simulationSteps.Taken(), 31u);
+  float expected = z;
+  for (int i = 0; i < 31; ++i) expected = float(expected + 0.3);
+  EXPECT_EQ(scene_.tetras[0].position.z, expected);
 }
 
 // Frames of a steady rate from the window's start up to and including the one `seconds` later,
@@ -105,9 +111,10 @@ TEST_F(TunnelSceneTest, FirstRespawnFixesTheBaseTimeAndComesBackAboveHome) {
   EXPECT_EQ(tetra.position.y, tetra.home.y);
 
   // later respawns are displaced along the winding path
+  for (uint32_t t = 40033; t < 41000; t += 33) Frame(t);  // a step a frame
   TunnelTetra& later = scene_.tetras[8];
   later.position.z = -0.2f;
-  Frame(41000);
+  Frame(41000);  // one step
   EXPECT_EQ(later.position.z, -40.0f);
   EXPECT_EQ(later.position.x, 4.0f * std::sin(float(1000.0f * 0.001)) + later.home.x);
   EXPECT_EQ(later.position.y, 3.0f * std::sin(float(1000.0f * 0.0005)) + later.home.y);
@@ -119,9 +126,9 @@ TEST_F(TunnelSceneTest, OnceTheEndBeginsTheTunnelDrains) {
   Frame(53000);  // "TunnelEnd" has begun: progress 0 exactly at its start still respawns
   EXPECT_EQ(tetra.position.z, -40.0f);
   tetra.position.z = -0.2f;
-  Frame(53018);
+  Frame(53034);  // the next step, 30 a second
   EXPECT_GT(tetra.position.z, 0.0f);
-  Frame(53036);
+  Frame(53067);
   EXPECT_GT(tetra.position.z, 0.3f);  // keeps flying past the camera
 }
 

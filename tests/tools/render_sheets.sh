@@ -38,8 +38,8 @@ sheet kernel 125100:148000:2000
 sheet credits 148100:180000:2000
 # The whole demo, one frame every 5 s, played from 0 at 3 frames a second (a later --fps wins):
 # 2 minutes on the busy 2-core test machine with three scenes in, about 4 with all seven.
-# Clock-driven animation is the same at any rate; the 17 ms-gated simulations take one step per
-# drawn frame, so their particles lag behind the 30 fps sheets above.
+# Clock-driven animation is the same at any rate; the simulations catch up at most eight steps a
+# frame (of 30 a second), so at 3 fps their particles lag behind the 30 fps sheets above.
 sheet demo 0:180000:5000 --fps 3 --from 0 --columns 6 --thumb 240
 
 [ $failures -eq 0 ] || exit 1

@@ -29,7 +29,7 @@ uint32_t GridTime(int64_t frame, double fps);          // the clock of grid fram
 int64_t FirstFrameAtOrAfter(uint32_t ms, double fps);  // smallest frame whose clock is >= ms
 
 // The frames with clock in [from, to). A first frame inside a scene's window is reached by
-// rendering that scene from its first frame on the grid, so its fixed steps, 17 ms gates and
+// rendering that scene from its first frame on the grid, so its step grids and
 // per-frame phases stand where a whole-demo capture has them.
 Plan MakePlan(double fps, uint32_t from, uint32_t to, const std::vector<SceneWindow>& windows);
 

@@ -119,6 +119,7 @@ int KernelScene::Init() {
   }
 
   lastStepTime = startTime;  // the first step comes more than 17 ms into the window
+  simulationSteps.Reset(lastStepTime);
   framesSeen_ = false;
   if (!readSpectrum) readSpectrum = MusicSystem::GetSpectrum;
   return 1;
@@ -136,10 +137,9 @@ void KernelScene::Update() {
     light[0] = 4.0f * std::sin(lightAngle) + 2.0f;
   }
 
-  // 17 ms gate: at most one step per frame, ~58 steps/s on fast machines
-  if (currentTime - lastStepTime <= 17) return;
-  Step(RandomFloat);
-  lastStepTime = currentTime;
+  // the steps of a 60 fps play that lets a frame step only 17 ms after the last: 30 a second
+  for (int n = simulationSteps.Advance(currentTime); n > 0; --n) Step(RandomFloat);
+  lastStepTime = simulationSteps.LastStep();
 }
 
 void KernelScene::Step(RandomDraw draw) {

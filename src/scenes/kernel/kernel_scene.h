@@ -63,13 +63,14 @@ class KernelScene : public Scene {
   void Update() override;
   void Render() override;
 
-  // One simulation step of rings and sparks; Update runs it behind the 17 ms gate.
+  // One simulation step of rings and sparks; Update runs the steps owed, 30 a second.
   void Step(RandomDraw draw);
 
   // --- Simulation state, readable by tests ---
   Camera camera;
   float light[4] = {2.0f, 0.0f, 1.0f, 1.0f};
   uint32_t lastStepTime = 0;  // ms
+  GatedSteps simulationSteps;  // the rings and the sparks
   std::vector<Ring> rings;
   std::vector<Smoke> smokes;
   std::vector<Spark> sparks;

@@ -130,6 +130,7 @@ int MedusasScene::Init() {
 
   fadeEvent = System::GetEvent("MedusasFade");
   lastUpdateTime = 0;
+  simulationSteps.Reset(0);
   combineProgram = ShaderManager::Get("combine3");
   tvProgram = ShaderManager::Get("tv");
   ResetRise(startTime);
@@ -139,17 +140,21 @@ int MedusasScene::Init() {
 // --- Simulation ---
 
 void MedusasScene::Update() {
-  // 17 ms gate: at most one step per frame, about 58 steps a second on fast machines
-  if (currentTime - lastUpdateTime <= 17) return;
+  // the steps of a 60 fps play that lets a frame step only 17 ms after the last: 30 a second
+  const int steps = simulationSteps.Advance(currentTime);
+  if (steps == 0) return;
+  // the sway follows the clock, on the frames that step
   for (Medusa& medusa : medusas) AnimateTentacles(medusa.tentacles, int32_t(currentTime));
-  for (std::vector<OverlayParticle>* list : {&roundParticles, &hexParticles}) {
-    for (OverlayParticle& p : *list) {
-      p.position.y -= p.riseSpeed;
-      if (p.position.y < -2.0f) p.position.y = 11.0f;  // past the top: back in below the bottom
-      p.position.x = p.origin.x + std::sin(p.swayRate * p.position.y);
+  for (int n = 0; n < steps; ++n) {
+    for (std::vector<OverlayParticle>* list : {&roundParticles, &hexParticles}) {
+      for (OverlayParticle& p : *list) {
+        p.position.y -= p.riseSpeed;
+        if (p.position.y < -2.0f) p.position.y = 11.0f;  // past the top: back in below the bottom
+        p.position.x = p.origin.x + std::sin(p.swayRate * p.position.y);
+      }
     }
   }
-  lastUpdateTime = currentTime;
+  lastUpdateTime = simulationSteps.LastStep();
 }
 
 // --- Drawing ---

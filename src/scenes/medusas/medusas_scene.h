@@ -54,6 +54,7 @@ class MedusasScene : public Scene {
   ShaderProgram* combineProgram = nullptr;  // "combine3"
   ShaderProgram* tvProgram = nullptr;       // "tv": looked up; the final copy runs without it
   uint32_t lastUpdateTime = 0;              // ms of the last simulation step
+  GatedSteps simulationSteps;               // the sway and the drifting sprites
   std::vector<Medusa> medusas;
   std::vector<OverlayParticle> roundParticles;
   std::vector<OverlayParticle> hexParticles;

@@ -74,6 +74,7 @@ int OctopusScene::Init() {
   // 4.
   turnPhase = 0.0f;
   lastStepTime = 0.0f;
+  simulationSteps.Reset(0);
 
   // 5. squares in a slab behind the octopus
   squares.clear();
@@ -146,11 +147,12 @@ void OctopusScene::Update() {
   // once the turn has begun the squares show, run the other way and the swim changes side
   if (EventProgress(turnEvent, int32_t(currentTime)) > 0.0f) turnPhase = kTurnedPhase;
 
-  // 17 ms gate: at most one step of the squares per frame
-  if (float(currentTime) - lastStepTime > 17.0f) {
+  // the squares: the steps of a 60 fps play that lets a frame step only 17 ms after the last,
+  // 30 a second
+  for (int steps = simulationSteps.Advance(currentTime); steps > 0; --steps) {
     for (FloatingSquare& square : squares) square.Step(turnPhase != 0.0f);
-    lastStepTime = float(currentTime);
   }
+  lastStepTime = float(simulationSteps.LastStep());
 }
 
 float OctopusScene::Strobe() const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/camera.h"
+#include "core/fixed_steps.h"
 #include "core/scene.h"
 #include "geometry/float3.h"
 #include "geometry/tentacle.h"
@@ -56,6 +57,7 @@ class OctopusScene : public Scene {
   Event* logoEvent = nullptr;             // "OctopusLogo"
   float turnPhase = 0.0f;                 // kTurnedPhase for good once the turn event began
   float lastStepTime = 0.0f;              // ms, last step of the squares
+  GatedSteps simulationSteps;             // the squares' steps
   Camera camera;
   Octopus creature;
   std::vector<FloatingSquare> squares;

@@ -49,6 +49,7 @@ int TreeScene::Init() {
   branchAngle = 0.0f;
   sway = 0.0f;
   lastStepTime = System::time;
+  simulationSteps.Reset(lastStepTime);
   cameraTurned = 0;
   glyphCount = 0;
   cursorColumn = 0;
@@ -66,9 +67,8 @@ int TreeScene::Init() {
 
 void TreeScene::Update() {
   const uint32_t t = currentTime;
-  // 17 ms gate: at most one step per frame, about 58 steps a second on fast machines
-  if (int32_t(t - lastStepTime) > 17) {
-    lastStepTime = t;
+  // the steps of a 60 fps play that lets a frame step only 17 ms after the last: 30 a second
+  for (int steps = simulationSteps.Advance(t); steps > 0; --steps) {
     sway = std::sin(float((double(t) + 3000.0) * 0.0005));
 
     // a glyph is committed every second step
@@ -91,6 +91,7 @@ void TreeScene::Update() {
     }
     distortion -= 0.5f;
   }
+  lastStepTime = simulationSteps.LastStep();
 
   if (OnDistortionHit(t)) distortion = 30.0f;
   if (distortion < 0.0f) distortion = 0.0f;

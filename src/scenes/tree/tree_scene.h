@@ -41,6 +41,7 @@ class TreeScene : public Scene {
   int cursorColumn = 0;          // the cursor's atlas cell, drawn anew 60 times a second of clock
   int cursorRow = 0;
   FixedSteps cursorSteps;        // from the scene's first frame
+  GatedSteps simulationSteps;    // the sway, the glyph stream and the distortion's decay
   int glyphTimer = 0;
   float textOriginX = 4.0f;      // top-left of the text in the 16 x 9 text space
   float textOriginY = 4.0f;

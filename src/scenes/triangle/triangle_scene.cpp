@@ -90,6 +90,7 @@ int TriangleScene::Init() {
   wobbleX = 0.0f;
   wobbleY = 0.0f;
   lastStepTime = 0.0f;
+  simulationSteps.Reset(0);
   flashLevel = 1.0f;  // the window opens on a white flash
   musicLevel = 0.0f;
   return 1;
@@ -107,17 +108,15 @@ void TriangleScene::Update() {
   // 2. scene time, pushed ahead by the second flash
   const float t = float(currentTime - startTime) + timeOffset;
 
-  // 3. 17 ms gate: at most one step per frame, and none within 17 ms of the last
-  const float now = float(currentTime);
-  if (!(now - lastStepTime > 17.0f)) return;
-
-  // 4..7. one step
-  for (Tetra& tetra : tetras) tetra.Step();
-  lastStepTime = now;
-  wobbleX = 0.4f * std::sin(t / 1200.0f);
-  wobbleY = 0.4f * std::sin(t / 2200.0f);
-  light1[0] = (std::sin(t / 500.0f) + 1.0f) * 4.0f - 8.0f;  // -8 .. 0
-  if (flashLevel > 0.0f) flashLevel -= 0.1f;
+  // 3..7. the steps of a 60 fps play that lets a frame step only 17 ms after the last: 30 a second
+  for (int steps = simulationSteps.Advance(currentTime); steps > 0; --steps) {
+    for (Tetra& tetra : tetras) tetra.Step();
+    wobbleX = 0.4f * std::sin(t / 1200.0f);
+    wobbleY = 0.4f * std::sin(t / 2200.0f);
+    light1[0] = (std::sin(t / 500.0f) + 1.0f) * 4.0f - 8.0f;  // -8 .. 0
+    if (flashLevel > 0.0f) flashLevel -= 0.1f;
+  }
+  lastStepTime = float(simulationSteps.LastStep());
 }
 
 // --- Drawing ---

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/camera.h"
+#include "core/fixed_steps.h"
 #include "core/scene.h"
 #include "geometry/float3.h"
 #include "geometry/tetrahedron.h"
@@ -55,6 +56,7 @@ class TriangleScene : public Scene {
   float wobbleY = 0.0f;
   float flashLevel = 0.0f;    // grey level of the flash overlay; drawn while above 0
   float lastStepTime = 0.0f;  // ms
+  GatedSteps simulationSteps;  // the field, the wobble, the light and the flash
   Event* fadeEvent = nullptr;  // "TetrasFade"
   float musicLevel = 0.0f;     // of the frame being drawn, read once for both passes
 

@@ -86,6 +86,7 @@ int TunnelScene::Init() {
     }
   }
   lastStepTime = startTime;
+  simulationSteps.Reset(lastStepTime);
 
   streaks.clear();
   for (int i = 0; i < kStreakCount; ++i) {
@@ -104,8 +105,9 @@ void TunnelScene::Update() {
   light2[0] = 5.0f * std::sin(float(0.9 * lightPhase));
   light1[0] = 3.0f * std::sin(float(-3.5 * lightPhase));
 
+  // the steps of a 60 fps play that lets a frame step only 17 ms after the last: 30 a second
   const uint32_t t = currentTime;
-  if (t - lastStepTime > 17) {
+  for (int steps = simulationSteps.Advance(t); steps > 0; --steps) {
     for (TunnelTetra& tetra : tetras) {
       const bool respawnAllowed = EventProgress(endEvent, int32_t(System::time)) == 0.0f;
       tetra.Step(float(t), respawnAllowed);
@@ -114,8 +116,8 @@ void TunnelScene::Update() {
       streak.position.z = float(streak.position.z + 0.4);
       if (streak.position.z > 0.0f) streak.position.z = -40.0f;
     }
-    lastStepTime = t;
   }
+  lastStepTime = simulationSteps.LastStep();
 }
 
 // --- Drawing ---

@@ -47,6 +47,7 @@ class TunnelScene : public Scene {
   float light1[4] = {-8.0f, 0.0f, -8.0f, 0.0f};
   float light2[4] = {5.0f, 0.0f, -15.0f, 0.0f};
   uint32_t lastStepTime = 0;
+  GatedSteps simulationSteps;  // the tetrahedra and the streaks
   Event* flashEvent = nullptr;  // "TunnelFlash"
   Event* endEvent = nullptr;    // "TunnelEnd"
 
