@@ -14,10 +14,12 @@ namespace {
 FILE* logFile = nullptr;
 bool toStderr = false;  // OpenLog failed: lines go where the viewer can still read them
 std::string logPath;
+int linesWritten = 0;
 }  // namespace
 
 bool OpenLog(const char* path) {
   CloseLog();
+  linesWritten = 0;
   struct stat before;
   const bool earlierLog = stat(path, &before) == 0 && S_ISREG(before.st_mode);
   logFile = std::fopen(path, "w");
@@ -46,10 +48,13 @@ const char* LogPath() { return logFile ? logPath.c_str() : nullptr; }
 
 bool LogToStderr() { return toStderr; }
 
+int LogLinesWritten() { return linesWritten; }
+
 void LogError(const char* context, const char* subject) {
   FILE* out = logFile ? logFile : toStderr ? stderr : nullptr;
   if (!out) return;
   std::fprintf(out, "[%d] - %s - %s\n", static_cast<int>(getpid()), context ? context : "(null)",
                subject ? subject : "(null)");
   std::fflush(out);
+  ++linesWritten;
 }

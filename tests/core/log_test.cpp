@@ -31,6 +31,7 @@ TEST(LogTest, WithoutAFileTheLinesGoToStandardErrorAndTheReasonIsSaid) {
     EXPECT_TRUE(LogToStderr());
     EXPECT_EQ(LogPath(), nullptr);
     LogError(Messages::kLogNoShader, "tv");
+    EXPECT_EQ(LogLinesWritten(), 1);  // counted on standard error too
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err.find(std::string(c.said) + Messages::kOutLogToStderr + "\n"), 0u) << err;
     EXPECT_NE(err.find("] - ShaderManager:: Can't find shader  - tv\n"), std::string::npos) << err;
@@ -44,12 +45,14 @@ TEST(LogTest, WithoutAFileTheLinesGoToStandardErrorAndTheReasonIsSaid) {
   LogError(Messages::kLogNoShader, "tv");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(testutil::LogLines(), std::vector<std::string>{"ShaderManager:: Can't find shader  - tv"});
+  EXPECT_EQ(LogLinesWritten(), 1);  // the count starts again with every OpenLog
 
-  // before any OpenLog (the launch's config load), nothing is written anywhere
+  // before any OpenLog (the launch's config load), nothing is written anywhere, nor counted
   CloseLog();
   testing::internal::CaptureStderr();
   LogError(Messages::kLogNoShader, "tv");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(LogLinesWritten(), 1);
 }
 
 }  // namespace

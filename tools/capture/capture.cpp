@@ -16,12 +16,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "capture_plan.h"
 #include "core/launch_settings.h"
+#include "core/log.h"
 #include "core/offline_player.h"
 #include "core/system.h"
 #include "encode_thread.h"
@@ -217,14 +217,6 @@ void CatchStopSignals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
-int CountLines(const std::string& path) {
-  std::ifstream in(path);
-  int lines = 0;
-  std::string line;
-  while (std::getline(in, line)) ++lines;
-  return lines;
-}
-
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -352,7 +344,7 @@ int main(int argc, char** argv) {
                (unsigned long long)frames, capture::FormatDuration(videoSeconds).c_str(), videoSeconds, megabytes,
                capture::FormatDuration(SecondsSince(started)).c_str(),
                1000.0 * captureSeconds / double(std::max<uint64_t>(frames, 1)), o.out.c_str());
-  const int logLines = CountLines("demo.log");
+  const int logLines = LogLinesWritten();
   if (logLines > 0) std::fprintf(stderr, "capture: demo.log has %d lines\n", logLines);
   if (stopSignal) {
     std::fprintf(stderr, "capture: interrupted after %llu of %lld frames; the file holds them\n",

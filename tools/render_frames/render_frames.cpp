@@ -300,14 +300,6 @@ bool RunMemory(const Options& o, const std::set<uint32_t>& wanted) {
   return everyScene;
 }
 
-int CountLines(const std::string& path) {
-  std::ifstream in(path);
-  int lines = 0;
-  std::string line;
-  while (std::getline(in, line)) ++lines;
-  return lines;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -365,7 +357,7 @@ int main(int argc, char** argv) {
   if (o.bench) {
     const bool ok = RunBench(o.benchOptions);
     OfflinePlayer::Stop();
-    std::fprintf(stderr, "render-frames: demo.log has %d lines\n", CountLines("demo.log"));
+    std::fprintf(stderr, "render-frames: demo.log has %d lines\n", LogLinesWritten());
     return ok ? 0 : 1;
   }
 
@@ -411,6 +403,6 @@ int main(int argc, char** argv) {
   }
   std::fprintf(stderr, "render-frames: %llu frames in %.1f s (%.1f ms a frame); demo.log has %d lines%s\n",
                (unsigned long long)frames, seconds, 1000.0 * seconds / double(std::max<uint64_t>(frames, 1)),
-               CountLines("demo.log"), watched.c_str());
+               LogLinesWritten(), watched.c_str());
   return ok ? 0 : 1;
 }
