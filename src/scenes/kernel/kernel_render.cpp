@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/system.h"
+#include "geometry/matrix4.h"
 #include "music/music_system.h"
 #include "postprocess/postprocess.h"
 #include "postprocess/screen_quad.h"
@@ -58,58 +59,13 @@ const float kBox[kBoxVertices * kBoxFloats] = {
 
 // --- Matrices for the batched boxes, column-major as the GL keeps them ---
 
-struct Matrix {
-  float m[16];
-};
-
-Matrix Identity() { return Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}}; }
-
-Matrix operator*(const Matrix& a, const Matrix& b) {
-  Matrix r;
-  for (int col = 0; col < 4; ++col) {
-    for (int row = 0; row < 4; ++row) {
-      float sum = 0.0f;
-      for (int k = 0; k < 4; ++k) sum += a.m[k * 4 + row] * b.m[col * 4 + k];
-      r.m[col * 4 + row] = sum;
-    }
-  }
-  return r;
-}
-
-// As glRotatef: degrees about the normalised axis; an axis of (almost) no length turns nothing.
-Matrix Rotation(float degrees, float x, float y, float z) {
-  const float length = std::sqrt(x * x + y * y + z * z);
-  if (length <= 1.0e-4f) return Identity();
-  x /= length;
-  y /= length;
-  z /= length;
-  const float radians = degrees * float(M_PI / 180.0);
-  const float s = std::sin(radians), c = std::cos(radians), t = 1.0f - c;
-  Matrix r = Identity();
-  r.m[0] = t * x * x + c;     r.m[4] = t * x * y - s * z; r.m[8] = t * x * z + s * y;
-  r.m[1] = t * x * y + s * z; r.m[5] = t * y * y + c;     r.m[9] = t * y * z - s * x;
-  r.m[2] = t * x * z - s * y; r.m[6] = t * y * z + s * x; r.m[10] = t * z * z + c;
-  return r;
-}
-
-Matrix Translation(float x, float y, float z) {
-  Matrix r = Identity();
-  r.m[12] = x;
-  r.m[13] = y;
-  r.m[14] = z;
-  return r;
-}
-
-Matrix Scale(float s) {
-  Matrix r = Identity();
-  r.m[0] = r.m[5] = r.m[10] = s;
-  return r;
-}
-
-void Transform(const Matrix& a, const float* v, float w, float* out) {
-  for (int row = 0; row < 3; ++row) {
-    out[row] = a.m[row] * v[0] + a.m[4 + row] * v[1] + a.m[8 + row] * v[2] + a.m[12 + row] * w;
-  }
+// Three coordinates of `m` times (v, w): w = 0 for a direction, 1 for a point.
+void Transform(const Matrix4& m, const float* v, float w, float* out) {
+  const Float3 in{v[0], v[1], v[2]};
+  const Float3 r = w == 0.0f ? m.TransformVector(in) : m.TransformPoint(in);
+  out[0] = r.x;
+  out[1] = r.y;
+  out[2] = r.z;
 }
 
 void DisableClientArrays() {
@@ -159,16 +115,24 @@ bool OutsideRingView(const float* p, const Camera& camera) {
 
 void KernelScene::BuildBoxBatch() {
   const float time = float(currentTime);
-  const Matrix scale = Scale(musicLevel + 1.0f);
+  const float scale = musicLevel + 1.0f;
   boxBatch_.resize(size_t(kRingCount) * kBoxesPerRing * kBoxTriangleVertices * kBoxFloats);
   nearBoxes_.clear();
   float* out = boxBatch_.data();
   for (int r = 0; r < int(rings.size()); ++r) {
     const Ring& ring = rings[size_t(r)];
-    const Matrix tumble = Rotation(ring.TiltAt(time), ring.axisX, 0.0f, ring.axisZ);
+    // the matrix stack of the one-by-one drawing: the swell, the ring's tumble, the box's turn
+    // about the ring, out to its radius; the normals take the turns alone
+    Matrix4 tumble = Matrix4::Identity();
+    tumble.Rotate(ring.TiltAt(time), ring.axisX, 0.0f, ring.axisZ);
     for (int a = 0; a < 360; a += 24) {
-      const Matrix turn = tumble * Rotation(float(a) + ring.phase, 0.1f, 1.0f, 0.0f);
-      const Matrix place = scale * turn * Translation(ring.radius, 0.0f, 0.0f);
+      Matrix4 turn = tumble;
+      turn.Rotate(float(a) + ring.phase, 0.1f, 1.0f, 0.0f);
+      Matrix4 place = Matrix4::Identity();
+      place.Scale(scale, scale, scale);
+      place.Rotate(ring.TiltAt(time), ring.axisX, 0.0f, ring.axisZ);
+      place.Rotate(float(a) + ring.phase, 0.1f, 1.0f, 0.0f);
+      place.Translate(ring.radius, 0.0f, 0.0f);
       float box[kBoxVertices * kBoxFloats];
       bool clipped = false;
       for (int v = 0; v < kBoxVertices; ++v) {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/system.h"
+#include "geometry/matrix4.h"
 #include "geometry/random.h"
 #include "music/music_system.h"
 #include "postprocess/postprocess.h"
@@ -26,22 +27,14 @@ namespace {
 const char* const kTargets[] = {"FBOFullScreen", "FBOFullScreen_2", "FBOFullScreen_3",
                                 "FBO512",        "FBO256",          "FBO256_2"};
 
-constexpr double kPi = 3.14159265358979323846;
-
 // The corners of one square, turned by `spin` degrees about (1, 1, 1) and scaled, as the matrix
-// stack would place them: rotation by the normalised axis, then the translation.
+// stack would place them: rotation, then the translation.
 void SquareCorners(const FloatingSquare& square, float scale, Float3 corners[4]) {
-  const double a = double(square.spin) * kPi / 180.0;
-  const double c = std::cos(a), s = std::sin(a), k = (1.0 - c) / 3.0;  // axis components 1/sqrt(3)
-  const double u = s / std::sqrt(3.0);
-  // rotation about (1, 1, 1) / sqrt(3): k + c on the diagonal, k -+ u off it
-  const double m[3][3] = {{k + c, k - u, k + u}, {k + u, k + c, k - u}, {k - u, k + u, k + c}};
+  Matrix4 turn = Matrix4::Identity();
+  turn.Rotate(square.spin, 1.0f, 1.0f, 1.0f);
   const float local[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
   for (int i = 0; i < 4; ++i) {
-    const double x = double(local[i][0]) * scale, y = double(local[i][1]) * scale;
-    corners[i] = Float3(float(m[0][0] * x + m[0][1] * y) + square.position.x,
-                        float(m[1][0] * x + m[1][1] * y) + square.position.y,
-                        float(m[2][0] * x + m[2][1] * y) + square.position.z);
+    corners[i] = turn.TransformVector(Float3(local[i][0] * scale, local[i][1] * scale, 0.0f)) + square.position;
   }
 }
 

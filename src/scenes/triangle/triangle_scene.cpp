@@ -3,10 +3,12 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/launch_settings.h"
 #include "core/system.h"
+#include "geometry/matrix4.h"
 #include "geometry/random.h"
 #include "postprocess/postprocess.h"
 #include "postprocess/screen_quad.h"
@@ -130,29 +132,18 @@ float TetraMusicLevel(const float* spectrum) {
 void BuildTetraBatch(const std::vector<Tetra>& tetras, float musicLevel, std::vector<float>* out) {
   out->resize(tetras.size() * kTetraVertexCount * kTetraVertexFloats);
   float* v = out->data();
-  const float axis = float(1.0 / std::sqrt(3.0));  // (1, 1, 1), normalised as glRotatef does
   for (const Tetra& tetra : tetras) {
-    // the matrix of glRotatef (angle, 1, 1, 1)
-    const float radians = float(tetra.angle * kPi / 180.0);
-    const float c = std::cos(radians), s = std::sin(radians), k = 1.0f - c;
-    const float diagonal = axis * axis * k + c;
-    const float plus = axis * axis * k + axis * s;   // below the diagonal
-    const float minus = axis * axis * k - axis * s;  // above it
-    const float r[3][3] = {{diagonal, minus, plus}, {plus, diagonal, minus}, {minus, plus, diagonal}};
+    Matrix4 turn = Matrix4::Identity();  // glRotatef (angle, 1, 1, 1)
+    turn.Rotate(tetra.angle, 1.0f, 1.0f, 1.0f);
     const float scale = (tetra.pulse * musicLevel + 0.8f) * tetra.size;
-    const Float3& p = tetra.position;
     for (int i = 0; i < kTetraVertexCount; ++i) {
       const float* in = kTetraVertices + i * kTetraVertexFloats;
-      v[0] = in[0];
-      v[1] = in[1];
-      for (int row = 0; row < 3; ++row) {
-        v[2 + row] = r[row][0] * in[2] + r[row][1] * in[3] + r[row][2] * in[4];
-      }
-      const float sx = in[5] * scale, sy = in[6] * scale, sz = in[7] * scale;
-      v[5] = p.x + r[0][0] * sx + r[0][1] * sy + r[0][2] * sz;
-      v[6] = p.y + r[1][0] * sx + r[1][1] * sy + r[1][2] * sz;
-      v[7] = p.z + r[2][0] * sx + r[2][1] * sy + r[2][2] * sz;
-      v += kTetraVertexFloats;
+      const Float3 normal = turn.TransformVector(Float3{in[2], in[3], in[4]});
+      const Float3 offset = turn.TransformVector(Float3{in[5] * scale, in[6] * scale, in[7] * scale});
+      const Float3 position = tetra.position + offset;
+      const float out[kTetraVertexFloats] = {in[0],    in[1],      normal.x,   normal.y,
+                                             normal.z, position.x, position.y, position.z};
+      v = std::copy(out, out + kTetraVertexFloats, v);
     }
   }
 }
