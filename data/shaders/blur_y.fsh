@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // Vertical half of the glow blur: nine Gaussian taps, blurscale apart (texture space), so the
 // blur reaches 4 x blurscale to either side. The sum is scaled by bluralpha: the glow fades a
 // little with every pass it goes through.

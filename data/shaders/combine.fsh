@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // The picture (tex0) with its glow (tex1) laid over it. The glow is added as light but blended
 // like a screen, so it lifts the dark surroundings of bright parts and never clips to a flat
 // white; bluralpha is the glow's strength (0.5 is the usual).

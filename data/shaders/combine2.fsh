@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // The colour image (tex0) with the rings' outline (tex1) added as light, a little dimmed so the
 // veins along the rim still show.
 uniform sampler2D tex0;

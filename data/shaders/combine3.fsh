@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // The jellyfish window's four pictures in one: the sharp jellyfish (tex0) and background (tex1)
 // and their blurred quarter-size copies (tex2, tex3), all covering the same screen. The
 // background goes a little out of focus so the jellyfish stand in front of it; their glow breathes

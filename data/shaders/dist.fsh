@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // The distortion pulse on the music's hits: "time" is the strength, 30 at a hit falling to 0,
 // where the image passes through untouched. A ring ripple spreads from the centre, glitch bands
 // tear sideways and the colour channels split, all fading with the strength.

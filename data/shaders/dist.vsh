@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // Full-screen copy of the tree image; coordinates passed through.
 varying vec2 uv;
 

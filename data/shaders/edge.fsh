@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // The outline of a white-on-black silhouette: the brightness gradient from four diagonal
 // neighbours two pixels away, a soft line about four pixels wide, in a cold violet. Flat areas,
 // inside and outside, stay black. Four taps: this pass runs over the whole band every frame.

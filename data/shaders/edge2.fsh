@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // A lighter outline: the largest brightness step to the four neighbours one pixel away, times
 // intensity. The kernel keeps it with its programs; its frame draws with "edge".
 uniform sampler2D tex0;

@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // A fish-eye lens over the part of the picture the quad's coordinates choose (0.1 .. 0.9): the
 // middle is magnified, the rim squeezed, so the corners reach out to the picture's edges, and
 // the light falls off towards the rim. The result is multiplied by the vertex colour: the glow

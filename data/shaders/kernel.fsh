@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // The ring boxes: dark violet flesh under a net of veins that glow in the given colour, lit by
 // one point light with a soft glint. A slow wave of light runs through the veins with time, so
 // the rings look alive even when the music rests.

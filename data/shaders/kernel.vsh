@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // Ring boxes: eye-space position and normal for per-pixel lighting by one point light given in
 // eye space, and the veins' texture coordinates.
 varying vec3 eyePosition;

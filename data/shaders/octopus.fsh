@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // Octopus balls: colour times sprite. The sprite carries premultiplied colour (its rim fades to
 // black with its alpha), so the colour is not weighted by alpha again; the blend composites the
 // balls front to back through the target's alpha.

@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // Light shafts: screen-space volumetric light scattering. Every pixel takes NUM_SAMPLES samples
 // on the way towards the light (density is the fraction of that way covered), each weighted by
 // weight and dimmed by decay per step; exposure scales the sum.

@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // A honeycomb mirror. The lowered octopus is looked up at this pixel's own place on the screen,
 // nudged by the honeycomb's normals so the reflection ripples across the cells; it shows in the
 // octopus blue, clearer in the flat cells than on the walls. The floor darkens into the

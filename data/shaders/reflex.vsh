@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // Honeycomb floor: tiled texture coordinates, the eye-space position for the fade with distance
 // and the clip-space position, from which the pixel finds itself in the lowered-octopus picture.
 varying vec4 projected;

@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // Dark tetrahedra in golden light. The two lights hang among them, in front of the flare, and
 // fall off quickly: most of the field stays a dark bronze with warm rims, and a pool of light
 // follows the swaying light through it. Opaque: alpha 1.

@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // Clouds in motion: two layers of the cloud image drift against each other, slowly, so the night
 // sky moves without drawing the eye. "time" is in seconds.
 uniform sampler2D tex0;

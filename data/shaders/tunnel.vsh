@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // Cloud background of the opening: a textured quad, coordinates passed through.
 varying vec2 uv;
 

@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // Cold steel-blue tetrahedra lit by two swaying point lights ahead of the camera, with a white
 // glint, fading into the dark with depth so the tunnel has an end.
 uniform sampler2D tex0;  // surface pattern

@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // The final look: a gentle TV. Slight colour fringes towards the sides, faint scanlines, a soft
 // vignette and a fine grain that changes every frame; flash brightens the whole picture. Every
 // effect multiplies the picture, so black stays black: some scenes add this pass onto a

@@ -25,6 +25,8 @@
   X(kLogConfigDamaged, "ConfigManager::Load - Damaged file ")                                 \
   /* window: what the platform granted instead of what was asked */                           \
   X(kLogFewerSamples, "OpenWindow - Multisampling reduced to samples: ")                      \
+  /* the GL the window got cannot run the demo: the subject names what is missing */          \
+  X(kLogGlMissing, "System::Init - The OpenGL driver lacks ")                                 \
   /* textures */                                                                              \
   X(kLogImageLoad, "Error loading file: ")                                                    \
   X(kLogNoBind, "TextureManager:: Can't bind texture ")                                       \

@@ -12,6 +12,7 @@
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/platform.h"
+#include "core/startup_clock.h"
 #include "core/window.h"
 #include "music/music_system.h"
 #include "postprocess/postprocess.h"
@@ -37,6 +38,20 @@ void ReportMusicLength() {
   const std::string subject = "data/music.mp3 lasts " + std::to_string(length) + " ms of " + std::to_string(kDemoEnd);
   LogError(Messages::kLogMusicShort, subject.c_str());
 }
+// What the demo needs of the GL and the window's context lacks, "" when nothing: OpenGL 2.0
+// (GLSL 1.10 programs, multitexturing, point sprites) and the framebuffer-object extension for
+// every render target. Both named when both are missing, with what the driver offers instead.
+std::string MissingGlFeatures() {
+  std::string missing;
+  if (!GLEW_VERSION_2_0) missing = "OpenGL 2.0";
+  if (!GLEW_EXT_framebuffer_object) missing += std::string(missing.empty() ? "" : " and ") + "GL_EXT_framebuffer_object";
+  if (missing.empty()) return missing;
+  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return missing + " (it offers OpenGL " + (version ? version : "of unknown version") + " on " +
+         (renderer ? renderer : "an unknown renderer") + ")";
+}
+
 }  // namespace
 
 void ShowFailure(const char* text, const char* caption) {
@@ -52,29 +67,43 @@ void ShowFailure(const char* text, const char* caption) {
 
 bool Init() {
   const bool sound = launchSettings.sound;
+  StartupClock::Mark("launch");  // the loader, the settings and config.dat
 
   if (!OpenWindow()) return Fail(Messages::kBoxWindow, Messages::kCaptionError);
+  StartupClock::Mark("window");
   if (glewInit() != GLEW_OK) return Fail(Messages::kBoxGlew, Messages::kCaptionError);
 
   OpenLog("demo.log");  // when it cannot be written, it says so and lines go to standard error
+  // without these GLEW leaves the entry points the demo calls empty: the same failure as no GLEW
+  const std::string missing = MissingGlFeatures();
+  if (!missing.empty()) {
+    LogError(Messages::kLogGlMissing, missing.c_str());
+    return Fail(Messages::kBoxGlew, Messages::kCaptionError);
+  }
   GlDebug::Start();
   ConfigManager::ReportLoad();  // the launch read config.dat before there was a log
   if (WindowGrantedSamples() < launchSettings.fsaaSamples) {
     LogError(Messages::kLogFewerSamples, std::to_string(WindowGrantedSamples()).c_str());
   }
   ilInit();
+  StartupClock::Mark("GL and log");
 
   TextureManager::Load();
+  StartupClock::Mark("images");
   CreateFBOs();
   if (!ShaderManager::Load()) return Fail(Messages::kBoxShaders, Messages::kCaptionPewPew);
+  StartupClock::Mark("shaders");
 
   MusicSystem::UseOfflineClock(options.offlineClock);
   if (!MusicSystem::Init()) return Fail(Messages::kBoxMusic, Messages::kCaptionPewPew);
+  StartupClock::Mark("sound device");
   if (MusicSystem::Load("music.mp3")) ReportMusicLength();
+  StartupClock::Mark("music");
   // the clock runs from here: everything after this is taken from the first scene's window
   MusicSystem::Play(sound ? 1.0f : 0.0f);
 
   if (!PostProcess::Init()) return Fail(Messages::kBoxPostProcess, Messages::kCaptionPewPew);
+  StartupClock::Mark("post-processing");
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include "core/gl_debug.h"
 #include "core/log.h"
 #include "core/messages.h"
+#include "core/startup_clock.h"
 #include "core/system.h"
 #include "music/music_system.h"
 
@@ -43,6 +44,7 @@ bool InitScenes() {
     GlDebug::SetScene(entry.name.c_str());
     const int started = entry.scene->Init();
     GlDebug::SetScene(nullptr);
+    StartupClock::Mark(entry.name);
     if (started == 0) {
       LogError(Messages::kLogInitScene, entry.name.c_str());
       return false;

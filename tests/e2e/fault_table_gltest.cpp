@@ -48,6 +48,7 @@ struct Fault {
   Picture picture = Picture::kLit;
   Tool tool = Tool::kRenderFrames;
   const char* display = nullptr;   // DISPLAY for the run; null: the test's own, "": unset
+  const char* environment = "";    // variables set for the run ("NAME=value ... ")
 };
 
 struct Outcome {
@@ -239,6 +240,16 @@ const Fault kFaults[] = {
      {std::string("render-frames: the demo did not start: no window could be opened on display '") + kNoDisplay +
       "'; no demo.log was written"},
      kTree, Picture::kNone, Tool::kRenderFrames, kNoDisplay},
+    // the GL the driver offers (Mesa told to offer less): exactly 2.0 is enough; below it, or
+    // without framebuffer objects, one line names what is missing and the start-up ends
+    {"OpenGl20", [](const fs::path&) {}, 0, {}, kTree, Picture::kLikeIntact, Tool::kRenderFrames, nullptr,
+     "MESA_GL_VERSION_OVERRIDE=2.0 MESA_GLSL_VERSION_OVERRIDE=110 "},
+    {"OpenGl15", [](const fs::path&) {}, 1,
+     {"System::Init - The OpenGL driver lacks  - OpenGL 2.0 (it offers OpenGL 1.5 "},
+     kTree, Picture::kNone, Tool::kRenderFrames, nullptr, "MESA_GL_VERSION_OVERRIDE=1.5 "},
+    {"NoFramebufferObjects", [](const fs::path&) {}, 1,
+     {"System::Init - The OpenGL driver lacks  - GL_EXT_framebuffer_object (it offers OpenGL "},
+     kTree, Picture::kNone, Tool::kRenderFrames, nullptr, "MESA_EXTENSION_OVERRIDE=-GL_EXT_framebuffer_object "},
 };
 
 class FaultTest : public ::testing::TestWithParam<Fault> {};
@@ -247,7 +258,7 @@ TEST_P(FaultTest, OutcomeAsStated) {
   const Fault& fault = GetParam();
   const fs::path folder = MakeCopy();
   fault.breakIt(folder);
-  const Outcome outcome = RunTool(folder, fault.tool, fault.time, fault.display);
+  const Outcome outcome = RunTool(folder, fault.tool, fault.time, fault.display, fault.environment);
   SCOPED_TRACE("output:\n" + outcome.output + "demo.log:\n" + outcome.log);
 
   EXPECT_EQ(outcome.exitCode, fault.exitCode);

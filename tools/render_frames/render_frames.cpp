@@ -33,6 +33,7 @@
 #include "core/launch_settings.h"
 #include "core/log.h"
 #include "core/offline_player.h"
+#include "core/startup_clock.h"
 #include "core/system.h"
 #include "postprocess/postprocess.h"
 #include "scenes/scene_gl.h"
@@ -300,6 +301,15 @@ bool RunMemory(const Options& o, const std::set<uint32_t>& wanted) {
   return everyScene;
 }
 
+// The steps of start-up up to the first frame played, each with the time since the process
+// started at its end and what it took. The frames before the first requested time count too.
+void ReportStartup() {
+  glFinish();
+  StartupClock::Mark("first frame");
+  std::fprintf(stderr, "render-frames: start-up, ms since the process started (step's own share): %s\n",
+               StartupClock::Report().c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -373,6 +383,7 @@ int main(int argc, char** argv) {
                  launchSettings.height);
     for (uint32_t time : wanted) {
       OfflinePlayer::PlayTo(time);
+      if (shots.empty()) ReportStartup();
       shots[time] = ReadBackBuffer(launchSettings.width, launchSettings.height);
       std::fprintf(stderr, "  %u ms (%llu frames run)\n", time, (unsigned long long)OfflinePlayer::FramesRun());
     }
