@@ -10,6 +10,7 @@
 
 #include "core/log.h"
 #include "core/messages.h"
+#include "core/pass_timer.h"
 #include "postprocess/screen_quad.h"
 #include "resources/render_targets.h"
 #include "resources/shader_manager.h"
@@ -24,6 +25,11 @@ const ShaderProgram* blurY = nullptr;
 const ShaderProgram* radial = nullptr;
 const ShaderProgram* combine = nullptr;
 
+// The frame-cost bench counts a mipmap rebuild as a pass of its own.
+void TimeRebuildApart(const std::string& name) {
+  if (PassTimer::Running()) PassTimer::SetTarget(("mipmaps of " + name).c_str());
+}
+
 // Binds a target texture to unit 0 for a pass that draws it into a smaller viewport of `width` x
 // `height`. Drawing into a texture through a framebuffer updates level 0 only. The targets filter
 // with GL_LINEAR_MIPMAP_NEAREST, which reads the level nearest to log2 of the shrink: level 0 up
@@ -36,6 +42,7 @@ const ShaderProgram* combine = nullptr;
 bool BeginDownsample(const std::string& name, int width, int height) {
   if (!TextureManager::Bind(name, 0)) return false;
   if (PostProcess::fullMipmapRebuilds) {
+    TimeRebuildApart(name);
     glGenerateMipmapEXT(GL_TEXTURE_2D);
     return false;
   }
@@ -47,6 +54,7 @@ bool BeginDownsample(const std::string& name, int width, int height) {
     return true;
   }
   const int levelRead = int(std::floor(std::log2(shrink) + 0.5f));
+  TimeRebuildApart(name);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levelRead + 1);
   glGenerateMipmapEXT(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);  // the GL's default

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/gl_debug.h"
+#include "core/pass_timer.h"
 #include "core/launch_settings.h"
 #include "core/log.h"
 #include "core/messages.h"
@@ -87,6 +88,7 @@ void BindFBO256(Texture* texture) { Bind(fbo256, texture); }
 
 void BindTarget(const char* name) {
   GlDebug::SetTarget(name);
+  PassTimer::SetTarget(name);
   Texture* texture = TextureManager::GetTexure(name);
   const std::string text = name;
   if (text.rfind("FBOFullScreen", 0) == 0) {
@@ -100,6 +102,7 @@ void BindTarget(const char* name) {
 
 void UnbindTarget() {
   GlDebug::SetTarget(nullptr);
+  PassTimer::SetTarget(nullptr);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 }
 

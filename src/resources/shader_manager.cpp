@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/gl_debug.h"
+#include "core/pass_timer.h"
 #include "core/log.h"
 #include "core/messages.h"
 #include "resources/list_files.h"
@@ -159,9 +160,11 @@ ShaderProgram* Get(const std::string& name) {
 void Release() { programs.clear(); }
 
 void Use(const ShaderProgram* program) {
-  if (GlDebug::Enabled()) {
+  if (GlDebug::Enabled() || PassTimer::Running()) {
     const auto named = names.find(program);
-    GlDebug::SetProgram(program ? (named != names.end() ? named->second.c_str() : "unnamed program") : nullptr);
+    const char* name = program ? (named != names.end() ? named->second.c_str() : "unnamed program") : nullptr;
+    GlDebug::SetProgram(name);
+    PassTimer::SetProgram(name);
   }
   glUseProgram(Usable(program) ? program->program : 0);
 }
