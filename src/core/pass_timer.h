@@ -13,6 +13,7 @@ namespace PassTimer {
 struct Pass {
   std::string name;  // "FBO512 / radial", "window / tv", "mipmaps of FBOFullScreen / fixed pipeline"
   double ms = 0.0;   // wall clock, summed over the pass's runs in the frame
+  double cpuMs = 0.0;  // the process's CPU time (the renderer's threads included), likewise
   int runs = 0;      // times the frame entered it
 };
 

@@ -203,27 +203,32 @@ void PrintRow(const SceneFigures& f, const BenchOptions& o) {
 void PrintBreakdown(const SceneFigures& f, double plainPass) {
   if (f.breakdown.empty()) return;
   std::vector<std::string> order;
-  std::map<std::string, std::vector<double>> ms;
+  std::map<std::string, std::vector<double>> ms, cpuMs;
   std::map<std::string, int> runs;
   for (const std::vector<PassTimer::Pass>& frame : f.breakdown) {
     for (const PassTimer::Pass& pass : frame) {
       if (!ms.count(pass.name)) order.push_back(pass.name);
       ms[pass.name].push_back(pass.ms);
+      cpuMs[pass.name].push_back(pass.cpuMs);
       runs[pass.name] = std::max(runs[pass.name], pass.runs);
     }
   }
-  std::vector<double> medians;
+  // a frame that did not run a pass spent nothing in it
+  auto median = [&](std::vector<double> values) {
+    values.resize(f.breakdown.size(), 0.0);
+    return Percentile(values, 0.5);
+  };
+  std::vector<double> medians, cpuMedians;
   for (const std::string& name : order) {
-    std::vector<double> values = ms[name];
-    values.resize(f.breakdown.size(), 0.0);  // a frame that did not run the pass spent nothing in it
-    medians.push_back(Percentile(values, 0.5));
+    medians.push_back(median(ms[name]));
+    cpuMedians.push_back(median(cpuMs[name]));
   }
   const double total = std::accumulate(medians.begin(), medians.end(), 0.0);
   std::printf("  %s, pass by pass (median of %zu frames, each pass waited for; sum %.2f ms, %.1f passes):\n",
               f.name.c_str(), f.breakdown.size(), total, total / plainPass);
   for (size_t i = 0; i < order.size(); ++i) {
-    std::printf("    %-52s %2dx %8.2f ms %7.1f pass %5.1f %%\n", order[i].c_str(), runs[order[i]], medians[i],
-                medians[i] / plainPass, total > 0.0 ? 100.0 * medians[i] / total : 0.0);
+    std::printf("    %-52s %2dx %8.2f ms %7.1f pass %5.1f %% %8.2f cpu ms\n", order[i].c_str(), runs[order[i]],
+                medians[i], medians[i] / plainPass, total > 0.0 ? 100.0 * medians[i] / total : 0.0, cpuMedians[i]);
   }
 }
 

@@ -86,12 +86,15 @@ void PrintHelp() {
       "                  first pass to the end of the last\n"
       "  --passes N      with --memory: play the times N times over (default 1)\n"
       "\n"
-      "  --bench         instead of writing frames, measure every scene: a stretch in the middle\n"
-      "                  of its window at --fps (default 30 here), median and 95th-percentile\n"
-      "                  frame time, and both over the median time of one plain full-band\n"
-      "                  textured, blended pass, timed between the frames (\"pass equivalents\")\n"
+      "  --bench         instead of writing frames, measure every scene: its window's first 15\n"
+      "                  frames, then a stretch in its middle at --fps (default 30 here): median\n"
+      "                  and 95th-percentile frame time, and both over the median time of one\n"
+      "                  plain full-band textured, blended pass, timed between the frames (\"pass\n"
+      "                  equivalents\"); the stretch's mean, the window's first and worst frame,\n"
+      "                  CPU time; then a few frames timed pass by pass (\"target / program\")\n"
       "  --stretch MS    length of each measured stretch (default 3000)\n"
       "  --scenes A,B    measure only these scenes (names as registered: tree, tunnel, ...)\n"
+      "  --pass-frames N frames timed pass by pass after each stretch (default 10)\n"
       "\n"
       "The demo's own log goes to demo.log in the release folder; its line count is reported.\n"
       "Exit code: 0 when every picture was written, 1 when the demo did not start or a picture\n"
@@ -162,6 +165,9 @@ bool Parse(int argc, char** argv, Options* o) {
     } else if (arg == "--stretch") {
       if (!(v = value("--stretch"))) return false;
       o->benchOptions.stretchMs = uint32_t(std::max(100, std::atoi(v)));
+    } else if (arg == "--pass-frames") {
+      if (!(v = value("--pass-frames"))) return false;
+      o->benchOptions.passFrames = std::max(0, std::atoi(v));
     } else if (arg == "--scenes") {
       if (!(v = value("--scenes"))) return false;
       std::string list = v;
