@@ -191,10 +191,13 @@ void Combine(std::string base, std::string overlay, float alpha) {
   ShaderManager::Use(combine);
   ShaderManager::SetSamplers(combine);
   ShaderManager::SetUniform1f(combine, "bluralpha", alpha);
-  TextureManager::Bind(base, 0);
-  TextureManager::Bind(overlay, 1);
+  // both are read at the picture's size or magnified: level 0 alone
+  const int baseFilter = BeginLevelZeroRead(base, 0);
+  const int overlayFilter = BeginLevelZeroRead(overlay, 1);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   ShaderManager::Use(nullptr);
+  EndLevelZeroRead(1, overlayFilter);
+  EndLevelZeroRead(0, baseFilter);
 }
 
 }  // namespace PostProcess

@@ -106,6 +106,23 @@ void UnbindTarget() {
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 }
 
+int BeginLevelZeroRead(const std::string& name, int unit) {
+  if (!TextureManager::Bind(name, unit)) return 0;
+  glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+  GLint filter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glActiveTexture(GL_TEXTURE0);
+  return filter;
+}
+
+void EndLevelZeroRead(int unit, int filter) {
+  if (filter == 0) return;
+  glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glActiveTexture(GL_TEXTURE0);
+}
+
 const char* FboStatusText(unsigned int status) {
   switch (status) {
     case GL_FRAMEBUFFER_COMPLETE_EXT: return nullptr;

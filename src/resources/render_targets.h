@@ -6,6 +6,8 @@
 // post-processing down-samples do.
 #pragma once
 
+#include <string>
+
 struct Texture;
 
 bool CreateFBOs();            // framebuffers and depth buffers; ends with framebuffer 0 bound
@@ -24,6 +26,17 @@ void BindTarget(const char* name);
 
 // Framebuffer 0: drawing goes back to the window. The viewport stays the target's.
 void UnbindTarget();
+
+// Binds texture `name` to `unit` (0..3) for a pass that reads it at its own size or magnified,
+// so at level 0 alone, as the passes read the render targets. Until EndLevelZeroRead it filters
+// plainly linear: the same texels as with the targets' mipmapped filter, without a level of
+// detail worked out for every fetch (a quarter of the pass on the software renderer). Returns the
+// filter to give back, 0 (and the TextureManager's stand-in bound) when there is no such texture.
+// Leaves unit 0 active.
+int BeginLevelZeroRead(const std::string& name, int unit);
+// Gives the texture still bound to `unit` the filter BeginLevelZeroRead returned (nothing for 0).
+// Leaves unit 0 active.
+void EndLevelZeroRead(int unit, int filter);
 
 // The log text for a framebuffer status, null for a complete one.
 const char* FboStatusText(unsigned int status);

@@ -5,6 +5,7 @@
 
 #include "core/launch_settings.h"
 #include "postprocess/screen_quad.h"
+#include "resources/render_targets.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 
@@ -20,12 +21,13 @@ void LoadPerspective(Camera& camera, float fov) {
 }
 
 void DrawThroughTv(const ShaderProgram* tv, const char* source, float time, float flash) {
-  TextureManager::Bind(source, 0);
+  const int filter = BeginLevelZeroRead(source, 0);  // the band's own size
   ShaderManager::Use(tv);
   ShaderManager::SetUniform1f(tv, "time", time);
   ShaderManager::SetUniform1f(tv, "flash", flash);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   ShaderManager::Use(nullptr);
+  EndLevelZeroRead(0, filter);
 }
 
 void ClearWholeWindow() {

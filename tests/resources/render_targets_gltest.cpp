@@ -4,6 +4,7 @@
 
 #include "core/launch_settings.h"
 #include "core/messages.h"
+#include "postprocess/screen_quad.h"
 #include "resources/texture_manager.h"
 #include "support/gl_harness.h"
 
@@ -182,6 +183,87 @@ TEST_F(RenderTargetsTest, NullTextureDrawsIntoNoTexture) {
   glClear(GL_COLOR_BUFFER_BIT);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   EXPECT_EQ(gltest::ReadTexture("FBO512").At(10, 10).b, 255);
+}
+
+GLint MinFilterOnUnit(int unit) {
+  glActiveTexture(GLenum(GL_TEXTURE0 + unit));
+  GLint filter = 0;
+  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
+  glActiveTexture(GL_TEXTURE0);
+  return filter;
+}
+
+GLint ActiveUnit() {
+  GLint unit = 0;
+  glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
+  return unit;
+}
+
+// A target read at its own size through plain linear filtering shows the texels its mipmapped
+// filter shows, whatever its smaller levels hold, and gets its filter back afterwards.
+TEST_F(RenderTargetsTest, LevelZeroReadsShowTheSameTexelsAndGiveTheFilterBack) {
+  ASSERT_TRUE(CreateFBOs());
+  CreateTargetTextures();
+  // level 0: a picture with edges in both directions; level 1: flat red, stale as after a frame
+  BindTarget("FBOFullScreen");
+  glClearColor(0.1f, 0.2f, 0.9f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_SCISSOR_TEST);
+  for (int i = 0; i < 8; ++i) {
+    glScissor(i * 37, i * 19, 23, 41);
+    glClearColor(0.125f * float(i), 1.0f - 0.1f * float(i), 0.5f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+  }
+  glDisable(GL_SCISSOR_TEST);
+  UnbindTarget();
+  const Texture* picture = TextureManager::GetTexure("FBOFullScreen");
+  const std::vector<uint8_t> red(size_t(picture->width / 2) * size_t(picture->height / 2) * 4, 255);
+  glBindTexture(GL_TEXTURE_2D, picture->id);
+  glTexSubImage2D(GL_TEXTURE_2D, 1, 0, 0, picture->width / 2, picture->height / 2, GL_RGBA, GL_UNSIGNED_BYTE,
+                  red.data());
+
+  // the same quad over the whole of another target, as the tv and combine passes draw it, a
+  // third of a texel off so that every pixel is filtered between texels
+  const float offsetU = 0.3f / float(picture->width), offsetV = 0.3f / float(picture->height);
+  auto drawnThrough = [&](bool levelZeroRead) {
+    BindTarget("FBOFullScreen_2");
+    glEnable(GL_TEXTURE_2D);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    int filter = 0;
+    if (levelZeroRead) {
+      filter = BeginLevelZeroRead("FBOFullScreen", 0);
+      EXPECT_EQ(filter, GL_LINEAR_MIPMAP_NEAREST);
+      EXPECT_EQ(MinFilterOnUnit(0), GL_LINEAR);
+    } else {
+      TextureManager::Bind("FBOFullScreen", 0);
+    }
+    DrawScreenQuad(false, true, offsetU, offsetV);
+    if (levelZeroRead) EndLevelZeroRead(0, filter);
+    EXPECT_EQ(MinFilterOnUnit(0), GL_LINEAR_MIPMAP_NEAREST);
+    UnbindTarget();
+    return gltest::ReadTexture("FBOFullScreen_2");
+  };
+  const gltest::Image mipmapped = drawnThrough(false);
+  const gltest::Image plain = drawnThrough(true);
+  ASSERT_EQ(mipmapped.rgba.size(), plain.rgba.size());
+  EXPECT_TRUE(mipmapped.rgba == plain.rgba);
+  EXPECT_LT(plain.Mean(0), 160.0) << "the stale red level showed through";
+
+  // another unit: bound there, unit 0 active again, the filter back on that unit's texture
+  const int filter = BeginLevelZeroRead("FBO256_2", 1);
+  EXPECT_EQ(ActiveUnit(), GL_TEXTURE0);
+  EXPECT_EQ(MinFilterOnUnit(1), GL_LINEAR);
+  EndLevelZeroRead(1, filter);
+  EXPECT_EQ(ActiveUnit(), GL_TEXTURE0);
+  EXPECT_EQ(MinFilterOnUnit(1), GL_LINEAR_MIPMAP_NEAREST);
+  EXPECT_TRUE(LogLines().empty());
+
+  // no such texture: the stand-in is bound as by TextureManager::Bind, and nothing is given back
+  EXPECT_EQ(BeginLevelZeroRead("FBOMissing", 1), 0);
+  const GLint standIn = MinFilterOnUnit(1);
+  EndLevelZeroRead(1, 0);
+  EXPECT_EQ(MinFilterOnUnit(1), standIn);
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{std::string(Messages::kLogNoBind) + " - FBOMissing"}));
 }
 
 }  // namespace
