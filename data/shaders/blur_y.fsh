@@ -6,13 +6,25 @@ uniform sampler2D tex0;
 uniform float blurscale;
 uniform float bluralpha;
 
+// The picture is read clamped to its edge texels, the software renderer's fast path, but the
+// glow fades towards the edges as if black lay beyond them: a tap within half a texel of an
+// edge, or past it, takes its edge texel at half to full weight, as a clamp to a black border
+// gives it.
+float texels;  // across the picture along this pass's axis
+
+vec4 Tap(vec2 uv, float s) {
+  float weight = clamp(min(s, 1.0 - s) * texels + 0.5, 0.5, 1.0);
+  return texture2D(tex0, vec2(uv.s, s)) * weight;
+}
+
 void main() {
   vec2 uv = gl_TexCoord[0].st;
-  vec2 stride = vec2(0.0, blurscale);
-  vec4 sum = texture2D(tex0, uv) * 0.2270270;
-  sum += (texture2D(tex0, uv + stride) + texture2D(tex0, uv - stride)) * 0.1945946;
-  sum += (texture2D(tex0, uv + 2.0 * stride) + texture2D(tex0, uv - 2.0 * stride)) * 0.1216216;
-  sum += (texture2D(tex0, uv + 3.0 * stride) + texture2D(tex0, uv - 3.0 * stride)) * 0.0540541;
-  sum += (texture2D(tex0, uv + 4.0 * stride) + texture2D(tex0, uv - 4.0 * stride)) * 0.0162162;
+  texels = 1.0 / abs(dFdy(uv.t));  // the pass draws its source at its own size
+  float s = uv.t;
+  vec4 sum = Tap(uv, s) * 0.2270270;
+  sum += (Tap(uv, s + blurscale) + Tap(uv, s - blurscale)) * 0.1945946;
+  sum += (Tap(uv, s + 2.0 * blurscale) + Tap(uv, s - 2.0 * blurscale)) * 0.1216216;
+  sum += (Tap(uv, s + 3.0 * blurscale) + Tap(uv, s - 3.0 * blurscale)) * 0.0540541;
+  sum += (Tap(uv, s + 4.0 * blurscale) + Tap(uv, s - 4.0 * blurscale)) * 0.0162162;
   gl_FragColor = sum * bluralpha;
 }

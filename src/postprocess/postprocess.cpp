@@ -84,6 +84,14 @@ void SetWrap(GLint mode) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode);
 }
 
+// Target textures clamped to their edge texels (on) or, as all targets are, to their border
+// (off). Leaves the last of them bound to unit 0.
+void SetEdgeClamp(std::initializer_list<const char*> names, bool on) {
+  for (const char* name : names) {
+    if (TextureManager::Bind(name, 0)) SetWrap(on ? GL_CLAMP_TO_EDGE : GL_CLAMP);
+  }
+}
+
 }  // namespace
 
 namespace PostProcess {
@@ -133,9 +141,12 @@ void Blur(std::string source, int passes, float scaleX, float scaleY, float alph
   EndDownsample("FBO512", plain);
 
   // ping-pong between "FBO256" and "FBO256_2"; the blur widens over the passes from 0. Both are
-  // read at their own size, level 0 alone, so they filter plainly linear meanwhile.
+  // read at their own size, level 0 alone, so they filter plainly linear meanwhile. They are read
+  // clamped to their edge texels, the software renderer's fast path (a third cheaper than the
+  // targets' clamp to their border): the blur programs give the edge the border's darkening.
   const bool plainPingPong = passes > 0 && !PostProcess::fullMipmapRebuilds;
   if (plainPingPong) SetPlainFilter({"FBO256", "FBO256_2"}, true);
+  if (passes > 0) SetEdgeClamp({"FBO256", "FBO256_2"}, true);
   for (int i = 0; i < passes; ++i) {
     const float f = float(i) / float(passes);
 
@@ -157,6 +168,7 @@ void Blur(std::string source, int passes, float scaleX, float scaleY, float alph
     ShaderManager::Use(nullptr);
     UnbindTarget();
   }
+  if (passes > 0) SetEdgeClamp({"FBO256", "FBO256_2"}, false);
   if (plainPingPong) {
     SetPlainFilter({"FBO256", "FBO256_2"}, false);
     TextureManager::Bind("FBO256_2", 0);  // the last pass's source stays bound, as without the switch

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
+#include <tuple>
 
 #include "core/system.h"
 #include "postprocess/postprocess.h"
@@ -182,6 +185,106 @@ TEST_F(ShaderLookTest, GlowIsSoftAndStaysOffTheDark) {
     // bright parts keep their brightness, the disc is not washed out into its surroundings
     EXPECT_GE(Luma(*result, 160, 180), Luma(source, 160, 180) - 1) << what;
   }
+}
+
+// A program built straight from its sources, outside the ShaderManager.
+GLuint BuildProgram(const char* vertex, const char* pixel) {
+  const GLuint program = glCreateProgram();
+  for (const auto& [kind, text] : {std::pair{GLenum(GL_VERTEX_SHADER), vertex}, {GLenum(GL_FRAGMENT_SHADER), pixel}}) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &text, nullptr);
+    glCompileShader(shader);
+    glAttachShader(program, shader);
+  }
+  glLinkProgram(program);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  EXPECT_EQ(linked, GL_TRUE);
+  return program;
+}
+
+// The glow as nine plain taps read through the targets' own clamp to their black border, which
+// is what the glow is made to look like; the release's programs read clamped to the edge texels
+// (the software renderer's fast path) and darken the edge themselves.
+const char kNineTapsX[] =
+    "#version 110\n"
+    "uniform sampler2D tex0;\n"
+    "uniform float blurscale, bluralpha;\n"
+    "void main() {\n"
+    "  vec2 uv = gl_TexCoord[0].st;\n"
+    "  vec2 d = vec2(blurscale, 0.0);\n"
+    "  vec4 sum = texture2D(tex0, uv) * 0.2270270;\n"
+    "  sum += (texture2D(tex0, uv + d) + texture2D(tex0, uv - d)) * 0.1945946;\n"
+    "  sum += (texture2D(tex0, uv + 2.0 * d) + texture2D(tex0, uv - 2.0 * d)) * 0.1216216;\n"
+    "  sum += (texture2D(tex0, uv + 3.0 * d) + texture2D(tex0, uv - 3.0 * d)) * 0.0540541;\n"
+    "  sum += (texture2D(tex0, uv + 4.0 * d) + texture2D(tex0, uv - 4.0 * d)) * 0.0162162;\n"
+    "  gl_FragColor = sum * bluralpha;\n"
+    "}\n";
+
+TEST_F(ShaderLookTest, GlowMatchesNineTapsOverABlackBorder) {
+  // the test picture with light up to every edge of the band
+  DrawTestPicture();
+  BindTarget("FBOFullScreen");
+  SetOrtho2D(640, 360);
+  glColor4f(1.0f, 0.9f, 0.6f, 1.0f);
+  glRectf(0, 0, 12, 360);
+  glRectf(0, 0, 640, 6);
+  glColor4f(0.5f, 0.8f, 1.0f, 1.0f);
+  glRectf(630, 100, 640, 260);
+  glRectf(300, 352, 500, 360);
+  UnbindTarget();
+
+  PostProcess::Blur("FBOFullScreen", passes, 0.015f, 0.025f, power);
+  const gltest::Image glow = gltest::ReadTexture("FBO256_2");
+
+  // the same down-sampled picture, then the same pass pairs through the nine plain taps
+  std::string yTaps = kNineTapsX;
+  yTaps.replace(yTaps.find("vec2(blurscale, 0.0)"), 20, "vec2(0.0, blurscale)");
+  const GLuint tapsX = BuildProgram(gltest::kQuadVertexShader, kNineTapsX);
+  const GLuint tapsY = BuildProgram(gltest::kQuadVertexShader, yTaps.c_str());
+  PostProcess::Blur("FBOFullScreen", 0, 0.0f, 0.0f, 1.0f);
+  for (const char* name : {"FBO256", "FBO256_2"}) {
+    TextureManager::Bind(name, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+  for (int i = 0; i < passes; ++i) {
+    const float f = float(i) / float(passes);
+    for (const auto& [program, from, to, scale] :
+         {std::tuple{tapsX, "FBO256", "FBO256_2", 0.015f}, {tapsY, "FBO256_2", "FBO256", 0.025f}}) {
+      TextureManager::Bind(from, 0);
+      BindTarget(to);
+      glUseProgram(program);
+      glUniform1i(glGetUniformLocation(program, "tex0"), 0);
+      glUniform1f(glGetUniformLocation(program, "blurscale"), f * scale);
+      glUniform1f(glGetUniformLocation(program, "bluralpha"), power);
+      DrawScreenQuad(false, true, 0.0f, 0.0f);
+      glUseProgram(0);
+      UnbindTarget();
+    }
+  }
+  const gltest::Image reference = gltest::ReadTexture("FBO256_2");
+  gltest::SavePng(glow, "look_glow_edges.png");
+  gltest::SavePng(reference, "look_glow_edges_nine_taps.png");
+
+  ASSERT_EQ(glow.rgba.size(), reference.rgba.size());
+  int worst = 0, worstEdge = 0;
+  for (int y = 0; y < glow.height; ++y) {
+    for (int x = 0; x < glow.width; ++x) {
+      const gltest::Pixel a = glow.At(x, y), b = reference.At(x, y);
+      for (const int off : {std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}) {
+        worst = std::max(worst, off);
+        if (x < 8 || y < 8 || x >= glow.width - 8 || y >= glow.height - 8) worstEdge = std::max(worstEdge, off);
+      }
+    }
+  }
+  std::printf("  glow against nine plain taps: largest difference %d levels, %d within 8 texels of an edge\n", worst,
+              worstEdge);
+  EXPECT_LE(worst, 3);
+  // the edges are lit: a glow that took its edge texels whole would be brighter there
+  EXPECT_GT(reference.Mean(0, 0, 0, 4, reference.height), 40.0);
+  glDeleteProgram(tapsX);
+  glDeleteProgram(tapsY);
+  EXPECT_TRUE(LogLines().empty());
 }
 
 TEST_F(ShaderLookTest, TvFilterIsGentle) {
