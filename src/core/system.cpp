@@ -2,7 +2,6 @@
 #include "core/system.h"
 
 #include <GL/glew.h>
-#include <IL/il.h>
 
 #include <cstdio>
 #include <string>
@@ -68,6 +67,9 @@ void ShowFailure(const char* text, const char* caption) {
 bool Init() {
   const bool sound = launchSettings.sound;
   StartupClock::Mark("launch");  // the loader, the settings and config.dat
+  // the images need no GL to be read and decoded: that runs beside the window's opening; DevIL
+  // starts with it
+  TextureManager::StartDecoding();
 
   if (!OpenWindow()) return Fail(Messages::kBoxWindow, Messages::kCaptionError);
   StartupClock::Mark("window");
@@ -85,7 +87,6 @@ bool Init() {
   if (WindowGrantedSamples() < launchSettings.fsaaSamples) {
     LogError(Messages::kLogFewerSamples, std::to_string(WindowGrantedSamples()).c_str());
   }
-  ilInit();
   StartupClock::Mark("GL and log");
 
   TextureManager::Load();

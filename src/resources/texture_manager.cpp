@@ -6,8 +6,13 @@
 #include <GL/glu.h>
 #include <IL/il.h>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <map>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "core/log.h"
@@ -46,39 +51,151 @@ Texture* NewRecord(int width, int height) {
   return texture;
 }
 
-// Decodes one file into an RGBA copy; false (and a log line) when DevIL cannot read it.
-bool DecodeImage(const std::string& path, std::vector<unsigned char>* rgba, int* width,
-                 int* height) {
-  ILuint image = 0;
-  ilGenImages(1, &image);
-  glEnable(GL_TEXTURE_2D);
-  ilBindImage(image);
-  if (!ilLoadImage(path.c_str())) {
-    LogError(Messages::kLogImageLoad, path.c_str());
-    ilBindImage(0);
-    ilDeleteImages(1, &image);
-    return false;  // 2D texturing stays on, as after every failed load
+// --- Images decoded ahead of their upload ---
+//
+// Reading and decoding the images (DevIL) and building their mipmap chains needs no GL, so it runs
+// on a thread of its own from the start of the program, while the window opens and the music is
+// read; the GL uploads stay on the main thread, in the folder's order, as each image is ready.
+// DevIL keeps global state: while that thread runs, nothing else calls it.
+
+// One file of the folder as the decoding thread leaves it.
+struct DecodedImage {
+  bool loaded = false;  // DevIL read it
+  int width = 0, height = 0;
+  // RGBA, level 0 first, each level half the one before (GLU's box filter, to the byte). Level 0
+  // alone for sides that are not powers of two: GLU rescales those and builds their chain.
+  std::vector<std::vector<unsigned char>> levels;
+};
+
+bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// The next level of a power-of-two image as gluBuild2DMipmaps makes it: each texel the rounded
+// mean of a 2 x 2 block, or of a pair once one side is down to 1 (that mean rounded down).
+std::vector<unsigned char> HalveLikeGlu(const std::vector<unsigned char>& in, int width, int height) {
+  const int newWidth = width > 1 ? width / 2 : 1, newHeight = height > 1 ? height / 2 : 1;
+  std::vector<unsigned char> out(size_t(newWidth) * size_t(newHeight) * 4);
+  const size_t row = size_t(width) * 4;
+  for (int y = 0; y < newHeight; ++y) {
+    for (int x = 0; x < newWidth; ++x) {
+      unsigned char* texel = &out[(size_t(y) * size_t(newWidth) + size_t(x)) * 4];
+      if (width > 1 && height > 1) {
+        const unsigned char* a = &in[size_t(2 * y) * row + size_t(2 * x) * 4];
+        const unsigned char* b = a + row;
+        for (int c = 0; c < 4; ++c) texel[c] = (unsigned char)((a[c] + a[c + 4] + b[c] + b[c + 4] + 2) / 4);
+      } else {
+        const unsigned char* a = width > 1 ? &in[size_t(2 * x) * 4] : &in[size_t(2 * y) * row];
+        const unsigned char* b = width > 1 ? a + 4 : a + row;
+        for (int c = 0; c < 4; ++c) texel[c] = (unsigned char)((a[c] + b[c]) / 2);
+      }
+    }
   }
-  *width = ilGetInteger(IL_IMAGE_WIDTH);
-  *height = ilGetInteger(IL_IMAGE_HEIGHT);
-  rgba->assign(size_t(*width) * size_t(*height) * 4, 0);
-  // rows in the order DevIL holds them; the scenes' texture coordinates are made for that order
-  ilCopyPixels(0, 0, 0, ILuint(*width), ILuint(*height), 1, IL_RGBA, IL_UNSIGNED_BYTE, rgba->data());
-  ilBindImage(0);
-  ilDeleteImages(1, &image);
-  glDisable(GL_TEXTURE_2D);
-  return true;
+  return out;
 }
 
-void Upload(const Texture& texture, const std::vector<unsigned char>& rgba) {
+// Decodes one file into an RGBA copy and its mipmap chain; not loaded when DevIL cannot read it.
+DecodedImage DecodeImage(const std::string& path) {
+  DecodedImage decoded;
+  ILuint image = 0;
+  ilGenImages(1, &image);
+  ilBindImage(image);
+  if (ilLoadImage(path.c_str())) {
+    decoded.loaded = true;
+    decoded.width = ilGetInteger(IL_IMAGE_WIDTH);
+    decoded.height = ilGetInteger(IL_IMAGE_HEIGHT);
+    std::vector<unsigned char> rgba(size_t(decoded.width) * size_t(decoded.height) * 4);
+    // rows in the order DevIL holds them; the scenes' texture coordinates are made for that order
+    ilCopyPixels(0, 0, 0, ILuint(decoded.width), ILuint(decoded.height), 1, IL_RGBA, IL_UNSIGNED_BYTE, rgba.data());
+    decoded.levels.push_back(std::move(rgba));
+  }
+  ilBindImage(0);
+  ilDeleteImages(1, &image);
+
+  int width = decoded.width, height = decoded.height;
+  if (decoded.loaded && PowerOfTwo(width) && PowerOfTwo(height)) {
+    while (width > 1 || height > 1) {
+      decoded.levels.push_back(HalveLikeGlu(decoded.levels.back(), width, height));
+      width = std::max(1, width / 2);
+      height = std::max(1, height / 2);
+    }
+  }
+  return decoded;
+}
+
+class ImageDecoder {
+ public:
+  ~ImageDecoder() { Stop(); }
+
+  // Lists the folder and starts decoding it; does nothing when already started.
+  void Start() {
+    if (thread_.joinable()) return;
+    names_ = ListFiles(std::string(kImagesFolder) + "*.*");
+    images_.assign(names_.size(), DecodedImage());
+    decoded_ = 0;
+    stop_ = false;
+    ilInit();
+    thread_ = std::thread([this] {
+      for (size_t i = 0; i < names_.size() && !stop_; ++i) {
+        DecodedImage image = DecodeImage(kImagesFolder + names_[i]);
+        std::lock_guard<std::mutex> lock(mutex_);
+        images_[i] = std::move(image);
+        ++decoded_;
+        ready_.notify_all();
+      }
+    });
+  }
+
+  const std::vector<std::string>& Names() const { return names_; }
+
+  // The i-th file's result once the thread has it (moved out: each is taken once).
+  DecodedImage Take(size_t i) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    ready_.wait(lock, [&] { return decoded_ > i; });
+    return std::move(images_[i]);
+  }
+
+  // Tells the thread to stop after the image in hand and waits for it.
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+    images_.clear();
+  }
+
+ private:
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable ready_;
+  std::vector<std::string> names_;
+  std::vector<DecodedImage> images_;  // guarded by mutex_, as decoded_
+  size_t decoded_ = 0;
+  std::atomic<bool> stop_{false};
+};
+
+ImageDecoder decoder;
+
+void Upload(const Texture& texture, const DecodedImage& image) {
   glBindTexture(GL_TEXTURE_2D, texture.id);
   // plain linear minification: the mipmaps are built (and rescale odd sizes) but not sampled
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, texture.width, texture.height, GL_RGBA,
-                    GL_UNSIGNED_BYTE, rgba.data());
+  // GLU builds the chain where it rescales: sides that are not powers of two, or larger than
+  // this GL takes
+  GLint maxSize = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+  const bool built = image.levels.size() > 1 || (texture.width == 1 && texture.height == 1);
+  if (!built || texture.width > maxSize || texture.height > maxSize) {
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, texture.width, texture.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                      image.levels[0].data());
+  } else {
+    int width = texture.width, height = texture.height;
+    for (size_t level = 0; level < image.levels.size(); ++level) {
+      glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   image.levels[level].data());
+      width = std::max(1, width / 2);
+      height = std::max(1, height / 2);
+    }
+  }
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -86,19 +203,28 @@ void Upload(const Texture& texture, const std::vector<unsigned char>& rgba) {
 
 namespace TextureManager {
 
+void StartDecoding() { decoder.Start(); }
+
 bool Load() {
   fallbackId = 0;  // made again in this context when first needed
-  for (const std::string& name : ListFiles(std::string(kImagesFolder) + "*.*")) {
+  StartDecoding();
+  for (size_t i = 0; i < decoder.Names().size(); ++i) {
+    const std::string& name = decoder.Names()[i];
     const std::string path = kImagesFolder + name;
-    std::vector<unsigned char> rgba;
-    int width = 0, height = 0;
-    if (!DecodeImage(path, &rgba, &width, &height)) continue;  // left out; its name fails lookups
-    Texture* texture = NewRecord(width, height);
-    texture->pixels = rgba.data();
-    Upload(*texture, rgba);
+    glEnable(GL_TEXTURE_2D);  // on while an image loads, off again after each one that loaded
+    const DecodedImage image = decoder.Take(i);
+    if (!image.loaded) {
+      LogError(Messages::kLogImageLoad, path.c_str());
+      continue;  // left out, 2D texturing still on; its name fails lookups
+    }
+    glDisable(GL_TEXTURE_2D);
+    Texture* texture = NewRecord(image.width, image.height);
+    texture->pixels = const_cast<unsigned char*>(image.levels[0].data());
+    Upload(*texture, image);
     texture->pixels = nullptr;  // the copy goes with this scope
     textures[name] = texture;
   }
+  decoder.Stop();  // DevIL is free for others again
   return true;
 }
 

@@ -13,6 +13,10 @@ struct Texture {
 };
 
 namespace TextureManager {
+// Starts reading and decoding the images of the folder on a thread of its own (no GL needed, so
+// before the window opens); Load uploads them as they come, and starts it if nobody did. DevIL is
+// that thread's until Load returns.
+void StartDecoding();
 bool Load();  // every image of the images folder; always true, bad files are logged and skipped
 // Units 0..3, any other binds unit 0. An unknown name logs, binds a transparent black texture on
 // that unit instead (a pass drawing it adds nothing) and returns false.

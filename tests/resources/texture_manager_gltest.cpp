@@ -1,6 +1,7 @@
 #include "resources/texture_manager.h"
 
 #include <GL/glew.h>
+#include <GL/glu.h>
 
 #include <filesystem>
 #include <set>
@@ -88,6 +89,69 @@ TEST_F(TextureManagerTest, ImageKeepsItsSizeAndRowOrder) {
   EXPECT_GT(level0.At(level0.width / 2, 0).r, 100);
   EXPECT_EQ(level0.At(level0.width / 2, level0.height - 1).r, 0);
   EXPECT_EQ(level0.At(level0.width / 2, level0.height - 1).b, 255);
+}
+
+// Every level of an image's mipmap chain as gluBuild2DMipmaps builds it from the same picture,
+// byte for byte: square, wide and tall pictures down to 1 x 1, a side that is not a power of two,
+// and pictures with alpha. The kernel and the octopus sample these levels.
+TEST_F(TextureManagerTest, MipmapChainsAreGlusToTheByte) {
+  struct Case {
+    const char* name;
+    int width, height;
+  };
+  const Case cases[] = {{"square.png", 64, 64}, {"wide.png", 256, 32}, {"tall.png", 2, 16}, {"odd.png", 48, 20},
+                        {"dot.png", 1, 1}};
+  // noise, so that every rounding of every level shows
+  auto noise = [](const Case& c, int x, int y) {
+    const unsigned h = unsigned(x * 7919 + y * 104729 + c.width) * 2654435761u;
+    return Pixel{uint8_t(h >> 24), uint8_t(h >> 16), uint8_t(h >> 8), uint8_t(h | 1)};
+  };
+  for (const Case& c : cases) {
+    gltest::WritePng("data/images/" + std::string(c.name), c.width, c.height,
+                     [&](int x, int y) { return noise(c, x, y); });
+  }
+  ASSERT_TRUE(TextureManager::Load());
+  EXPECT_TRUE(LogLines().empty());
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Texture* texture = TextureManager::GetTexure(c.name);
+    ASSERT_NE(texture, nullptr);
+    // the same picture through GLU, rows in the file's order as DevIL hands them over
+    std::vector<uint8_t> picture;
+    for (int y = 0; y < c.height; ++y) {
+      for (int x = 0; x < c.width; ++x) {
+        const Pixel p = noise(c, x, y);
+        picture.insert(picture.end(), {p.r, p.g, p.b, p.a});
+      }
+    }
+    GLuint glu = 0;
+    glGenTextures(1, &glu);
+    glBindTexture(GL_TEXTURE_2D, glu);
+    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+    int levels = 0;
+    for (int level = 0;; ++level) {
+      GLint width = 0, height = 0, expectedWidth = 0, expectedHeight = 0;
+      glBindTexture(GL_TEXTURE_2D, glu);
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &expectedWidth);
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &expectedHeight);
+      glBindTexture(GL_TEXTURE_2D, texture->id);
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+      glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &height);
+      EXPECT_EQ(width, expectedWidth) << "level " << level;
+      EXPECT_EQ(height, expectedHeight) << "level " << level;
+      if (expectedWidth == 0 || width != expectedWidth || height != expectedHeight) break;
+      std::vector<uint8_t> ours(size_t(width) * size_t(height) * 4), theirs(ours.size());
+      glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, ours.data());
+      glBindTexture(GL_TEXTURE_2D, glu);
+      glGetTexImage(GL_TEXTURE_2D, level, GL_RGBA, GL_UNSIGNED_BYTE, theirs.data());
+      EXPECT_TRUE(ours == theirs) << "level " << level << " (" << width << " x " << height << ")";
+      ++levels;
+    }
+    EXPECT_GE(levels, 1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &glu);
+  }
 }
 
 TEST_F(TextureManagerTest, UnreadableFilesAreLoggedAndLeftOut) {
