@@ -4,17 +4,49 @@
 // in music_system.cpp. Nothing here decodes or analyses; no SDL or mpg123 header leaks out.
 #pragma once
 
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <new>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace music {
 
-// The whole file decoded to memory: 3 minutes of 44.1 kHz stereo is about 32 MB.
+// Hands out memory the system has zeroed (calloc) without writing it again: a track's 32 MB are
+// silence from the start, and its pages are only touched as the decoder fills them.
+template <typename T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <typename U>
+  ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(size_t n) {
+    if (void* p = std::calloc(n, sizeof(T))) return static_cast<T*>(p);
+    throw std::bad_alloc();
+  }
+  void deallocate(T* p, size_t) { std::free(p); }
+  template <typename U>
+  void construct(U* p) { ::new (static_cast<void*>(p)) U; }  // already zero: left as it is
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
+  bool operator==(const ZeroedAllocator&) const { return true; }
+  bool operator!=(const ZeroedAllocator&) const { return false; }
+};
+
+// The whole file in memory: 3 minutes of 44.1 kHz stereo is about 32 MB. Sized to the file's
+// length before any audio is decoded (see TrackDecoder); what is not decoded yet is silence.
 struct Track {
-  std::vector<int16_t> samples;  // interleaved stereo, left first
+  std::vector<int16_t, ZeroedAllocator<int16_t>> samples;  // interleaved stereo, left first
   int rate = 0;                  // frames per second
+  // Frames from the start that hold their music while a decoder still fills the rest; null when
+  // the whole track is there. Readers on other threads stay below it.
+  const std::atomic<int64_t>* ready = nullptr;
   int64_t Frames() const { return int64_t(samples.size() / 2); }
 };
 
@@ -31,8 +63,48 @@ class AudioOutput {
 
 bool DecoderLibraryUsable();  // the linked libmpg123 can decode layer III
 bool StartDecoderLibrary();
-// Decodes every frame of the file, forced to 16-bit stereo; false when the file cannot be opened
-// or holds no decodable audio.
+
+// Decodes an MP3 file, forced to 16-bit stereo, on a thread of its own: the music can start, and
+// the clock run, while most of the file is still being decoded (some 500 times faster than it
+// plays). The file's frame headers are scanned first (no audio decoded), so the track has its
+// final length from the start and never moves; the decoded frames fill it from the start. A
+// decoding error or a change of sample rate part-way ends the decoding there: the rest of the
+// track stays silent, as a player would play a damaged tail.
+class TrackDecoder {
+ public:
+  TrackDecoder() = default;
+  TrackDecoder(const TrackDecoder&) = delete;
+  TrackDecoder& operator=(const TrackDecoder&) = delete;
+  ~TrackDecoder() { Stop(); }
+
+  // Opens the file, sizes the track and decodes the first second or so here; false (the track
+  // left empty, nothing running) when the file cannot be opened or holds no decodable audio.
+  // The track must stay where it is until Stop.
+  bool Start(const char* path, Track* track);
+  // Waits until the first `frames` frames are decoded, or the decoding has ended.
+  void WaitFor(int64_t frames);
+  void WaitUntilDone() { WaitFor(INT64_MAX); }
+  int64_t Decoded() const { return decoded_.load(std::memory_order_acquire); }
+  // Ends the decoding (what is decoded stays) and waits for the thread. Again: nothing.
+  void Stop();
+
+ private:
+  void Run();
+  bool DecodeBlock();  // false at the end of the decoding
+
+  void* handle_ = nullptr;  // mpg123_handle, the thread's while it runs
+  Track* track_ = nullptr;
+  size_t bytes_ = 0;        // of the track's samples written
+  bool growing_ = false;    // no length in the headers: the track grows, all decoded in Start
+  std::thread thread_;
+  std::atomic<int64_t> decoded_{0};
+  std::atomic<bool> stop_{false};
+  bool ended_ = false;  // under mutex_
+  std::mutex mutex_;
+  std::condition_variable progress_;
+};
+
+// Decodes the whole file at once: TrackDecoder::Start, then the rest on this thread.
 bool DecodeMp3(const char* path, Track* track);
 
 // --- Outputs (sdl_output.cpp, timer_output.cpp) ---
@@ -50,7 +122,8 @@ std::unique_ptr<AudioOutput> OpenDeviceOutput(const Track& track, float volume, 
 std::unique_ptr<AudioOutput> OpenTimerOutput(int rate);
 
 // What the device callback writes: frames of the track from cursor on (wrapping at its end),
-// scaled by volume, as interleaved stereo floats. Exposed for tests.
+// scaled by volume, as interleaved stereo floats; frames not decoded yet are silence. Exposed for
+// tests.
 void MixFrames(const Track& track, int64_t cursor, float volume, float* out, int frames);
 
 // --- Seams for tests and tools; the demo never calls them ---

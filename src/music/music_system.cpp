@@ -31,7 +31,8 @@ std::string deviceError = "MusicSystem::Init was not called";
 
 music::Track track;  // empty when nothing is loaded
 std::string loadedPath;
-// Declared after the track: it reads the track from the audio thread and must go first.
+// Declared after the track: both write or read it from threads of their own and must go first.
+music::TrackDecoder decoder;
 std::unique_ptr<music::AudioOutput> output;
 
 kiss_fftr_cfg fft = nullptr;
@@ -79,10 +80,12 @@ bool Init() {
 bool Load(const char* name) {
   assert(name && "MusicSystem::Load needs a file name");
   StopOutput();
+  decoder.Stop();
   track = music::Track();
   // the music sits in the data folder under the working folder; '/' is this platform's separator
   loadedPath = std::string(kDataFolder) + name;
-  return music::DecodeMp3(loadedPath.c_str(), &track);
+  // most of the file is decoded while the start-up goes on; whoever reads frames waits for them
+  return decoder.Start(loadedPath.c_str(), &track);
 }
 
 void Play(float volume) {
@@ -126,6 +129,7 @@ void GetSpectrum(float* values) {
   static kiss_fft_scalar window[kWindow];
   static kiss_fft_cpx bins[kWindow / 2 + 1];
   const int64_t length = track.Frames();
+  decoder.WaitFor(std::min(end, length));  // the same samples at this clock, however early it is
   for (int i = 0; i < kWindow; ++i) {
     const int64_t frame = end - kWindow + i;
     window[i] = frame < 0 ? 0.0f : float(track.samples[size_t(2 * (frame % length))]) / 32768.0f;
@@ -142,6 +146,7 @@ void GetSpectrum(float* values) {
 
 void Release() {
   StopOutput();
+  decoder.Stop();
   track = music::Track();
   loadedPath.clear();
   if (devicesStarted) music::StopAudioDevices();
@@ -158,6 +163,7 @@ int SampleRate() { return track.Frames() > 0 ? track.rate : 0; }
 
 void ReadFrames(int64_t first, int count, int16_t* out) {
   const int64_t length = track.Frames();
+  decoder.WaitFor(std::min(first + count, length));
   for (int i = 0; i < count; ++i) {
     const int64_t frame = first + i;
     if (length == 0 || frame < 0) {

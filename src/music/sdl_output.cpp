@@ -107,11 +107,14 @@ class DeviceOutput : public AudioOutput {
 
 void MixFrames(const Track& track, int64_t cursor, float volume, float* out, int frames) {
   const int64_t length = track.Frames();
+  // a decoder still at work is far ahead of the music heard; were it not, silence
+  const int64_t ready = track.ready ? track.ready->load(std::memory_order_acquire) : length;
   const float scale = volume / 32768.0f;
   int64_t frame = length > 0 ? cursor % length : 0;
   for (int i = 0; i < frames; ++i) {
-    if (length == 0) {
+    if (length == 0 || frame >= ready) {
       out[2 * i] = out[2 * i + 1] = 0.0f;
+      if (length > 0 && ++frame == length) frame = 0;
       continue;
     }
     out[2 * i] = float(track.samples[size_t(2 * frame)]) * scale;

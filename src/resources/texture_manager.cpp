@@ -11,8 +11,10 @@
 #include <condition_variable>
 #include <deque>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "core/log.h"
@@ -58,22 +60,36 @@ Texture* NewRecord(int width, int height) {
 // read; the GL uploads stay on the main thread, in the folder's order, as each image is ready.
 // DevIL keeps global state: while that thread runs, nothing else calls it.
 
+// Bytes left as they are when made: every level is written whole right after.
+template <typename T>
+struct UninitializedAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UninitializedAllocator<U>;
+  };
+  template <typename U>
+  void construct(U* p) { ::new (static_cast<void*>(p)) U; }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
+};
+using Pixels = std::vector<unsigned char, UninitializedAllocator<unsigned char>>;
+
 // One file of the folder as the decoding thread leaves it.
 struct DecodedImage {
   bool loaded = false;  // DevIL read it
   int width = 0, height = 0;
   // RGBA, level 0 first, each level half the one before (GLU's box filter, to the byte). Level 0
   // alone for sides that are not powers of two: GLU rescales those and builds their chain.
-  std::vector<std::vector<unsigned char>> levels;
+  std::vector<Pixels> levels;
 };
 
 bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 // The next level of a power-of-two image as gluBuild2DMipmaps makes it: each texel the rounded
 // mean of a 2 x 2 block, or of a pair once one side is down to 1 (that mean rounded down).
-std::vector<unsigned char> HalveLikeGlu(const std::vector<unsigned char>& in, int width, int height) {
+Pixels HalveLikeGlu(const Pixels& in, int width, int height) {
   const int newWidth = width > 1 ? width / 2 : 1, newHeight = height > 1 ? height / 2 : 1;
-  std::vector<unsigned char> out(size_t(newWidth) * size_t(newHeight) * 4);
+  Pixels out(size_t(newWidth) * size_t(newHeight) * 4);
   const size_t row = size_t(width) * 4;
   for (int y = 0; y < newHeight; ++y) {
     for (int x = 0; x < newWidth; ++x) {
@@ -102,7 +118,7 @@ DecodedImage DecodeImage(const std::string& path) {
     decoded.loaded = true;
     decoded.width = ilGetInteger(IL_IMAGE_WIDTH);
     decoded.height = ilGetInteger(IL_IMAGE_HEIGHT);
-    std::vector<unsigned char> rgba(size_t(decoded.width) * size_t(decoded.height) * 4);
+    Pixels rgba(size_t(decoded.width) * size_t(decoded.height) * 4);  // every byte written below
     // rows in the order DevIL holds them; the scenes' texture coordinates are made for that order
     ilCopyPixels(0, 0, 0, ILuint(decoded.width), ILuint(decoded.height), 1, IL_RGBA, IL_UNSIGNED_BYTE, rgba.data());
     decoded.levels.push_back(std::move(rgba));
@@ -174,8 +190,9 @@ ImageDecoder decoder;
 
 void Upload(const Texture& texture, const DecodedImage& image) {
   glBindTexture(GL_TEXTURE_2D, texture.id);
-  // plain linear minification: the mipmaps are built (and rescale odd sizes) but not sampled
-  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  // A mipmapped filter while the levels go in: a driver that sees level 0 arrive under a plain
+  // filter makes room for that level alone, and copies everything again when the next arrives.
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -196,6 +213,8 @@ void Upload(const Texture& texture, const DecodedImage& image) {
       height = std::max(1, height / 2);
     }
   }
+  // plain linear minification: the mipmaps are built (and rescale odd sizes) but not sampled
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
@@ -254,8 +273,14 @@ bool CreateTexture(const std::string& name, int width, int height) {
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  // Every level made here, empty, then automatic mipmaps on: the same empty chain GL_GENERATE_MIPMAP
+  // would derive from the empty level 0, without a mipmap pass the software renderer first has to
+  // build a program for. Drawing into a target never regenerates its levels.
+  for (int level = 0, w = width, h = height;; ++level, w = std::max(1, w / 2), h = std::max(1, h / 2)) {
+    glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    if (w == 1 && h == 1) break;
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, 1);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glBindTexture(GL_TEXTURE_2D, 0);
   textures[name] = texture;
   return true;

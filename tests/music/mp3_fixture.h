@@ -56,9 +56,10 @@ inline std::vector<float> Concat(std::vector<float> a, const std::vector<float>&
 
 // Writes left (and right, when not null) as a 192 kbit/s MP3 with a LAME tag, so that a gapless
 // decoder drops the encoder's delay and padding and sample n of the input is sample n of the
-// decoded file. False when LAME or the file fails.
+// decoded file. Without the tag (lameTag false) the decoder keeps them: the file starts about
+// 25 ms late and has no length written in it. False when LAME or the file fails.
 inline bool WriteMp3(const std::filesystem::path& path, const std::vector<float>& left,
-                     const std::vector<float>* right = nullptr, int rate = kRate) {
+                     const std::vector<float>* right = nullptr, int rate = kRate, bool lameTag = true) {
   lame_global_flags* lame = lame_init();
   if (!lame) return false;
   const int channels = right ? 2 : 1;
@@ -68,7 +69,7 @@ inline bool WriteMp3(const std::filesystem::path& path, const std::vector<float>
   lame_set_mode(lame, channels == 2 ? JOINT_STEREO : MONO);
   lame_set_brate(lame, 192);
   lame_set_quality(lame, 5);
-  lame_set_bWriteVbrTag(lame, 1);
+  lame_set_bWriteVbrTag(lame, lameTag ? 1 : 0);
   bool ok = lame_init_params(lame) >= 0;
 
   std::vector<unsigned char> mp3;
@@ -88,7 +89,7 @@ inline bool WriteMp3(const std::filesystem::path& path, const std::vector<float>
     if (ok) mp3.insert(mp3.end(), buffer.begin(), buffer.begin() + bytes);
   }
   // The first frame was reserved for the tag, which is only known now.
-  if (ok) {
+  if (ok && lameTag) {
     const size_t tag = lame_get_lametag_frame(lame, buffer.data(), buffer.size());
     ok = tag > 0 && tag <= mp3.size();
     if (ok) std::copy(buffer.begin(), buffer.begin() + long(tag), mp3.begin());

@@ -1,6 +1,7 @@
 #include "music/music_system.h"
 
 #include <gtest/gtest.h>
+#include <mpg123.h>
 
 #include <algorithm>
 #include <array>
@@ -196,6 +197,65 @@ TEST_F(MusicTest, ReadFramesGivesTheMusicWhereTheClockIsAndSilenceWithoutMusic) 
     EXPECT_GT(loudestLeft, 10000);
     const double expected = 2.0 * 0.1 * mp3fixture::BinFrequency(c.bin);
     EXPECT_NEAR(crossings, expected, 3.0);
+  }
+}
+
+// The file decoded whole and at once, plainly, as the reference for the music system's own.
+std::vector<int16_t> DecodeAllAtOnce(const std::string& path, int* rate) {
+  std::vector<int16_t> samples;
+  mpg123_handle* mh = mpg123_new(nullptr, nullptr);
+  mpg123_param(mh, MPG123_ADD_FLAGS, MPG123_QUIET | MPG123_GAPLESS, 0.0);
+  mpg123_format_none(mh);
+  mpg123_format(mh, mp3fixture::kRate, MPG123_STEREO, MPG123_ENC_SIGNED_16);
+  if (mpg123_open(mh, path.c_str()) == MPG123_OK) {
+    long fileRate = 0;
+    int channels = 0, encoding = 0;
+    mpg123_getformat(mh, &fileRate, &channels, &encoding);
+    *rate = int(fileRate);
+    std::vector<int16_t> buffer(8192);
+    for (;;) {
+      size_t bytes = 0;
+      const int result = mpg123_read(mh, buffer.data(), buffer.size() * sizeof(int16_t), &bytes);
+      samples.insert(samples.end(), buffer.begin(), buffer.begin() + long(bytes / sizeof(int16_t)));
+      if (result != MPG123_OK && result != MPG123_NEW_FORMAT) break;
+    }
+    mpg123_close(mh);
+  }
+  mpg123_delete(mh);
+  return samples;
+}
+
+// Most of the music is decoded beside the start-up, after Load has returned. Whatever is read of
+// it, however early, is what decoding the whole file at once gives, and the length is its length:
+// the clock and the sound tools write out stay exact. The end is read first, straight after Load;
+// a file with a LAME tag, and one without (no length written in it: the frames are counted).
+TEST_F(MusicTest, DecodedBesideTheStartUpItIsTheWholeFileDecodedAtOnce) {
+  const std::vector<float> left = mp3fixture::Concat(
+      mp3fixture::Clicks(4.0, 250), mp3fixture::Sine(mp3fixture::BinFrequency(60), 0.5f, 4.0));
+  const std::vector<float> right = mp3fixture::Sine(mp3fixture::BinFrequency(25), 0.3f, 8.0);
+  for (const bool lameTag : {true, false}) {
+    SCOPED_TRACE(lameTag ? "with a LAME tag" : "without a tag");
+    ASSERT_TRUE(mp3fixture::WriteMp3("data/long.mp3", left, &right, mp3fixture::kRate, lameTag));
+    int rate = 0;
+    const std::vector<int16_t> whole = DecodeAllAtOnce("data/long.mp3", &rate);
+    const int64_t frames = int64_t(whole.size() / 2);
+    ASSERT_GT(frames, 8 * 44100 - 2000);
+
+    MusicSystem::UseOfflineClock(true);
+    ASSERT_TRUE(MusicSystem::Init());
+    ASSERT_TRUE(MusicSystem::Load("long.mp3"));
+    std::vector<int16_t> read(2 * 44100);
+    MusicSystem::ReadFrames(frames - 44100, 44100, read.data());
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), whole.end() - 2 * 44100)) << "the last second";
+    EXPECT_EQ(MusicSystem::GetLength(), uint32_t(frames * 1000 / rate));
+    EXPECT_EQ(MusicSystem::SampleRate(), rate);
+
+    read.resize(whole.size() + 2 * 100);
+    MusicSystem::ReadFrames(0, int(frames + 100), read.data());
+    EXPECT_TRUE(std::equal(whole.begin(), whole.end(), read.begin())) << "every frame";
+    // and the clock wraps where the file ends
+    EXPECT_TRUE(std::equal(read.end() - 200, read.end(), whole.begin()));
+    MusicSystem::Release();
   }
 }
 

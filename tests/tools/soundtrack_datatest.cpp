@@ -95,6 +95,18 @@ TEST_F(SoundtrackTest, OutlastsTheDemoEndsQuietlyAndKeepsHeadroom) {
   EXPECT_EQ(fullScale, 0);
   EXPECT_LT(peak, 0.8913f);  // -1 dBFS
 
+  // the music module, which decodes beside the start-up, has the same length and the same
+  // frames at the end (within the rounding of 16 bits against floats)
+  EXPECT_EQ(MusicSystem::GetLength(), uint32_t(audio.Frames() * 1000 / 44100));
+  std::vector<int16_t> last(2 * 4410);
+  MusicSystem::ReadFrames(audio.Frames() - 4410, 4410, last.data());
+  int worst = 0;
+  for (size_t i = 0; i < last.size(); ++i) {
+    const float expected = audio.samples[audio.samples.size() - last.size() + i] * 32768.0f;
+    worst = std::max(worst, int(std::lround(std::fabs(float(last[i]) - expected))));
+  }
+  EXPECT_LE(worst, 1);
+
   // graceful end: what plays when the demo stops rings away to silence instead of being cut
   auto rms = [&](double fromMs, double toMs) {
     double sum = 0.0;
