@@ -1,6 +1,7 @@
 // The SDL audio device: a callback on SDL's audio thread copies the in-memory track out, and
 // the main thread turns the frames it has handed over into the position being heard.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <chrono>
@@ -129,10 +130,32 @@ bool DeviceLibraryUsable() {
   return SDL_VERSIONNUM(linked.major, linked.minor, linked.patch) >= SDL_COMPILEDVERSION;
 }
 
+namespace {
+
+void Silent(const char*, int, const char*, int, const char*, ...) {}
+
+// Where there is no sound card, ALSA's library prints its own failures to standard error as SDL
+// tries it, eight lines ending in "ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM
+// default"; the music system says what happened in one line of demo.log instead. The handler goes
+// into the library SDL then loads (the same one: loaded here and kept). Without ALSA, nothing.
+void QuietAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_GLOBAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&Silent);
+}
+
+}  // namespace
+
 // Drivers are tried by name, in SDL's order of preference, so that nothing in the environment
 // picks the output. SDL's "dummy" and "disk" drivers are skipped unless named: they make no
 // sound and their clock sleeps in whole milliseconds, so the silent timer output does better.
 bool StartAudioDevices(const char* driver, std::string* error) {
+  QuietAlsa();
   if (driver) {
     if (SDL_AudioInit(driver) == 0) return true;
     *error = SDL_GetError();

@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <mpg123.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <functional>
 #include <random>
 #include <string>
 #include <thread>
@@ -320,6 +324,48 @@ TEST_F(MusicTest, MissingOrDamagedFileLoadsNothingAndTheClockRunsFromPlay) {
     EXPECT_GE(position, 300u);
     EXPECT_EQ(Largest(ReadSpectrum()), 0.0f);
     MusicSystem::Release();
+  }
+}
+
+// Standard error while `run` runs, read from a file it was sent to.
+std::string StandardErrorOf(const std::function<void()>& run) {
+  std::fflush(stderr);
+  const int saved = dup(2);
+  FILE* capture = std::tmpfile();
+  dup2(fileno(capture), 2);
+  run();
+  std::fflush(stderr);
+  dup2(saved, 2);
+  close(saved);
+  std::rewind(capture);
+  std::string text;
+  char buffer[512];
+  while (size_t got = std::fread(buffer, 1, sizeof buffer, capture)) text.append(buffer, got);
+  std::fclose(capture);
+  return text;
+}
+
+// The device layer as the demo starts it, every driver SDL has tried in turn, at volume 0 (where
+// there is a sound card it plays silence for a moment). Where there is none, the sound library's
+// own failures stay off standard error: demo.log has one line saying the music plays silently,
+// and why.
+TEST_F(MusicTest, NoSoundCardIsOneLineInTheLogAndNothingOnStandardError) {
+  Write("tone.mp3", mp3fixture::Sine(mp3fixture::BinFrequency(40), 0.5f, 0.5));
+  music::ChooseAudioDriver(nullptr);
+  const std::string printed = StandardErrorOf([] {
+    ASSERT_TRUE(MusicSystem::Init());
+    ASSERT_TRUE(MusicSystem::Load("tone.mp3"));
+    MusicSystem::Play(0.0f);
+  });
+  EXPECT_EQ(printed, "");
+  const std::vector<std::string> lines = testutil::LogLines();
+  if (std::string(music::CurrentOutputName()) == "timer") {
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind(std::string(Messages::kLogMusicSilentOutput) + " - ", 0), 0u) << lines[0];
+    std::printf("  no sound card here: %s\n", lines[0].c_str());
+  } else {
+    EXPECT_TRUE(lines.empty());
+    std::printf("  playing on \"%s\"\n", music::CurrentOutputName());
   }
 }
 
