@@ -16,14 +16,18 @@ for arg in "$@"; do
   esac
 done
 
-bash scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)"
-
 if [ $capture -eq 0 ] && [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "There is no display to play the demo on, so it is captured to a video file instead." >&2
   capture=1
 fi
+
+bash scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+# only what playing needs: the program and its release folder (config.dat, shaders, images, mesh,
+# music), and the capture tool when capturing; the tests and the other tools are for test.sh
+targets=(morvane release_data assets music)
+[ $capture -eq 1 ] && targets+=(capture)
+cmake --build build -j"$(nproc)" --target "${targets[@]}"
 
 if [ $capture -eq 1 ]; then
   # 640x360 at 30 fps: the software renderer of a machine without a GPU takes a while even so
