@@ -37,6 +37,7 @@ void ReportMusicLength() {
   const std::string subject = "data/music.mp3 lasts " + std::to_string(length) + " ms of " + std::to_string(kDemoEnd);
   LogError(Messages::kLogMusicShort, subject.c_str());
 }
+
 // What the demo needs of the GL and the window's context lacks, "" when nothing: OpenGL 2.0
 // (GLSL 1.10 programs, multitexturing, point sprites) and the framebuffer-object extension for
 // every render target. Both named when both are missing, with what the driver offers instead.
