@@ -25,6 +25,7 @@ int RunDemo() {
     System::ShowFailure(Messages::kBoxScenes, Messages::kCaptionPewPew);
     return kExitFailure;
   }
+  System::WarmUp();
 
   System::RunMainLoop();
   System::Release();

@@ -61,6 +61,7 @@ bool Start(const Settings& settings) {
                  LogPath() ? "see demo.log" : "its log line is above (demo.log could not be written)");
     return false;
   }
+  System::WarmUp();
   started = true;
   return true;
 }

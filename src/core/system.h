@@ -34,6 +34,12 @@ void ShowFailure(const char* text, const char* caption);
 // --- Timeline ---
 void AddScene(Scene* scene, const char* name, uint32_t start, uint32_t end);
 bool InitScenes();
+// A frame nobody sees, at the clock as it stands (the first scene's start): the driver builds
+// what that scene draws with (on a software renderer, a program for every state it meets, and
+// room for its geometry; several frames' worth) before the first frame is shown, so that one
+// costs about what the next ones do. A first frame at the same clock then owes no steps: the
+// pictures are those of a play without it.
+void WarmUp();
 void Update();
 const std::vector<SceneEntry>& Scenes();
 

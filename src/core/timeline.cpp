@@ -1,4 +1,6 @@
 // The scene list, the per-frame pick of scenes and the events table.
+#include <GL/glew.h>
+
 #include <map>
 #include <memory>
 #include <set>
@@ -51,6 +53,12 @@ bool InitScenes() {
     }
   }
   return true;
+}
+
+void WarmUp() {
+  Update();
+  glFinish();
+  StartupClock::Mark("warm-up");
 }
 
 void Update() {

@@ -31,7 +31,7 @@ TEST(StartupReport, NamesEveryStepInOrderUpToTheFirstFrame) {
   ASSERT_TRUE(std::regex_search(output, line, std::regex("render-frames: start-up, [^:]*: ([^\\n]*)"))) << output;
   const std::vector<std::string> expected = {
       "launch", "window", "GL and log", "images", "shaders", "sound device", "music", "post-processing",
-      "tree", "tunnel", "octopus", "tetras", "medusas", "kernel", "creditos", "first frame"};
+      "tree", "tunnel", "octopus", "tetras", "medusas", "kernel", "creditos", "warm-up", "first frame"};
   const std::regex step(R"(([a-zA-Z -]+?) (\d+) \(\+(\d+)\)(, |$))");
   std::vector<std::string> names;
   long last = 0;
