@@ -9,10 +9,10 @@
 
 struct ShaderProgram;
 
-// Viewport on the whole window, clear colour opaque black, scissor test off, colour and depth
-// cleared.
+// Viewport on the whole window (its framebuffer as it is now), clear colour opaque black, scissor
+// test off, colour and depth cleared.
 void ClearWholeWindow();
-// Viewport and scissor rectangle on the picture band, scissor test on.
+// Viewport and scissor rectangle on the picture band fitted into the window, scissor test on.
 void SetLetterbox();
 
 // The camera's projection at `fov` degrees (kept in the camera), then the model-view matrix
