@@ -101,6 +101,8 @@ else
 fi
 expect_exit 0 20
 expect_log_line "OpenWindow - Picture band fitted to a window of - 1920x1200"
+# closing the window itself, in order, is no loss
+! grep -qE "Destroyed by another program|Lost the connection" "$WORK/demo.log" || fail "a loss was logged after Escape"
 
 begin_case "a mode larger than the screen opens a window that fits it; losing the display ends the demo"
 start_display 1366 768
