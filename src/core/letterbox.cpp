@@ -1,5 +1,7 @@
 #include "core/letterbox.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -33,6 +35,13 @@ PixelRect FitBand(const LaunchSettings& settings, int framebufferWidth, int fram
   band.x = (framebufferWidth - band.width) / 2;
   band.y = (framebufferHeight - band.height) / 2;
   return band;
+}
+
+float BandLodBias(const LaunchSettings& settings, const PixelRect& band) {
+  if (band.width <= 0 || band.height <= 0) return 0.0f;
+  const float shrink = std::max(float(settings.width) / float(band.width),
+                                float(settings.letterboxHeight) / float(band.height));
+  return shrink > 1.0f ? -std::log2(shrink) : 0.0f;
 }
 
 PixelSize FitWindow(int width, int height, int maxWidth, int maxHeight) {

@@ -20,6 +20,12 @@ struct PixelSize {
 // display-mode table's band exactly. An empty framebuffer gives an empty band.
 PixelRect FitBand(const LaunchSettings& settings, int framebufferWidth, int framebufferHeight);
 
+// The texture level-of-detail bias for drawing the mode's full-size picture into `band`: 0 when
+// the band is at least that size, else minus log2 of the shrink, so that the picture is read from
+// its full-size level. Render targets only ever have that level drawn; a smaller level holds
+// whatever was there when its chain was last rebuilt.
+float BandLodBias(const LaunchSettings& settings, const PixelRect& band);
+
 // The window to ask for on a screen whose usable area is `maxWidth` x `maxHeight`: the display
 // mode's size when it fits, else the largest size of the same proportions that does, so that a mode
 // larger than the screen still opens with all of its picture in view. A usable area of 0 (unknown)

@@ -35,6 +35,8 @@ void ClearWholeWindow() {
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glDisable(GL_SCISSOR_TEST);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glActiveTexture(GL_TEXTURE0);
+  glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, 0.0f);  // the passes pick their levels
 }
 
 void SetLetterbox() {
@@ -43,6 +45,9 @@ void SetLetterbox() {
   glViewport(band.x, band.y, band.width, band.height);
   glScissor(band.x, band.y, band.width, band.height);
   glEnable(GL_SCISSOR_TEST);
+  // a band smaller than the render targets reads their full-size level, the only one drawn
+  glActiveTexture(GL_TEXTURE0);
+  glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, BandLodBias(launchSettings, band));
 }
 
 void FillStaticBuffer(unsigned int* id, unsigned int target, const void* data, size_t bytes) {

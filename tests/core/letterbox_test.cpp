@@ -96,6 +96,30 @@ TEST(LetterboxTest, AnEmptyFramebufferGivesAnEmptyBand) {
   }
 }
 
+// Render targets only have their full-size level drawn, so a band smaller than the mode's must read
+// that level: a bias of minus log2 of the shrink, none when the band is the mode's size or larger.
+TEST(LetterboxTest, ABandSmallerThanTheModesReadsTheFullSizeLevel) {
+  struct Case {
+    const char* what;
+    int row;
+    PixelRect band;
+    float bias;
+  };
+  const Case cases[] = {
+      {"the mode's own band", 0, {0, 60, 640, 360}, 0.0f},
+      {"larger", 0, {0, 60, 1920, 1080}, 0.0f},
+      {"half", 0, {0, 30, 320, 180}, -1.0f},
+      {"a quarter", 9, {0, 0, 480, 270}, -2.0f},
+      {"the default row fitted to 1229 x 768", 7, {0, 38, 1229, 691}, -0.6443f},  // log2(1080 / 691), the larger shrink
+      {"wider than the mode but lower: the lower side counts", 0, {0, 0, 700, 300}, -0.263f},
+      {"empty", 0, {0, 0, 0, 0}, 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_NEAR(BandLodBias(AtRow(c.row), c.band), c.bias, 0.001f);
+  }
+}
+
 TEST(LetterboxTest, AModeLargerThanTheScreenOpensTheLargestWindowOfItsProportionsThatFits) {
   struct Case {
     const char* what;
