@@ -1,4 +1,3 @@
-#version 120
 // Octopus balls: the fixed transform, the ball's colour and its sprite coordinates.
 void main() {
   gl_TexCoord[0] = gl_MultiTexCoord0;
