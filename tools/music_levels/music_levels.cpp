@@ -21,18 +21,22 @@ namespace {
 struct Options {
   std::string release = DEMO_RELEASE_DIR;
   double fps = 30.0;
+  long traceFrom = -1, traceTo = -1;  // --trace: every frame's levels in this stretch instead
 };
 
 void PrintHelp() {
   std::puts(
-      "usage: music_levels [--release DIR] [--fps N]\n"
+      "usage: music_levels [--release DIR] [--fps N] [--trace FROM:TO]\n"
       "\n"
       "Plays DIR/data/music.mp3 (default: this build's release folder) through the demo's music\n"
       "module on its offline clock and takes the spectrum at every frame of N per second\n"
       "(default 30) of each scene window, as the scenes take it. For every window it prints the\n"
       "octopus glow's power (mean of bins 0-510 x 100, what the octopus and the credits add their\n"
       "glow with) and the level the window's own scene reads, each as 10th percentile, median,\n"
-      "90th percentile and peak over the window's frames.");
+      "90th percentile and peak over the window's frames.\n"
+      "\n"
+      "--trace  prints every frame's levels from FROM to TO ms instead, one line a frame: the\n"
+      "         clock, the octopus power and the level of the scene whose window holds it.");
 }
 
 bool Parse(int argc, char** argv, Options* o) {
@@ -51,6 +55,15 @@ bool Parse(int argc, char** argv, Options* o) {
         std::fprintf(stderr, "music_levels: --fps wants a number from 1 to 1000, not %s\n", argv[i]);
         return false;
       }
+    } else if (arg == "--trace" && hasValue) {
+      char* end = nullptr;
+      const char* text = argv[++i];
+      o->traceFrom = std::strtol(text, &end, 10);
+      if (*end == ':') o->traceTo = std::strtol(end + 1, &end, 10);
+      if (*end != '\0' || o->traceFrom < 0 || o->traceTo < o->traceFrom) {
+        std::fprintf(stderr, "music_levels: --trace wants FROM:TO in ms, FROM <= TO, not %s\n", text);
+        return false;
+      }
     } else {
       std::fprintf(stderr, "music_levels: unknown argument %s (try --help)\n", arg.c_str());
       return false;
@@ -61,11 +74,12 @@ bool Parse(int argc, char** argv, Options* o) {
 
 // A music level: the mean of bins first..last times a factor.
 struct Level {
-  const char* label;
+  const char* name;   // in --trace lines
+  const char* label;  // in the table
   int first, last;
   float factor;
 };
-constexpr Level kOctopusPower = {"octopus power (bins 0-510 x 100)", 0, 510, 100.0f};
+constexpr Level kOctopusPower = {"power", "octopus power (bins 0-510 x 100)", 0, 510, 100.0f};
 
 // The level each scene reads beside the octopus power; scenes reading none are absent.
 struct SceneLevel {
@@ -73,11 +87,19 @@ struct SceneLevel {
   Level level;
 };
 const SceneLevel kSceneLevels[] = {
-    {"tetras", {"tetras size (bins 23-115 x 50)", 23, 115, 50.0f}},
-    {"medusas", {"medusas glow (bins 23-115 x 240)", 23, 115, 240.0f}},
-    {"kernel", {"kernel size (bins 0-510 x 50)", 0, 510, 50.0f}},
-    {"creditos", {"credits wobble (bins 23-115 x 100)", 23, 115, 100.0f}},
+    {"tetras", {"size", "tetras size (bins 23-115 x 50)", 23, 115, 50.0f}},
+    {"medusas", {"glow", "medusas glow (bins 23-115 x 240)", 23, 115, 240.0f}},
+    {"kernel", {"size", "kernel size (bins 0-510 x 50)", 0, 510, 50.0f}},
+    {"creditos", {"wobble", "credits wobble (bins 23-115 x 100)", 23, 115, 100.0f}},
 };
+
+// The octopus power first, then the scene's own level when it reads one.
+std::vector<Level> LevelsOf(const std::string& scene) {
+  std::vector<Level> levels = {kOctopusPower};
+  for (const SceneLevel& s : kSceneLevels)
+    if (scene == s.scene) levels.push_back(s.level);
+  return levels;
+}
 
 float Read(const Level& level, const float* bins) {
   float sum = 0.0f;  // in single precision and bin order, as the scenes add them
@@ -115,12 +137,26 @@ int main(int argc, char** argv) {
 
   std::printf("music_levels: %s/data/music.mp3 (%u ms), the spectrum at %.0f frames a second\n", o.release.c_str(),
               MusicSystem::GetLength(), o.fps);
-  std::printf("%-9s %-13s %-36s %7s %7s %7s %7s\n", "window", "ms", "level", "p10", "median", "p90", "peak");
   float bins[MusicSystem::kSpectrumSize];
+  if (o.traceFrom >= 0) {
+    for (int frame = 0;; ++frame) {
+      const double ms = double(o.traceFrom) + double(frame) * 1000.0 / o.fps;
+      if (ms > double(o.traceTo)) break;
+      MusicSystem::SetOfflineTime(uint32_t(ms));
+      MusicSystem::GetSpectrum(bins);
+      std::printf("%8u", uint32_t(ms));
+      for (const SceneEntry& entry : System::Scenes()) {
+        if (uint32_t(ms) < entry.start || uint32_t(ms) > entry.end) continue;
+        for (const Level& level : LevelsOf(entry.name)) std::printf("  %s %.3f", level.name, double(Read(level, bins)));
+      }
+      std::printf("\n");
+    }
+    MusicSystem::Release();
+    return 0;
+  }
+  std::printf("%-9s %-13s %-36s %7s %7s %7s %7s\n", "window", "ms", "level", "p10", "median", "p90", "peak");
   for (const SceneEntry& entry : System::Scenes()) {
-    std::vector<Level> levels = {kOctopusPower};
-    for (const SceneLevel& s : kSceneLevels)
-      if (entry.name == s.scene) levels.push_back(s.level);
+    const std::vector<Level> levels = LevelsOf(entry.name);
     std::vector<std::vector<float>> values(levels.size());
     for (int frame = 0;; ++frame) {
       const double ms = double(entry.start) + double(frame) * 1000.0 / o.fps;
