@@ -12,8 +12,8 @@ void main() {
   float shade = sprite.r / max(sprite.a, 0.004);
   float sphere = smoothstep(0.22, 0.5, sprite.a);
   vec3 body = gl_Color.rgb * (1.3 * shade);
-  vec3 hot = gl_Color.rgb * 0.45 + vec3(0.55);
-  vec3 lit = mix(body, hot, smoothstep(0.6, 1.0, shade));
+  vec3 hot = mix(gl_Color.rgb, vec3(1.0), 0.5);
+  vec3 lit = mix(body, hot, smoothstep(0.65, 1.0, shade));
   vec3 halo = gl_Color.rgb * 1.2;
   vec3 colour = mix(halo, lit * 0.6, sphere) * sprite.a;
   gl_FragColor = vec4(colour, gl_Color.a * 0.4 * sprite.a * sphere);
