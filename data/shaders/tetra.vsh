@@ -1,4 +1,3 @@
-#version 120
 // Tetrahedra of the golden field: eye-space position and normal for per-pixel lighting by two
 // point lights given in eye space.
 varying vec3 eyePosition;
