@@ -515,7 +515,7 @@ void Credits(Writer& w) {
   for (int b = 4; b < 56; b += 2) {
     const float v = Lerp(1.0f, 0.45f, double(b - 40) / 16.0);
     w.Play(I::kKick, b, 0.25, 0, 0.5f * v);
-    w.Play(I::kAir, b, 0.25, 0, (b % 4 == 0 ? 0.6f : 0.48f) * v, 1.3f);
+    w.Play(I::kAir, b, 0.25, 0, (b % 4 == 0 ? 0.72f : 0.58f) * v, 1.3f);
   }
   for (int b = 19; b < 52; b += 4) w.Play(I::kClap, b, 0.25, 0, 0.22f);
   // the last chord
