@@ -1,3 +1,4 @@
+#version 110
 // Octopus balls: lit spheres in the creature's colour, each in a faint halo. The sprite holds a
 // grey shade premultiplied by its alpha; the sphere is where its alpha is high, the halo where it
 // is low. The balls go through a blend that keeps a pixel's alpha near one half where many

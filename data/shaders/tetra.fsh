@@ -1,3 +1,4 @@
+#version 110
 // Dark tetrahedra in golden light. The surface is a dark gilded metal: it keeps almost no light
 // of its own and throws back the two lights hanging among the tetrahedra in gold, a sheen on the
 // faces turned towards a light and a hot glint, running to white, where a face mirrors it to the
