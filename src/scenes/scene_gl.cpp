@@ -4,6 +4,7 @@
 #include <GL/glu.h>
 
 #include "core/launch_settings.h"
+#include "core/window.h"
 #include "postprocess/screen_quad.h"
 #include "resources/render_targets.h"
 #include "resources/shader_manager.h"
@@ -31,16 +32,24 @@ void DrawThroughTv(const ShaderProgram* tv, const char* source, float time, floa
 }
 
 void ClearWholeWindow() {
-  glViewport(0, 0, launchSettings.width, launchSettings.height);
+  const PixelSize window = WindowFramebufferSize();
+  glViewport(0, 0, window.width, window.height);
   glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glDisable(GL_SCISSOR_TEST);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glActiveTexture(GL_TEXTURE0);
+  glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, 0.0f);  // the passes pick their levels
 }
 
 void SetLetterbox() {
-  glViewport(0, launchSettings.letterboxOffset, launchSettings.width, launchSettings.letterboxHeight);
-  glScissor(0, launchSettings.letterboxOffset, launchSettings.width, launchSettings.letterboxHeight);
+  // the band of the window the demo really has: the mode's band at the mode's size
+  const PixelRect band = WindowBand();
+  glViewport(band.x, band.y, band.width, band.height);
+  glScissor(band.x, band.y, band.width, band.height);
   glEnable(GL_SCISSOR_TEST);
+  // a band smaller than the render targets reads their full-size level, the only one drawn
+  glActiveTexture(GL_TEXTURE0);
+  glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, BandLodBias(launchSettings, band));
 }
 
 void FillStaticBuffer(unsigned int* id, unsigned int target, const void* data, size_t bytes) {
