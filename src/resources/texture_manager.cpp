@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <deque>
 #include <map>
 #include <memory>
@@ -160,6 +161,7 @@ class ImageDecoder {
     });
   }
 
+  bool Running() const { return thread_.joinable(); }
   const std::vector<std::string>& Names() const { return names_; }
 
   // The i-th file's result once the thread has it (moved out: each is taken once).
@@ -222,7 +224,13 @@ void Upload(const Texture& texture, const DecodedImage& image) {
 
 namespace TextureManager {
 
-void StartDecoding() { decoder.Start(); }
+void StartDecoding() {
+  if (decoder.Running()) return;
+  decoder.Start();
+  // DevIL shuts itself down at exit, in a handler each ilInit registers: a start-up that fails
+  // while the thread decodes stops it first (exit handlers run the last registered first)
+  std::atexit([] { decoder.Stop(); });
+}
 
 bool Load() {
   fallbackId = 0;  // made again in this context when first needed
