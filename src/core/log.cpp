@@ -15,6 +15,7 @@ FILE* logFile = nullptr;
 bool toStderr = false;  // OpenLog failed: lines go where the viewer can still read them
 std::string logPath;
 int linesWritten = 0;
+bool logMuted = false;
 }  // namespace
 
 bool OpenLog(const char* path) {
@@ -50,9 +51,11 @@ bool LogToStderr() { return toStderr; }
 
 int LogLinesWritten() { return linesWritten; }
 
+void MuteLog(bool muted) { logMuted = muted; }
+
 void LogError(const char* context, const char* subject) {
   FILE* out = logFile ? logFile : toStderr ? stderr : nullptr;
-  if (!out) return;
+  if (!out || logMuted) return;
   std::fprintf(out, "[%d] - %s - %s\n", static_cast<int>(getpid()), context ? context : "(null)",
                subject ? subject : "(null)");
   std::fflush(out);

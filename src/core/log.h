@@ -13,6 +13,9 @@ bool LogIsOpen();
 const char* LogPath();  // the open log's path, null when lines go to standard error or nowhere
 bool LogToStderr();     // OpenLog failed: the lines go to standard error
 int LogLinesWritten();  // lines written since the last OpenLog, to the file or standard error
+// While muted, lines are neither written nor counted: for a frame nobody sees, whose every line
+// the first frame shown writes again.
+void MuteLog(bool muted);
 
 // A null subject prints as "(null)", as the line formatter shows a missing string.
 // Every line is flushed as it is written: error boxes tell the viewer to read the log while

@@ -56,8 +56,13 @@ bool InitScenes() {
 }
 
 void WarmUp() {
+  // The GL debug mode reports each error once, at its first frame: it keeps the frames as they
+  // are. Every other line of the unseen frame comes again with the first frame shown.
+  if (GlDebug::Enabled()) return;
+  MuteLog(true);
   Update();
   glFinish();
+  MuteLog(false);
   StartupClock::Mark("warm-up");
 }
 

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/messages.h"
 #include "test_util.h"
@@ -53,6 +54,22 @@ TEST(LogTest, WithoutAFileTheLinesGoToStandardErrorAndTheReasonIsSaid) {
   LogError(Messages::kLogNoShader, "tv");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(LogLinesWritten(), 1);
+}
+
+// A frame nobody sees logs nothing: muted lines are neither written nor counted, and the same
+// line comes again once the log is unmuted.
+TEST(LogTest, MutedLinesAreNeitherWrittenNorCounted) {
+  testutil::ScratchDir scratch;  // opens demo.log there
+  LogError(Messages::kLogNoBind, "clouds.jpg");
+  MuteLog(true);
+  LogError(Messages::kLogNoBind, "clouds.jpg");
+  LogError(Messages::kLogNoShader, "tv");
+  EXPECT_EQ(LogLinesWritten(), 1);
+  MuteLog(false);
+  LogError(Messages::kLogNoShader, "tv");
+  EXPECT_EQ(LogLinesWritten(), 2);
+  EXPECT_EQ(testutil::LogLines(), (std::vector<std::string>{std::string(Messages::kLogNoBind) + " - clouds.jpg",
+                                                            std::string(Messages::kLogNoShader) + " - tv"}));
 }
 
 }  // namespace
