@@ -89,14 +89,16 @@ void PreparePlainPass() {
   glFinish();
 }
 
-// Times `count` plain passes, each finished, into `times`.
-void TimePlainPasses(int count, std::vector<double>* times) {
+// Times `count` plain passes, each finished, into `times` (wall clock) and `cpuTimes`.
+void TimePlainPasses(int count, std::vector<double>* times, std::vector<double>* cpuTimes) {
   PreparePlainPass();
   for (int i = 0; i < count; ++i) {
     const Clock::time_point start = Clock::now();
+    const double cpuStart = CpuMillis();
     DrawScreenQuad(false, true, 0.0f, 0.0f);
     glFinish();
     times->push_back(Millis(start, Clock::now()));
+    cpuTimes->push_back(CpuMillis() - cpuStart);
   }
   glBindTexture(GL_TEXTURE_2D, 0);
   glPopAttrib();
@@ -129,7 +131,7 @@ struct SceneFigures {
   std::string name;
   uint32_t from = 0, to = 0;
   std::vector<Frame> opening, stretch;  // the window's first frames; the middle stretch, warm-up first
-  std::vector<double> passes;           // plain passes timed between the stretch's frames
+  std::vector<double> passes, cpuPasses;  // plain passes timed between the stretch's frames
   std::vector<std::vector<PassTimer::Pass>> breakdown;  // frames timed pass by pass
 };
 
@@ -160,7 +162,7 @@ bool Measure(const SceneEntry& entry, const BenchOptions& o, SceneFigures* f) {
     Frame frame;
     if (!TimeFrame(t, &frame)) return false;
     f->stretch.push_back(frame);
-    if (n >= o.warmUpFrames) TimePlainPasses(3, &f->passes);
+    if (n >= o.warmUpFrames) TimePlainPasses(3, &f->passes, &f->cpuPasses);
   }
 
   for (int i = 0; i < o.passFrames; ++i, ++n) {
@@ -193,10 +195,11 @@ void PrintRow(const SceneFigures& f, const BenchOptions& o) {
     }
   }
   const double first = f.opening.empty() ? 0.0 : f.opening.front().ms;
-  std::printf("%-10s %6u-%-6u %7zu %10.2f %8.2f %9.3f %12.1f %10.1f %10.1f %9.2f %9.2f %8.1f %7u %8.2f %8.1f\n",
+  const double cpuPass = Percentile(f.cpuPasses, 0.5);
+  std::printf("%-10s %6u-%-6u %7zu %10.2f %8.2f %9.3f %12.1f %10.1f %10.1f %9.2f %9.2f %8.1f %7u %8.2f %8.1f %9.1f\n",
               f.name.c_str(), f.from, f.to, ms.size(), median, p95, pass, median / pass, p95 / pass,
               Mean(all) / pass, first, worst.ms, worst.ms / median, worst.clock, cpuMedian,
-              cpuMedian > 0.0 ? worstCpu / cpuMedian : 0.0);
+              cpuMedian > 0.0 ? worstCpu / cpuMedian : 0.0, cpuPass > 0.0 ? cpuMedian / cpuPass : 0.0);
 }
 
 // Each pass's median over the frames timed pass by pass, in the order the frame runs them.
@@ -252,9 +255,9 @@ bool RunBench(const BenchOptions& o) {
               "middle (the first %d left out of median and p95; all in the mean), then %d frames pass by pass\n",
               launchSettings.width, launchSettings.height, launchSettings.width, launchSettings.letterboxHeight,
               o.fps, o.openingFrames, o.stretchMs, o.warmUpFrames, o.passFrames);
-  std::printf("%-10s %13s %7s %10s %8s %9s %12s %10s %10s %9s %9s %8s %7s %8s %8s\n", "scene", "stretch (ms)",
+  std::printf("%-10s %13s %7s %10s %8s %9s %12s %10s %10s %9s %9s %8s %7s %8s %8s %9s\n", "scene", "stretch (ms)",
               "frames", "median ms", "p95 ms", "pass ms", "median pass", "p95 pass", "mean pass", "first ms",
-              "worst ms", "x median", "at", "cpu ms", "x median");
+              "worst ms", "x median", "at", "cpu ms", "x median", "cpu pass");
   MakePlainTexture();
   std::vector<SceneFigures> figures;
   for (const SceneEntry& entry : entries) {
@@ -264,7 +267,8 @@ bool RunBench(const BenchOptions& o) {
     std::fflush(stdout);
   }
   std::printf("(first: the window's first frame; worst: of its first frames and the stretch, with its clock and\n"
-              "over the stretch's median; cpu: the process's CPU time, the renderer's threads included)\n");
+              "over the stretch's median; cpu: the process's CPU time, the renderer's threads included,\n"
+              "its median over the median CPU time of the plain pass in cpu pass, less swayed by a busy machine)\n");
   for (const SceneFigures& f : figures) PrintBreakdown(f, Percentile(f.passes, 0.5));
   glDeleteTextures(1, &plainTexture);
   return true;
