@@ -1,9 +1,8 @@
 #include "core/offline_player.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 
+#include "core/fixed_steps.h"
 #include "core/launch_settings.h"
 #include "core/log.h"
 #include "core/scene_table.h"
@@ -16,28 +15,40 @@ namespace {
 
 OfflinePlayer::Settings current;
 bool started = false;
-bool playing = false;   // a first frame has run, so `origin` is fixed
-uint32_t origin = 0;    // clock of frame 0 of the steady grid
-long nextIndex = 0;     // next grid frame to run
-uint32_t lastTime = 0;
-bool ranAny = false;    // a frame has run since the start or the last Rewind
+int64_t next = 0;        // the next grid frame to run
+bool ranAny = false;     // a frame has run since the play (re)started
+uint32_t lastTime = 0;   // clock of the last frame run
 uint64_t framesRun = 0;
+uint64_t framesDrawn = 0;
 
-uint32_t GridTime(long index) { return origin + uint32_t(std::lround(index * 1000.0 / current.fps)); }
-
-void RunFrame(uint32_t time) {
+void RunFrame(uint32_t time, bool draw) {
   MusicSystem::SetOfflineTime(time);
-  System::Update();
+  if (draw) {
+    System::RunFrame(time);
+    ++framesDrawn;
+  } else {
+    System::Step(time);
+  }
   lastTime = time;
   ranAny = true;
   ++framesRun;
 }
 
-uint32_t WindowStart(uint32_t time) {
-  for (const SceneEntry& entry : System::Scenes()) {
-    if (entry.start <= time && time <= entry.end) return entry.start;
+void StartOver() {
+  System::Rewind();
+  next = 0;
+  ranAny = false;
+  lastTime = 0;
+}
+
+// Runs the grid frames before `time` that have not run, drawn or stepped, then the frame at `time`.
+void RunTo(uint32_t time, bool drawBetween) {
+  if (ranAny && time <= lastTime) StartOver();
+  for (uint32_t t = FrameGrid::TimeOf(next, current.fps); t < time; t = FrameGrid::TimeOf(++next, current.fps)) {
+    RunFrame(t, drawBetween);
   }
-  return time;
+  RunFrame(time, true);  // its picture stays in the back buffer for the caller
+  if (FrameGrid::TimeOf(next, current.fps) == time) ++next;
 }
 
 }  // namespace
@@ -53,6 +64,7 @@ bool Start(const Settings& settings) {
   launchSettings = ApplyLaunchChoices(choices, LaunchSettings());
   System::options.hiddenWindow = true;
   System::options.offlineClock = true;
+  System::options.render = settings.render;
   ConfigManager::Load();
   if (!System::Init()) return false;
   RegisterScenes();
@@ -62,42 +74,28 @@ bool Start(const Settings& settings) {
     return false;
   }
   started = true;
+  next = 0;
+  ranAny = false;
+  lastTime = 0;
   return true;
 }
 
-void PlayTo(uint32_t time) {
-  if (!playing) {
-    playing = true;
-    origin = current.from >= 0 ? uint32_t(std::min<long>(current.from, time)) : WindowStart(time);
-    nextIndex = 0;
-  } else if (time <= lastTime) {
-    RunFrame(time);
-    return;
-  }
-  if (current.fps > 0.0) {
-    for (uint32_t t = GridTime(nextIndex); t < time; t = GridTime(++nextIndex)) {
-      if (!ranAny || t > lastTime) RunFrame(t);
-    }
-  }
-  RunFrame(time);  // its picture stays in the back buffer for the caller
-}
+void DrawFrameAt(uint32_t time) { RunTo(time, false); }
+
+void PlayTo(uint32_t time) { RunTo(time, true); }
 
 void Seek(uint32_t time) {
-  playing = true;
-  origin = time;
-  nextIndex = 0;
-  lastTime = time;
-  // the frame at `time` itself is still to run
-  if (time > 0) lastTime = time - 1;
+  System::SeekTo(time, current.fps);
+  next = FrameGrid::FirstAtOrAfter(time, current.fps);
+  ranAny = next > 0;
+  lastTime = next > 0 ? FrameGrid::TimeOf(next - 1, current.fps) : 0;
+  framesRun += uint64_t(next);
 }
 
-void Rewind() {
-  playing = false;
-  ranAny = false;
-  lastTime = 0;
-}
+void Rewind() { StartOver(); }
 
 uint64_t FramesRun() { return framesRun; }
+uint64_t FramesDrawn() { return framesDrawn; }
 
 void Stop() {
   if (started) System::Release();

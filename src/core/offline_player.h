@@ -1,37 +1,46 @@
 // Plays the demo without the dialog and without a sound device: a hidden window, the offline
-// music clock, the real release folder as working directory. Between the times asked for, every
-// frame of a steady frame rate is run too, so the scenes step exactly as in playback.
+// music clock, the real release folder as working directory. The play runs on the frame grid of a
+// steady rate from 0 (FrameGrid), as a viewer's machine running at that rate would: any frame
+// asked for is the frame a whole play at that rate draws at that clock, because every frame before
+// it is run too, stepped without drawing where nobody looks at it.
 // It does NOT write files: callers capture the back buffer and decide what to keep.
 #pragma once
 
 #include <cstdint>
+
+#include "core/scene.h"
 
 namespace OfflinePlayer {
 
 struct Settings {
   int displayModeRow = 0;  // 640 x 480, a 640 x 360 band
   int fsaaRow = 3;         // no multisampling: the same pixels on every run
-  double fps = 60.0;       // frames run between requested times; 0 runs only those
-  long from = -1;          // first frame's clock; -1: the start of the first time's scene window
+  double fps = 60.0;       // the rate of the play, above 0
+  RenderOptions render;    // how the scenes draw
 };
 
 // System::Init, the scene table and every scene's Init; false (after a message on stderr) when
 // any of them fails. The working directory must be the release folder.
 bool Start(const Settings& settings);
 
-// Runs the frames from where the play stands up to `time`, then the frame at `time` itself,
-// which is left in the back buffer. A time earlier than the last frame is rendered at once.
+// The play's frame at `time`, drawn and left in the back buffer. Every frame of the grid before
+// it that has not run yet is stepped (updated, not drawn) first. A time not on the grid is run as
+// one more frame between its neighbours; a time at or before the last frame run starts the play
+// over (an exact seek: the frames from 0 are stepped again).
+void DrawFrameAt(uint32_t time);
+
+// The same, but the frames between are drawn too, as a viewer would see them.
 void PlayTo(uint32_t time);
 
-// Moves the play to `time` without running the frames in between: the next PlayTo runs the
-// steady frames from here, as if the play had started at `time`. Scenes keep their state.
+// The state just before the play's frame at `time` (System::SeekTo): the next PlayTo or
+// DrawFrameAt continues from there.
 void Seek(uint32_t time);
 
-// The next PlayTo starts a new steady grid, as a second viewing would; the scenes are not started
-// again. For runs that play the timeline more than once (the memory check).
+// The play starts over from 0 (System::Rewind): every frame runs again.
 void Rewind();
 
-uint64_t FramesRun();
+uint64_t FramesRun();    // frames updated since Start, drawn or not
+uint64_t FramesDrawn();  // of which drawn
 void Stop();  // System::Release
 
 }  // namespace OfflinePlayer

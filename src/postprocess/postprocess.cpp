@@ -15,9 +15,9 @@
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 
-bool PostProcess::fullMipmapRebuilds = false;
-
 namespace {
+
+bool fullMipmapRebuilds = false;  // the render options' leanMipmaps switched off
 
 const ShaderProgram* blurX = nullptr;
 const ShaderProgram* blurY = nullptr;
@@ -35,7 +35,7 @@ const ShaderProgram* combine = nullptr;
 // Returns whether the filter was changed.
 bool BeginDownsample(const std::string& name, int width, int height) {
   if (!TextureManager::Bind(name, 0)) return false;
-  if (PostProcess::fullMipmapRebuilds) {
+  if (fullMipmapRebuilds) {
     glGenerateMipmapEXT(GL_TEXTURE_2D);
     return false;
   }
@@ -79,6 +79,8 @@ void SetWrap(GLint mode) {
 }  // namespace
 
 namespace PostProcess {
+
+void Configure(const RenderOptions& options) { fullMipmapRebuilds = !options.leanMipmaps; }
 
 bool Init() {
   CreateTargetTextures();
@@ -126,7 +128,7 @@ void Blur(std::string source, int passes, float scaleX, float scaleY, float alph
 
   // ping-pong between "FBO256" and "FBO256_2"; the blur widens over the passes from 0. Both are
   // read at their own size, level 0 alone, so they filter plainly linear meanwhile.
-  const bool plainPingPong = passes > 0 && !PostProcess::fullMipmapRebuilds;
+  const bool plainPingPong = passes > 0 && !fullMipmapRebuilds;
   if (plainPingPong) SetPlainFilter({"FBO256", "FBO256_2"}, true);
   for (int i = 0; i < passes; ++i) {
     const float f = float(i) / float(passes);

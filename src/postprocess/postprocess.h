@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "core/scene.h"
+
 namespace PostProcess {
 bool Init();  // creates the target textures, then finds the four programs
 void Blur(std::string source, int passes, float scaleX, float scaleY, float alpha);
@@ -12,7 +14,8 @@ void RadialBlur(std::string source, int numSamples, float exposure, float decay,
                 float weight, float lightX, float lightY);
 void Combine(std::string base, std::string overlay, float alpha);
 
-// Set, every down-sample rebuilds the whole mipmap chain of its source, also where it reads only
-// level 0: the reference the leaner rebuild is compared against in the tests.
-extern bool fullMipmapRebuilds;
+// Takes the switches of the frame's render options: with leanMipmaps off, every down-sample
+// rebuilds the whole mipmap chain of its source, also where it reads only level 0 (the drawing
+// the leaner rebuild is compared against in the tests).
+void Configure(const RenderOptions& options);
 }  // namespace PostProcess

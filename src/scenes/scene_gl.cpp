@@ -8,8 +8,6 @@
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 
-bool referenceDrawing = false;
-
 void LoadPerspective(Camera& camera, float fov) {
   camera.fov = fov;
   glMatrixMode(GL_PROJECTION);

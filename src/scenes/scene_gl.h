@@ -1,6 +1,6 @@
 // What the scenes share on the GL side: how every frame begins and ends on the window (the whole
-// window cleared, then the picture band), static buffer objects, and the switch to the reference
-// drawing. It does NOT save or restore state: each step sets what it needs.
+// window cleared, then the picture band) and static buffer objects. It does NOT save or restore
+// state: each step sets what it needs.
 #pragma once
 
 #include <cstddef>
@@ -28,8 +28,3 @@ void DrawThroughTv(const ShaderProgram* tv, const char* source, float time, floa
 // drawing many times; `target` is GL_ARRAY_BUFFER or GL_ELEMENT_ARRAY_BUFFER. Leaves no buffer
 // bound on that target. The object belongs to the current GL context.
 void FillStaticBuffer(unsigned int* id, unsigned int target, const void* data, size_t bytes);
-
-// Scenes that draw many small objects send them to GL in a few vertex arrays built on the CPU.
-// Set, they draw them one by one in immediate mode instead, exactly as the passes were first
-// written: the slow reference the batched pictures are compared against in the tests.
-extern bool referenceDrawing;

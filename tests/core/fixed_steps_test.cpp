@@ -6,6 +6,26 @@
 
 namespace {
 
+// The first frame at or after a time must be exactly that: its clock is not earlier, the one
+// before it is earlier. Off-by-one rounding here would drop or repeat a frame at a cut.
+TEST(FrameGrid, FirstAtOrAfterIsTheFrameWhereTheClockReachesTheTime) {
+  for (double fps : {1.0, 23.976, 24.0, 25.0, 29.97, 30.0, 50.0, 60.0, 144.0, 240.0}) {
+    SCOPED_TRACE(fps);
+    for (uint32_t ms = 0; ms <= 5000; ms += 7) {
+      const int64_t frame = FrameGrid::FirstAtOrAfter(ms, fps);
+      ASSERT_GE(FrameGrid::TimeOf(frame, fps), ms) << ms;
+      if (frame > 0) {
+        ASSERT_LT(FrameGrid::TimeOf(frame - 1, fps), ms) << ms;
+      }
+    }
+    for (int64_t frame = 1; frame < 2000; ++frame) {
+      ASSERT_GT(FrameGrid::TimeOf(frame, fps), FrameGrid::TimeOf(frame - 1, fps));
+    }
+  }
+  EXPECT_EQ(FrameGrid::TimeOf(5400, 30.0), 180000u);
+  EXPECT_EQ(FrameGrid::TimeOf(1, 60.0), 17u);  // 16.67 rounded
+}
+
 // Plays frames of a steady rate from `start` (clock rounded to the ms, as the offline player
 // does) up to and including the frame at `start + seconds`, and returns the steps taken.
 template <typename Steps>

@@ -127,19 +127,29 @@ TEST(CreditsRollClockTest, AtSixtyFramesASecondOneStepAFrameAndTheRollLastsItsSt
   ResetCreditsRoll();
 }
 
-TEST(CreditsRollClockTest, AClockRunningBackPlaysTheRollAgain) {
+// A frame draws the roll as it stood before the frame's own advance: the first frame draws the
+// square at rest with no wobble, while the music it reads only moves the next frame's.
+TEST(CreditsRollClockTest, AFrameDrawsTheRollAsItStoodAndTheMusicMovesTheNext) {
   ResetCreditsRoll();
-  for (uint32_t t = 148018; t < 158018; t += 17) AdvanceCreditsRoll(t);
-  ASSERT_GT(creditsState.stage, 3);
-  // a tool plays the window again from its start: the first frame is the roll's first again
-  EXPECT_EQ(AdvanceCreditsRoll(148018), 1);
-  EXPECT_EQ(creditsSteps.Taken(), 1u);
+  float spectrum[MusicSystem::kSpectrumSize] = {};
+  for (int i = 23; i <= 115; ++i) spectrum[i] = 0.01f;  // a level of 1
+  const uint32_t first = 148018;
+  UpdateCreditsRoll(first, spectrum);
+  EXPECT_TRUE(SameState(creditsDrawn, CreditsState()));
   CreditsState once;
+  once.wobble = CreditsWobble(once, first, spectrum);
+  ASSERT_NE(once.wobble, 0.0f);
   once.Step();
   EXPECT_TRUE(SameState(creditsState, once));
 
+  const uint32_t second = first + 17;
+  UpdateCreditsRoll(second, spectrum);
+  EXPECT_TRUE(SameState(creditsDrawn, once));
+  EXPECT_NE(creditsDrawn.wobble, 0.0f);
+
   ResetCreditsRoll();
   EXPECT_TRUE(SameState(creditsState, CreditsState()));
+  EXPECT_TRUE(SameState(creditsDrawn, CreditsState()));
   EXPECT_EQ(creditsSteps.Taken(), 0u);
 }
 

@@ -15,6 +15,7 @@
 #include "geometry/random.h"
 #include "music/music_system.h"
 #include "scenes/kernel/kernel_scene.h"
+#include "scenes/music_level.h"
 #include "scenes/scene_gl.h"
 #include "support/gl_harness.h"
 
@@ -66,10 +67,6 @@ class KernelFramesTest : public gltest::ScenesTest {
     // about two seconds of simulation: the sparks have left the centre
     for (int i = 0; i < 120; ++i) kernel->Step(RandomFloat);
   }
-  void TearDown() override {
-    referenceDrawing = false;
-    SystemTest::TearDown();
-  }
   gltest::Image FrameAt(uint32_t ms, const std::string& artifact) {
     DrawFrameAt(ms);
     gltest::SaveBackBufferPng(artifact);
@@ -120,10 +117,10 @@ TEST_F(KernelFramesTest, RingsAndTheirOutlineGlowLightTheBandAndTheLensDarkensIt
 // to any other raises a GL error) and leaves no client array enabled.
 TEST_F(KernelFramesTest, BatchedAndReferenceDrawingAgreeAndAFrameLeavesACleanState) {
   static int reads = 0;
-  kernel->readSpectrum = [](float* values) {
+  SetSpectrumSource([](uint32_t time, float* values) {
     ++reads;
-    MusicSystem::GetSpectrum(values);
-  };
+    MusicSystem::GetSpectrumAt(time, values);
+  });
   while (glGetError() != GL_NO_ERROR) {
   }
 
@@ -141,7 +138,7 @@ TEST_F(KernelFramesTest, BatchedAndReferenceDrawingAgreeAndAFrameLeavesACleanSta
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
   EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
 
-  referenceDrawing = true;
+  System::options.render.reference = true;
   reads = 0;
   const gltest::Image reference = FrameAt(kFrameTime, "kernel_reference.png");
   EXPECT_EQ(reads, 1);

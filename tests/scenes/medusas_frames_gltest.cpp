@@ -98,7 +98,7 @@ TEST_F(MedusasFramesTest, JellyfishBodiesAndTentaclesAreInTheBandAt115000) {
   for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY}) {
     EXPECT_FALSE(glIsEnabled(array)) << "client array left enabled";
   }
-  const float rise = MedusasScene::medusaRise;
+  const float rise = scene->medusaRise;
 
   std::vector<std::vector<Tentacle>> kept;
   for (Medusa& m : scene->medusas) kept.push_back(std::move(m.tentacles)), m.tentacles.clear();

@@ -86,7 +86,6 @@ class OctopusFramesTest : public gltest::ScenesTest {
  protected:
   void TearDown() override {
     ResetCreditsRoll();
-    referenceDrawing = false;
     SystemTest::TearDown();
   }
   gltest::Image FrameAt(uint32_t ms, const std::string& name = "") {
@@ -174,10 +173,10 @@ TEST_F(OctopusFramesTest, SquaresFromOneArrayMatchTheReferenceDrawing) {
   const Event* turn = System::GetEvent("OctopusCh");
   ASSERT_NE(turn, nullptr);
   const uint32_t t = uint32_t(turn->start) + 1200;
-  referenceDrawing = true;
+  System::options.render.reference = true;
   const gltest::Image reference = FrameAt(t, "squares_reference");
   const gltest::Image referenceTarget = gltest::ReadTexture("FBOFullScreen");
-  referenceDrawing = false;
+  System::options.render.reference = false;
   const gltest::Image batched = FrameAt(t, "squares_batched");
   const gltest::Image batchedTarget = gltest::ReadTexture("FBOFullScreen");
   ASSERT_GT(Band(batched).litShare, 0.2);
@@ -222,9 +221,9 @@ TEST_F(OctopusFramesTest, GroupLogoFadesInDuringItsEvent) {
 
   // only the part of the band where the picture has alpha is drawn; the whole band quad is the
   // reference, and the two must agree
-  referenceDrawing = true;
+  System::options.render.trimOverlays = false;
   const gltest::Image reference = FrameAt(t);
-  referenceDrawing = false;
+  System::options.render.trimOverlays = true;
   ASSERT_EQ(reference.rgba.size(), batched.rgba.size());
   long close = 0;
   for (size_t i = 0; i < reference.rgba.size(); i += 4) {

@@ -15,7 +15,9 @@
 #include "core/scene_table.h"
 #include "core/system.h"
 #include "geometry/random.h"
+#include "music/music_system.h"
 #include "resources/shader_manager.h"
+#include "scenes/music_level.h"
 #include "scenes/scene_gl.h"
 #include "scenes/triangle/triangle_scene.h"
 #include "support/gl_harness.h"
@@ -71,7 +73,7 @@ class TetrasFramesTest : public gltest::ScenesTest {
  protected:
   static constexpr uint32_t kLayoutSeed = 1234567u;
   void SetUp() override {
-    TriangleScene::ResetRun();  // another test of this process may have passed 79000
+    TriangleScene::ResetProcessState();  // another test of this process may have passed 79000
     ScenesTest::SetUp();
     if (HasFatalFailure()) return;
     scene = SceneNamed<TriangleScene>("tetras");
@@ -82,8 +84,7 @@ class TetrasFramesTest : public gltest::ScenesTest {
     scene->Init();
   }
   void TearDown() override {
-    referenceDrawing = false;
-    TriangleScene::ResetRun();
+    TriangleScene::ResetProcessState();
     SystemTest::TearDown();
   }
   gltest::Image FrameAt(uint32_t ms, const std::string& save = "") {
@@ -132,7 +133,7 @@ TEST_F(TetrasFramesTest, WhiteBandAtTheCutAndAfter79000OncePerRunAndAgainAfterAR
     StepThrough(78900, 78901);
     expectNoFlash(79017, "replayed without a reset");
 
-    TriangleScene::ResetRun();
+    TriangleScene::ResetProcessState();
     scene->Init();
   }
 }
@@ -206,14 +207,14 @@ TEST_F(TetrasFramesTest, TheBandFadesToBlackByTheEndOfTetrasFade) {
 TEST_F(TetrasFramesTest, BatchedFieldMatchesTheReferenceAndLeavesCleanState) {
   StepThrough(90000, 90600);
   static int reads = 0;
-  scene->readSpectrum = [](float* values) {
+  SetSpectrumSource([](uint32_t time, float* values) {
     ++reads;
-    MusicSystem::GetSpectrum(values);
-  };
+    MusicSystem::GetSpectrumAt(time, values);
+  });
   std::vector<gltest::Image> frames, litImages;
   for (bool reference : {false, true}) {
     SCOPED_TRACE(reference ? "reference" : "batched");
-    referenceDrawing = reference;
+    System::options.render.reference = reference;
     reads = 0;
     while (glGetError() != GL_NO_ERROR) {
     }

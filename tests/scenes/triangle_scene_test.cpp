@@ -26,14 +26,14 @@ class TriangleSceneTest : public ::testing::Test {
   void SetUp() override {
     System::ResetTimeline();
     System::AddEvent("TetrasFade", Event{97982, 3000});
-    TriangleScene::ResetRun();
+    TriangleScene::ResetProcessState();
     SetRandomState(kSeed);
     scene_.startTime = kStart;
     scene_.Init();
   }
   void TearDown() override {
     System::ResetTimeline();
-    TriangleScene::ResetRun();
+    TriangleScene::ResetProcessState();
     SetRandomState(kRandomStartState);
   }
   void Frame(uint32_t t) {
@@ -194,7 +194,7 @@ TEST_F(TriangleSceneTest, SecondFlashOnceAfter79000SnapsHomeAndPushesTheWobbleAh
   EXPECT_EQ(TriangleScene::timeOffset, 3000.0f);
 
   // a new run: both flashes again, the same field from the same generator state
-  TriangleScene::ResetRun();
+  TriangleScene::ResetProcessState();
   SetRandomState(kSeed);
   scene_.Init();
   EXPECT_EQ(GetRandomState(), 3031800276u);

@@ -17,6 +17,7 @@
 #include "resources/render_targets.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
+#include "scenes/music_level.h"
 
 namespace gltest {
 
@@ -323,6 +324,8 @@ void SystemTest::SetUp() {
 }
 
 void SystemTest::TearDown() {
+  System::options.render = RenderOptions();
+  SetSpectrumSource(nullptr);
   if (started) {
     System::Release();  // empties the tables and closes the window
   } else {

@@ -28,6 +28,9 @@ constexpr int kBoxFloats = 8;  // T2F_N3F_V3F
 constexpr int kQuadSplit[6] = {0, 1, 2, 0, 2, 3};
 constexpr int kBoxTriangleVertices = 6 * 6;
 
+// Where the ring pass lights the rings from, eye space.
+constexpr float kRingLight[4] = {-12.0f, 0.0f, -15.0f, 0.0f};
+
 // The box: x from -1.5 to 1, y from -1 to 1, half-depth 1 at x = 1 tapering to 0.8 at x = -1.5;
 // six quads, texture (s, t), normal, position per vertex.
 const float kBox[kBoxVertices * kBoxFloats] = {
@@ -167,7 +170,7 @@ void KernelScene::DrawRings(bool silhouette) {
   // 3..5.
   glEnable(GL_CULL_FACE);
   glEnable(GL_DEPTH_TEST);
-  light[0] = -12.0f; light[1] = 0.0f; light[2] = -15.0f; light[3] = 0.0f;
+  // 4. the ring pass lights the rings from its own place: the swing of `light` never reaches them
   // the boxes show the veins many times smaller than the image: sample its mipmaps, or the
   // fine veins flicker as the rings turn
   if (TextureManager::Bind("veins3.png", 0)) {
@@ -182,13 +185,13 @@ void KernelScene::DrawRings(bool silhouette) {
     glEnable(GL_TEXTURE_2D);
     ShaderManager::Use(kernelProgram);
     ShaderManager::SetSamplers(kernelProgram);
-    ShaderManager::SetUniform4f(kernelProgram, "light", light[0], light[1], light[2], light[3]);
+    ShaderManager::SetUniform4f(kernelProgram, "light", kRingLight[0], kRingLight[1], kRingLight[2], kRingLight[3]);
     ShaderManager::SetUniform3f(kernelProgram, "color", 0.0f, 0.0f, 1.0f);
     ShaderManager::SetUniform1f(kernelProgram, "time", float(currentTime * 0.0001));
   }
 
   // 7..8. the boxes, every ring grown by the music
-  if (referenceDrawing) {
+  if (renderOptions.reference) {
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, kBox);
     const float scale = musicLevel + 1.0f;
     for (const Ring& ring : rings) {
@@ -222,7 +225,7 @@ void KernelScene::DrawRings(bool silhouette) {
 // --- Colour image ---
 
 void KernelScene::DrawFlares() {
-  if (referenceDrawing) {
+  if (renderOptions.reference) {
     for (const Spark& spark : sparks) {
       TextureManager::Bind("flare_lila.png", 0);
       glPushMatrix();
@@ -303,11 +306,8 @@ void KernelScene::DrawColourPass() {
 // --- Frame ---
 
 void KernelScene::Render() {
-  // the spectrum is read once a frame: the lit rings and their silhouette grow alike
-  float spectrum[MusicSystem::kSpectrumSize];
-  readSpectrum(spectrum);
-  musicLevel = MusicLevel(spectrum);
-  if (!referenceDrawing) BuildBoxBatch();
+  // every box at the frame's music level, shared by both ring passes
+  if (!renderOptions.reference) BuildBoxBatch();
 
   // 1. whole window
   ClearWholeWindow();

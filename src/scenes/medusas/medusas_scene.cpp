@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/launch_settings.h"
+#include "core/state_dump.h"
 #include "core/system.h"
 #include "geometry/random.h"
 #include "music/music_system.h"
@@ -16,10 +18,8 @@
 #include "resources/render_targets.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
+#include "scenes/music_level.h"
 #include "scenes/scene_gl.h"
-
-float MedusasScene::medusaRise = -2.0f;
-FixedSteps MedusasScene::riseSteps;
 
 namespace {
 
@@ -78,11 +78,7 @@ void MedusasScene::AdvanceRise(uint32_t time) {
   }
 }
 
-float MedusasScene::PowerOf(const float* spectrum) {
-  float sum = 0.0f;
-  for (int k = 23; k <= 115; ++k) sum += spectrum[k];
-  return sum / 93.0f * 240.0f;
-}
+float MedusasScene::PowerOf(const float* spectrum) { return SpectrumLevel(spectrum, 23, 115, 240.0f); }
 
 // --- Start-up ---
 
@@ -96,6 +92,22 @@ int MedusasScene::Init() {
   for (MeshVertex& v : mesh.vertices) v.position = v.position * 0.6f;
   ComputeVertexNormals(mesh);
 
+  // every tip flare is the same number of pixels wide: as large as points go, at most 60
+  GLfloat largest = 0.0f;
+  glGetFloatv(GL_POINT_SIZE_MAX, &largest);
+  flareSize = std::max(1.0f, std::min(largest, kMaxFlareSize));
+
+  glEnable(GL_LINE_SMOOTH);
+  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+
+  fadeEvent = System::GetEvent("MedusasFade");
+  combineProgram = ShaderManager::Get("combine3");
+  tvProgram = ShaderManager::Get("tv");
+  Reset();
+  return 1;
+}
+
+void MedusasScene::Reset() {
   SetRandomState(kRandomSeed);
   medusas.clear();
   for (int j = 0; j < 4; ++j) {
@@ -120,21 +132,50 @@ int MedusasScene::Init() {
   for (int i = 0; i < kRoundParticles; ++i) roundParticles.push_back(MakeParticle(false));
   for (int i = 0; i < kHexParticles; ++i) hexParticles.push_back(MakeParticle(true));
 
-  // every tip flare is the same number of pixels wide: as large as points go, at most 60
-  GLfloat largest = 0.0f;
-  glGetFloatv(GL_POINT_SIZE_MAX, &largest);
-  flareSize = std::max(1.0f, std::min(largest, kMaxFlareSize));
-
-  glEnable(GL_LINE_SMOOTH);
-  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-
-  fadeEvent = System::GetEvent("MedusasFade");
   lastUpdateTime = 0;
   simulationSteps.Reset(0);
-  combineProgram = ShaderManager::Get("combine3");
-  tvProgram = ShaderManager::Get("tv");
+  power = 0.0f;
   ResetRise(startTime);
-  return 1;
+}
+
+void MedusasScene::DescribeState(StateDump* out) const {
+  for (size_t j = 0; j < medusas.size(); ++j) {
+    const Medusa& medusa = medusas[j];
+    const std::string name = "medusas[" + std::to_string(j) + "]";
+    out->Add(name + ".position", medusa.position);
+    out->Add(name + ".driftX", medusa.driftX);
+    out->Add(name + ".driftY", medusa.driftY);
+    for (size_t i = 0; i < medusa.tentacles.size(); ++i) {
+      const BezierPath& path = medusa.tentacles[i].path;
+      for (int p = 0; p < path.count; ++p) {
+        const std::string at = name + ".tentacles[" + std::to_string(i) + "][" + std::to_string(p) + "]";
+        out->Add(at + ".point", path.points[size_t(p)]);
+        out->Add(at + ".control", path.controls[size_t(p)]);
+      }
+    }
+  }
+  const struct {
+    const char* name;
+    const std::vector<OverlayParticle>* list;
+  } lists[] = {{"round", &roundParticles}, {"hex", &hexParticles}};
+  for (const auto& list : lists) {
+    for (size_t i = 0; i < list.list->size(); ++i) {
+      const OverlayParticle& p = (*list.list)[i];
+      const std::string name = std::string(list.name) + "[" + std::to_string(i) + "]";
+      out->Add(name + ".position", p.position);
+      out->Add(name + ".origin", p.origin);
+      out->Add(name + ".size", p.size);
+      out->Add(name + ".alpha", p.alpha);
+      out->Add(name + ".swayRate", p.swayRate);
+      out->Add(name + ".riseSpeed", p.riseSpeed);
+      out->Add(name + ".variant", p.variant);
+    }
+  }
+  out->Add("lastUpdateTime", lastUpdateTime);
+  out->Add("simulationSteps", simulationSteps);
+  out->Add("power", power);
+  out->Add("medusaRise", medusaRise);
+  out->Add("riseSteps", riseSteps);
 }
 
 // --- Simulation ---
@@ -142,19 +183,26 @@ int MedusasScene::Init() {
 void MedusasScene::Update() {
   // the steps of a 60 fps play that lets a frame step only 17 ms after the last: 30 a second
   const int steps = simulationSteps.Advance(currentTime);
-  if (steps == 0) return;
-  // the sway follows the clock, on the frames that step
-  for (Medusa& medusa : medusas) AnimateTentacles(medusa.tentacles, int32_t(currentTime));
-  for (int n = 0; n < steps; ++n) {
-    for (std::vector<OverlayParticle>* list : {&roundParticles, &hexParticles}) {
-      for (OverlayParticle& p : *list) {
-        p.position.y -= p.riseSpeed;
-        if (p.position.y < -2.0f) p.position.y = 11.0f;  // past the top: back in below the bottom
-        p.position.x = p.origin.x + std::sin(p.swayRate * p.position.y);
+  if (steps > 0) {
+    // the sway follows the clock, on the frames that step
+    for (Medusa& medusa : medusas) AnimateTentacles(medusa.tentacles, int32_t(currentTime));
+    for (int n = 0; n < steps; ++n) {
+      for (std::vector<OverlayParticle>* list : {&roundParticles, &hexParticles}) {
+        for (OverlayParticle& p : *list) {
+          p.position.y -= p.riseSpeed;
+          if (p.position.y < -2.0f) p.position.y = 11.0f;  // past the top: back in below the bottom
+          p.position.x = p.origin.x + std::sin(p.swayRate * p.position.y);
+        }
       }
     }
+    lastUpdateTime = simulationSteps.LastStep();
   }
-  lastUpdateTime = simulationSteps.LastStep();
+
+  // the music level of the 1 - 5 kHz band, and the rise on its grid of the clock
+  float spectrum[MusicSystem::kSpectrumSize];
+  ReadSpectrum(currentTime, spectrum);
+  power = PowerOf(spectrum);
+  AdvanceRise(currentTime);
 }
 
 // --- Drawing ---
@@ -274,11 +322,7 @@ void MedusasScene::DrawMedusas(int pass, float rise) {
 // --- Frame ---
 
 void MedusasScene::Render() {
-  // 1. the music level: 1 - 5 kHz
-  float spectrum[MusicSystem::kSpectrumSize];
-  MusicSystem::GetSpectrum(spectrum);
-  power = PowerOf(spectrum);
-  AdvanceRise(currentTime);
+  // 1. the music level (1 - 5 kHz) and the rise: read and advanced by Update
 
   // 2. whole window
   ClearWholeWindow();

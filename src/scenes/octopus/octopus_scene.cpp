@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "core/state_dump.h"
 #include "core/system.h"
 #include "geometry/matrix4.h"
 #include "geometry/random.h"
@@ -16,6 +18,7 @@
 #include "resources/render_targets.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
+#include "scenes/music_level.h"
 #include "scenes/octopus/credits_roll.h"
 #include "scenes/scene_gl.h"
 
@@ -58,32 +61,8 @@ int OctopusScene::Init() {
   // 1. camera
   camera = Camera();
 
-  // 2..3. the octopus: the same shape in both objects and on every run
-  SetRandomState(kSeed);
-  for (int i = 0; i < 6; ++i) RandomFloat();  // two triples that only advance the generator
-  creature.tentacles.clear();
-  for (int i = 0; i < kTentacles; ++i) creature.tentacles.push_back(BuildOctopusTentacle());
-
-  // 4.
-  turnPhase = 0.0f;
-  lastStepTime = 0.0f;
-  simulationSteps.Reset(0);
-
-  // 5. squares in a slab behind the octopus
-  squares.clear();
-  for (int i = 0; i < kSquares; ++i) {
-    const float r1 = RandomFloat();
-    const float r2 = RandomFloat();
-    const float r3 = RandomFloat();
-    const float r4 = RandomFloat();
-    RandomFloat();  // drawn and not used
-    const float r6 = RandomFloat();
-    FloatingSquare square;
-    square.position = Float3(20.0f * (2.0f * r3 - 1.0f), 8.0f * r2, -20.0f * r1 - 10.0f);
-    square.spin = 360.0f * r4;
-    square.pulse = r6;
-    squares.push_back(square);
-  }
+  // 2..5. the octopus and the squares
+  Reset();
 
   // 6.
   glPointSize(2.0f);
@@ -129,8 +108,78 @@ int OctopusScene::Init() {
   glBindTexture(GL_TEXTURE_2D, 0);
 
   if (found.logo) FindLogoBox();
-  ResetCreditsRoll();
   return 1;
+}
+
+void OctopusScene::Reset() {
+  // the octopus: the same shape in both objects and on every run
+  SetRandomState(kSeed);
+  for (int i = 0; i < 6; ++i) RandomFloat();  // two triples that only advance the generator
+  creature.tentacles.clear();
+  for (int i = 0; i < kTentacles; ++i) creature.tentacles.push_back(BuildOctopusTentacle());
+
+  turnPhase = 0.0f;
+  lastStepTime = 0.0f;
+  simulationSteps.Reset(0);
+  power = 0.0f;
+
+  // squares in a slab behind the octopus
+  squares.clear();
+  for (int i = 0; i < kSquares; ++i) {
+    const float r1 = RandomFloat();
+    const float r2 = RandomFloat();
+    const float r3 = RandomFloat();
+    const float r4 = RandomFloat();
+    RandomFloat();  // drawn and not used
+    const float r6 = RandomFloat();
+    FloatingSquare square;
+    square.position = Float3(20.0f * (2.0f * r3 - 1.0f), 8.0f * r2, -20.0f * r1 - 10.0f);
+    square.spin = 360.0f * r4;
+    square.pulse = r6;
+    squares.push_back(square);
+  }
+}
+
+void OctopusScene::ResetProcessState() { ResetCreditsRoll(); }
+
+void OctopusScene::DescribeState(StateDump* out) const {
+  for (size_t i = 0; i < creature.tentacles.size(); ++i) {
+    const Tentacle& tentacle = creature.tentacles[i];
+    const std::string name = "tentacles[" + std::to_string(i) + "]";
+    for (int p = 0; p < tentacle.path.count; ++p) {
+      out->Add(name + ".points[" + std::to_string(p) + "]", tentacle.path.points[size_t(p)]);
+      out->Add(name + ".controls[" + std::to_string(p) + "]", tentacle.path.controls[size_t(p)]);
+    }
+  }
+  out->Add("turnPhase", turnPhase);
+  out->Add("lastStepTime", lastStepTime);
+  out->Add("simulationSteps", simulationSteps);
+  out->Add("power", power);
+  for (size_t i = 0; i < squares.size(); ++i) {
+    const std::string name = "squares[" + std::to_string(i) + "]";
+    out->Add(name + ".position", squares[i].position);
+    out->Add(name + ".spin", squares[i].spin);
+    out->Add(name + ".pulse", squares[i].pulse);
+  }
+  const struct {
+    const char* name;
+    const CreditsState* state;
+  } rolls[] = {{"credits", &creditsState}, {"creditsDrawn", &creditsDrawn}};
+  for (const auto& roll : rolls) {
+    const std::string name = roll.name;
+    const CreditsState& c = *roll.state;
+    out->Add(name + ".stage", c.stage);
+    out->Add(name + ".slideX", c.slideX);
+    out->Add(name + ".slideY", c.slideY);
+    out->Add(name + ".angle", c.angle);
+    out->Add(name + ".scrollV", c.scrollV);
+    out->Add(name + ".upX", c.upX);
+    out->Add(name + ".upY", c.upY);
+    out->Add(name + ".pause", c.pause);
+    out->Add(name + ".brightness", c.brightness);
+    out->Add(name + ".wobble", c.wobble);
+  }
+  out->Add("creditsSteps", creditsSteps);
 }
 
 void OctopusScene::Update() {
@@ -146,6 +195,14 @@ void OctopusScene::Update() {
     for (FloatingSquare& square : squares) square.Step(turnPhase != 0.0f);
   }
   lastStepTime = float(simulationSteps.LastStep());
+
+  // the music level: the glow and the squares swell with it
+  float spectrum[MusicSystem::kSpectrumSize];
+  ReadSpectrum(currentTime, spectrum);
+  power = MusicPower(spectrum);
+
+  // the closing object's credits: the frame draws the roll as it stands, then it moves on
+  if (currentTime > kCreditsStart) UpdateCreditsRoll(currentTime, spectrum);
 }
 
 float OctopusScene::Strobe() const {
@@ -155,9 +212,7 @@ float OctopusScene::Strobe() const {
 }
 
 float OctopusScene::MusicPower(const float* spectrum) {
-  float sum = 0.0f;
-  for (int i = 0; i <= 510; ++i) sum += spectrum[i];  // the last value is left out
-  return sum / 511.0f * 100.0f;
+  return SpectrumLevel(spectrum, 0, 510, 100.0f);  // the last value is left out
 }
 
 // --- Drawing ---
@@ -245,7 +300,7 @@ void OctopusScene::DrawSquares(float power) {
     glDisable(GL_TEXTURE_2D);  // outlines instead of the sprite
   }
 
-  if (referenceDrawing || !found.square) {
+  if (renderOptions.reference || !found.square) {
     // one matrix and one quad per square
     for (const FloatingSquare& square : squares) {
       glPushMatrix();
@@ -375,7 +430,7 @@ void OctopusScene::DrawLogo() {
   if (!found.logo || a <= 0.0f) return;
   TextureManager::Bind("vesperine.png", 0);
   glColor4f(1.0f, 1.0f, 1.0f, a);
-  if (referenceDrawing) {
+  if (!renderOptions.trimOverlays) {
     DrawScreenQuad(false, false, 0.0f, 0.0f);
     return;
   }
@@ -408,7 +463,7 @@ void OctopusScene::RenderWithoutTargets(float strobe, float power) {
   glPopMatrix();
   additiveBalls_ = false;
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  if (currentTime > kCreditsStart) CreditsRoll(*this);
+  if (currentTime > kCreditsStart) DrawCreditsRoll(*this);
   DrawLogo();
 }
 
@@ -418,10 +473,7 @@ void OctopusScene::Render() {
   // 1. strobe
   const float strobe = Strobe();
 
-  // 2. music power: the glow and the squares swell with it
-  float spectrum[MusicSystem::kSpectrumSize];
-  MusicSystem::GetSpectrum(spectrum);
-  const float power = MusicPower(spectrum);
+  // 2. music power: read by Update, the glow and the squares swell with it
 
   BuildBalls();
 
@@ -481,7 +533,7 @@ void OctopusScene::Render() {
   DrawThroughTv(tvProgram, "FBOFullScreen_3", float(currentTime), 1.0f);
 
   // 10. the closing object's credits
-  if (currentTime > kCreditsStart) CreditsRoll(*this);
+  if (currentTime > kCreditsStart) DrawCreditsRoll(*this);
 
   // 11. the group logo
   DrawLogo();

@@ -42,6 +42,11 @@ class OctopusScene : public Scene {
   int Init() override;
   void Update() override;
   void Render() override;
+  void Reset() override;
+  void DescribeState(StateDump* out) const override;
+
+  // The credits roll's state, shared by both objects (credits_roll.h), as at program start.
+  static void ResetProcessState();
 
   // 50000 during the lit half of the strobe's ~63 ms square wave, strictly inside its event;
   // 0 otherwise.
@@ -61,6 +66,7 @@ class OctopusScene : public Scene {
   Camera camera;
   Octopus creature;
   std::vector<FloatingSquare> squares;
+  float power = 0.0f;  // the music level of the current frame
 
   // What Init found: a missing image or target was logged once there, and the pass that needs
   // it draws a plainer picture instead.

@@ -4,10 +4,11 @@
 #include <GL/glu.h>
 
 #include <cmath>
-#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/launch_settings.h"
+#include "core/state_dump.h"
 #include "core/system.h"
 #include "geometry/random.h"
 #include "postprocess/postprocess.h"
@@ -45,22 +46,50 @@ int TreeScene::Init() {
   cueEvent = System::GetEvent("Font1");
   fadeInEvent = System::GetEvent("TreeIFade");
   logoEvent = System::GetEvent("TreeFFade");
+  Reset();
+  return 1;
+}
 
+void TreeScene::Reset() {
   branchAngle = 0.0f;
   sway = 0.0f;
   lastStepTime = System::time;
   simulationSteps.Reset(lastStepTime);
   cameraTurned = 0;
+  cueRan = 0;
   glyphCount = 0;
   cursorColumn = 0;
   cursorRow = 0;
   cursorSteps = FixedSteps();
   glyphTimer = 0;
-  for (int& flag : glyphLineBreak) flag = 0;
+  // no glyph typed yet: the cells of an earlier play are gone too
+  for (int i = 0; i < kGlyphSlots; ++i) glyphColumn[i] = glyphRow[i] = glyphLineBreak[i] = 0;
   textOriginX = 4.0f;
   textOriginY = 4.0f;
   distortion = 0.0f;
-  return 1;
+}
+
+void TreeScene::DescribeState(StateDump* out) const {
+  out->Add("branchAngle", branchAngle);
+  out->Add("lastStepTime", lastStepTime);
+  out->Add("sway", sway);
+  out->Add("cameraTurned", cameraTurned);
+  out->Add("cueRan", cueRan);
+  for (int i = 0; i < kGlyphSlots; ++i) {
+    const std::string glyph = "glyph[" + std::to_string(i) + "]";
+    out->Add(glyph + ".column", glyphColumn[i]);
+    out->Add(glyph + ".row", glyphRow[i]);
+    out->Add(glyph + ".lineBreak", glyphLineBreak[i]);
+  }
+  out->Add("glyphCount", glyphCount);
+  out->Add("cursorColumn", cursorColumn);
+  out->Add("cursorRow", cursorRow);
+  out->Add("cursorSteps", cursorSteps);
+  out->Add("simulationSteps", simulationSteps);
+  out->Add("glyphTimer", glyphTimer);
+  out->Add("textOriginX", textOriginX);
+  out->Add("textOriginY", textOriginY);
+  out->Add("distortion", distortion);
 }
 
 // --- Simulation ---
@@ -75,9 +104,9 @@ void TreeScene::Update() {
     glyphTimer += 50;
     if (glyphTimer >= 100) {
       glyphTimer = 0;
-      glyphColumn[glyphCount] = std::rand() % 8;
-      glyphRow[glyphCount] = std::rand() % 8;
-      if (std::rand() % 12 == 1) glyphLineBreak[glyphCount] = 1;
+      glyphColumn[glyphCount] = RuntimeRand() % 8;
+      glyphRow[glyphCount] = RuntimeRand() % 8;
+      if (RuntimeRand() % 12 == 1) glyphLineBreak[glyphCount] = 1;
       glyphCount += 1;
       if (glyphCount > kGlyphSlots - 1) {
         // the text starts over somewhere else, with no line breaks
@@ -99,9 +128,15 @@ void TreeScene::Update() {
 
   // the cursor glyph flickers: a new cell for every frame of a 60 fps play, at any frame rate
   for (int steps = cursorSteps.Advance(t); steps > 0; --steps) {
-    cursorColumn = std::rand() % 8;
-    cursorRow = std::rand() % 8;
+    cursorColumn = RuntimeRand() % 8;
+    cursorRow = RuntimeRand() % 8;
   }
+
+  // the camera cue: the frame after the first one it runs in sees the tree from the second
+  // camera place, and every frame after that
+  if (cueRan) cameraTurned = 1;
+  const float cue = EventProgress(cueEvent, int32_t(System::time));
+  if (cue > 0.0f && cue < 1.0f) cueRan = 1;
 }
 
 // --- Drawing ---
@@ -192,7 +227,7 @@ void TreeScene::DrawTree() {
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
   glColor4f(0.03f, 0.07f, 0.15f, 0.4f);
-  if (referenceDrawing) {
+  if (renderOptions.reference) {
     DrawBranch(2, 0);
   } else {
     DrawTreeArrays();
@@ -317,9 +352,7 @@ void TreeScene::Render() {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   PostProcess::Combine("FBOFullScreen_3", "FBO256_2", 0.5f);
 
-  // 6. the camera turns from the next frame on, for good
-  const float cue = EventProgress(cueEvent, int32_t(System::time));
-  if (cue > 0.0f && cue < 1.0f) cameraTurned = 1;
+  // 6. the camera cue is taken by Update: it turns the camera from the next frame on
 
   // 7. glyph stream over the tree
   DrawLetters();
@@ -348,12 +381,12 @@ void TreeScene::Render() {
   // begins) it is not drawn; the state is set all the same.
   const float cover = 1.0f - EventProgress(fadeInEvent, int32_t(System::time));
   glColor4f(0.0f, 0.0f, 0.0f, cover);
-  if (cover > 0.0f || referenceDrawing) DrawScreenQuad(true, false, 0.0f, 0.0f);
+  if (cover > 0.0f || !renderOptions.trimOverlays) DrawScreenQuad(true, false, 0.0f, 0.0f);
 
   // 14. the logo
   glEnable(GL_TEXTURE_2D);
   TextureManager::Bind("logo.png", 0);
   const float logo = EventProgress(logoEvent, int32_t(System::time));
   glColor4f(1.0f, 1.0f, 1.0f, logo);
-  if (logo > 0.0f || referenceDrawing) DrawScreenQuad(false, false, 0.0f, 0.0f);
+  if (logo > 0.0f || !renderOptions.trimOverlays) DrawScreenQuad(false, false, 0.0f, 0.0f);
 }

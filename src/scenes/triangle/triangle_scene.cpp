@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/launch_settings.h"
+#include "core/state_dump.h"
 #include "core/system.h"
 #include "geometry/matrix4.h"
 #include "geometry/random.h"
@@ -16,6 +18,7 @@
 #include "resources/render_targets.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
+#include "scenes/music_level.h"
 #include "scenes/scene_gl.h"
 
 bool TriangleScene::flashArmed = true;
@@ -65,7 +68,7 @@ void Tetra::Step() {
   }
 }
 
-void TriangleScene::ResetRun() {
+void TriangleScene::ResetProcessState() {
   flashArmed = true;
   timeOffset = 0.0f;
 }
@@ -79,7 +82,12 @@ int TriangleScene::Init() {
   // looked up once, so that a missing image logs one line and not one a frame
   flareFound_ = TextureManager::GetTexure("flare.jpg") != nullptr;
   surfaceFound_ = TextureManager::GetTexure("tetra.tga") != nullptr;
+  Reset();
+  fadeEvent = System::GetEvent("TetrasFade");
+  return 1;
+}
 
+void TriangleScene::Reset() {
   tetras.clear();
   light1[0] = -8.0f; light1[1] = 0.0f; light1[2] = -15.0f; light1[3] = 0.0f;
   light2[0] = 5.0f;  light2[1] = 0.0f; light2[2] = -15.0f; light2[3] = 0.0f;
@@ -88,14 +96,35 @@ int TriangleScene::Init() {
     tetra.Spawn();
     tetras.push_back(tetra);
   }
-  fadeEvent = System::GetEvent("TetrasFade");
   wobbleX = 0.0f;
   wobbleY = 0.0f;
   lastStepTime = 0.0f;
   simulationSteps.Reset(0);
   flashLevel = 1.0f;  // the window opens on a white flash
   musicLevel = 0.0f;
-  return 1;
+}
+
+void TriangleScene::DescribeState(StateDump* out) const {
+  for (size_t i = 0; i < tetras.size(); ++i) {
+    const Tetra& tetra = tetras[i];
+    const std::string name = "tetras[" + std::to_string(i) + "]";
+    out->Add(name + ".position", tetra.position);
+    out->Add(name + ".home", tetra.home);
+    out->Add(name + ".speed", tetra.speed);
+    out->Add(name + ".size", tetra.size);
+    out->Add(name + ".angle", tetra.angle);
+    out->Add(name + ".pulse", tetra.pulse);
+  }
+  out->Add("light1", light1, 4);
+  out->Add("light2", light2, 4);
+  out->Add("wobbleX", wobbleX);
+  out->Add("wobbleY", wobbleY);
+  out->Add("flashLevel", flashLevel);
+  out->Add("lastStepTime", lastStepTime);
+  out->Add("simulationSteps", simulationSteps);
+  out->Add("musicLevel", musicLevel);
+  out->Add("flashArmed", flashArmed);
+  out->Add("timeOffset", timeOffset);
 }
 
 void TriangleScene::Update() {
@@ -119,15 +148,16 @@ void TriangleScene::Update() {
     if (flashLevel > 0.0f) flashLevel -= 0.1f;
   }
   lastStepTime = float(simulationSteps.LastStep());
+
+  // the music level, once a frame: lit shapes and their silhouettes swell alike
+  float spectrum[MusicSystem::kSpectrumSize];
+  ReadSpectrum(currentTime, spectrum);
+  musicLevel = TetraMusicLevel(spectrum);
 }
 
 // --- Drawing ---
 
-float TetraMusicLevel(const float* spectrum) {
-  float sum = 0.0f;
-  for (int bin = 23; bin <= 115; ++bin) sum += spectrum[bin];
-  return sum / 93.0f * 50.0f;
-}
+float TetraMusicLevel(const float* spectrum) { return SpectrumLevel(spectrum, 23, 115, 50.0f); }
 
 void BuildTetraBatch(const std::vector<Tetra>& tetras, float musicLevel, std::vector<float>* out) {
   out->resize(tetras.size() * kTetraVertexCount * kTetraVertexFloats);
@@ -149,7 +179,7 @@ void BuildTetraBatch(const std::vector<Tetra>& tetras, float musicLevel, std::ve
 }
 
 void TriangleScene::DrawTetras() {
-  if (referenceDrawing) {
+  if (renderOptions.reference) {
     // one matrix push and one small draw per tetrahedron, from the one shared array
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, kTetraVertices);
     for (const Tetra& tetra : tetras) {
@@ -256,11 +286,8 @@ void TriangleScene::DrawPass(bool silhouette) {
 // --- Frame ---
 
 void TriangleScene::Render() {
-  // the spectrum once a frame: lit shapes and their silhouettes swell alike
-  float spectrum[MusicSystem::kSpectrumSize];
-  readSpectrum(spectrum);
-  musicLevel = TetraMusicLevel(spectrum);
-  if (!referenceDrawing) BuildTetraBatch(tetras, musicLevel, &batch_);
+  // the field at the frame's music level, shared by both passes
+  if (!renderOptions.reference) BuildTetraBatch(tetras, musicLevel, &batch_);
 
   // 1. whole window
   ClearWholeWindow();
@@ -318,7 +345,7 @@ void TriangleScene::Render() {
   glDisable(GL_TEXTURE_2D);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   const float fade = EventProgress(fadeEvent, int32_t(System::time));
-  if (fade <= 0.0f && !referenceDrawing) return;
+  if (fade <= 0.0f && renderOptions.trimOverlays) return;
   glColor4f(0.0f, 0.0f, 0.0f, fade);
   DrawScreenQuad(true, false, 0.0f, 0.0f);
 }

@@ -12,7 +12,6 @@
 #include "core/scene.h"
 #include "geometry/float3.h"
 #include "geometry/tetrahedron.h"
-#include "music/music_system.h"
 
 struct ShaderProgram;
 
@@ -44,6 +43,8 @@ class TriangleScene : public Scene {
   int Init() override;
   void Update() override;
   void Render() override;
+  void Reset() override;
+  void DescribeState(StateDump* out) const override;
 
   // --- Simulation state, readable by tests ---
   Camera camera;
@@ -58,18 +59,13 @@ class TriangleScene : public Scene {
   float lastStepTime = 0.0f;  // ms
   GatedSteps simulationSteps;  // the field, the wobble, the light and the flash
   Event* fadeEvent = nullptr;  // "TetrasFade"
-  float musicLevel = 0.0f;     // of the frame being drawn, read once for both passes
-
-  // Where a frame's spectrum comes from; tests count and vary the reads.
-  void (*readSpectrum)(float* values) = MusicSystem::GetSpectrum;
+  float musicLevel = 0.0f;     // of the current frame, the same for both passes
 
   // Process-wide, not reset by Init: the second flash happens once per run, and pushes the
   // wobble and light phases 3000 ms ahead.
   static bool flashArmed;
   static float timeOffset;
-  // A new run for tools and tests that play the window again: the second flash armed, no
-  // offset. Init then opens the window on its first flash again.
-  static void ResetRun();
+  static void ResetProcessState();  // as at program start: the second flash armed, no offset
 
  private:
   void DrawTetras();

@@ -4,8 +4,10 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <string>
 
 #include "core/launch_settings.h"
+#include "core/state_dump.h"
 #include "core/system.h"
 #include "geometry/matrix4.h"
 #include "geometry/random.h"
@@ -60,11 +62,16 @@ int TunnelScene::Init() {
   camera.farPlane = 100.0f;
   tunnel2Program = ShaderManager::Get("tunnel2");
   tvProgram = ShaderManager::Get("tv");
+  flashEvent = System::GetEvent("TunnelFlash");
+  endEvent = System::GetEvent("TunnelEnd");
+  Reset();
+  return 1;
+}
+
+void TunnelScene::Reset() {
   tetras.clear();
   light1[0] = -8.0f; light1[1] = 0.0f; light1[2] = -8.0f; light1[3] = 0.0f;
   light2[0] = 5.0f;  light2[1] = 0.0f; light2[2] = -15.0f; light2[3] = 0.0f;
-  flashEvent = System::GetEvent("TunnelFlash");
-  endEvent = System::GetEvent("TunnelEnd");
 
   // Rings of 40 around an ellipse, 0.8 apart. The spacing accumulates in single precision,
   // which gives 51 rings, the last just short of 40 units deep.
@@ -95,7 +102,27 @@ int TunnelScene::Init() {
     const float r3 = RandomFloat();
     streaks.push_back(Streak{Float3{3.0f * (2.0f * r1 - 1.0f), 2.0f * (2.0f * r2 - 1.0f), -40.0f * r3}});
   }
-  return 1;
+}
+
+void TunnelScene::DescribeState(StateDump* out) const {
+  for (size_t i = 0; i < tetras.size(); ++i) {
+    const TunnelTetra& tetra = tetras[i];
+    const std::string name = "tetras[" + std::to_string(i) + "]";
+    out->Add(name + ".position", tetra.position);
+    out->Add(name + ".home", tetra.home);
+    out->Add(name + ".spin", tetra.spin);
+    out->Add(name + ".scale", tetra.scale);
+    out->Add(name + ".angle", tetra.angle);
+  }
+  for (size_t i = 0; i < streaks.size(); ++i) out->Add("streaks[" + std::to_string(i) + "]", streaks[i].position);
+  out->Add("light1", light1, 4);
+  out->Add("light2", light2, 4);
+  out->Add("lastStepTime", lastStepTime);
+  out->Add("simulationSteps", simulationSteps);
+  out->Add("lightPhase", lightPhase);
+  out->Add("lightSteps", lightSteps);
+  out->Add("respawnBaseTimeSet", respawnBaseTimeSet);
+  out->Add("respawnBaseTime", respawnBaseTime);
 }
 
 void TunnelScene::Update() {
@@ -255,7 +282,7 @@ void TunnelScene::DrawPass() {
   ShaderManager::SetUniform4f(tunnel2Program, "light2", light2[0], light2[1], light2[2], light2[3]);
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
-  if (referenceDrawing) {
+  if (renderOptions.reference) {
     DrawTetras();
   } else {
     DrawTetraArrays();
@@ -272,7 +299,7 @@ void TunnelScene::DrawPass() {
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   glEnable(GL_BLEND);
   glBlendFunc(GL_ONE, GL_ONE);
-  if (referenceDrawing) {
+  if (renderOptions.reference) {
     DrawStreaks();
   } else {
     DrawStreakArrays();

@@ -37,6 +37,8 @@ class TunnelScene : public Scene {
   int Init() override;
   void Update() override;
   void Render() override;
+  void Reset() override;
+  void DescribeState(StateDump* out) const override;
 
   // --- Simulation state, readable by tests ---
   std::vector<TunnelTetra> tetras;  // ring by ring
@@ -57,7 +59,7 @@ class TunnelScene : public Scene {
   static FixedSteps lightSteps;
   static bool respawnBaseTimeSet;
   static float respawnBaseTime;
-  static void ResetProcessState();  // as at program start: tests replay the window
+  static void ResetProcessState();  // as at program start
 
   // Every tetrahedron placed on the CPU as its matrix would place it: 12 vertices each, normal
   // (3 floats) then position (3 floats), in list order. The normals come out as the normal

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "capture_plan.h"
+#include "core/fixed_steps.h"
 #include "core/frame_image.h"
 #include "core/messages.h"
 #include "core/system.h"
@@ -122,9 +123,8 @@ void SavePicture(const mp4test::Contents& c, size_t index, const std::string& na
 
 // --- Two seconds around the tunnel's flash, at row 0 and 30 fps ---
 
-// The flash and the music's hit under it are clock-driven: the scene need not be played from
-// its start for them, so this capture skips the warm-up (the warm-up has its own test). One
-// capture serves three checks; ctest runs every test in a process of its own.
+// The flash and the music's hit under it land where the clock says. One capture serves three
+// checks; ctest runs every test in a process of its own.
 class FlashCapture : public ::testing::Test {
  protected:
   static constexpr uint32_t kFrom = 44000, kTo = 46000;
@@ -133,14 +133,14 @@ class FlashCapture : public ::testing::Test {
     ilInit();
     const std::string out = scratch_ / "flash.mp4";
     const Result run = Capture({"--mode", "0", "--fps", "30", "--from", std::to_string(kFrom), "--to",
-                                std::to_string(kTo), "--no-warm-up", "--out", out},
+                                std::to_string(kTo), "--out", out},
                                scratch_.path());
     ASSERT_EQ(run.status, 0) << run.output;
     contents_ = mp4test::ReadMp4(out);
     ASSERT_EQ(contents_.error, "");
   }
-  static int64_t FirstFrame() { return capture::FirstFrameAtOrAfter(kFrom, kFps); }
-  static uint32_t ClockOf(size_t picture) { return capture::GridTime(FirstFrame() + int64_t(picture), kFps); }
+  static int64_t FirstFrame() { return FrameGrid::FirstAtOrAfter(kFrom, kFps); }
+  static uint32_t ClockOf(size_t picture) { return FrameGrid::TimeOf(FirstFrame() + int64_t(picture), kFps); }
 
   void ExpectStreamsOfTheStretchWithTheFlashWhereTheClockSaysItIs();
   void ExpectThePictureIsTheBandOfTheWindowUpright();
@@ -306,35 +306,30 @@ void FlashCapture::ExpectTheSoundLinesUpWithTheMusicAndTheHitWithTheFlash() {
 // --- Starting inside a scene ---
 
 // Lossless captures decode to exactly the pictures rendered. A stretch that starts inside the
-// tunnel plays the tunnel from its start first, so its frames are those of a capture that began
-// with the tunnel; without the warm-up they are not.
-TEST(CaptureWarmUp, StretchInsideASceneHoldsTheFramesOfACaptureFromTheSceneStart) {
+// tunnel reaches its first frame by stepping every frame before it without drawing: its frames
+// are those of a capture that drew the frames before them.
+TEST(CaptureSeek, StretchInsideASceneHoldsTheFramesOfACaptureThatDrewTheFramesBefore) {
   Scratch scratch;
-  auto run = [&](const char* name, const char* from, bool warmUp) {
-    std::vector<std::string> args = {"--mode", "0", "--fps", "30", "--quality", "0", "--from", from,
-                                     "--to",   "35100", "--out", scratch / name};
-    if (!warmUp) args.push_back("--no-warm-up");
+  auto run = [&](const char* name, const char* from) {
+    const std::vector<std::string> args = {"--mode", "0", "--fps", "30", "--quality", "0", "--from", from,
+                                           "--to",   "35100", "--out", scratch / name};
     const Result result = Capture(args, scratch.path());
     EXPECT_EQ(result.status, 0) << result.output;
     return mp4test::ReadMp4(scratch / name);
   };
-  const mp4test::Contents whole = run("tunnel.mp4", "34623", true);
-  const mp4test::Contents warm = run("warm.mp4", "34900", true);
-  const mp4test::Contents cold = run("cold.mp4", "34900", false);
-  const size_t offset = size_t(capture::FirstFrameAtOrAfter(34900, kFps) - capture::FirstFrameAtOrAfter(34623, kFps));
-  ASSERT_EQ(whole.pictures.size(), 14u);
-  ASSERT_EQ(warm.pictures.size(), 6u);
-  ASSERT_EQ(cold.pictures.size(), 6u);
-
-  int coldDiffers = 0;
-  for (size_t i = 0; i < warm.pictures.size(); ++i) {
-    const mp4test::Picture& expected = whole.pictures[offset + i];
-    EXPECT_TRUE(warm.pictures[i].y == expected.y && warm.pictures[i].u == expected.u &&
-                warm.pictures[i].v == expected.v)
+  const mp4test::Contents drawn = run("tunnel.mp4", "34623");
+  const mp4test::Contents seeked = run("seeked.mp4", "34900");
+  const size_t offset = size_t(FrameGrid::FirstAtOrAfter(34900, kFps) - FrameGrid::FirstAtOrAfter(34623, kFps));
+  ASSERT_EQ(drawn.pictures.size(), 14u);
+  ASSERT_EQ(seeked.pictures.size(), 6u);
+  for (size_t i = 0; i < seeked.pictures.size(); ++i) {
+    const mp4test::Picture& expected = drawn.pictures[offset + i];
+    EXPECT_TRUE(seeked.pictures[i].y == expected.y && seeked.pictures[i].u == expected.u &&
+                seeked.pictures[i].v == expected.v)
         << "frame " << i;
-    if (cold.pictures[i].y != expected.y) ++coldDiffers;
   }
-  EXPECT_GT(coldDiffers, 0) << "the warm-up made no difference, so this test shows nothing";
+  // the tunnel's rings moved between the pictures compared: the stepped frames did something
+  EXPECT_NE(drawn.pictures[offset].y, drawn.pictures[offset + 5].y);
 }
 
 // --- Interrupting ---
@@ -347,8 +342,7 @@ TEST(CaptureInterrupt, CtrlCLeavesAFileThatReadsToTheFrameReached) {
   Scratch scratch;
   const std::string out = scratch / "cut.mp4";
   const fs::path log = scratch.path() / "capture.log";
-  const pid_t pid = Spawn({"--mode", "0", "--fps", "10", "--from", "36000", "--to", "56000", "--no-warm-up",
-                           "--out", out},
+  const pid_t pid = Spawn({"--mode", "0", "--fps", "10", "--from", "36000", "--to", "56000", "--out", out},
                           log);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
   mp4test::Contents growing;
