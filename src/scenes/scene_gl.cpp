@@ -8,6 +8,29 @@
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 
+void ClearWholeWindow() {
+  glViewport(0, 0, launchSettings.width, launchSettings.height);
+  glDisable(GL_SCISSOR_TEST);
+  ClearTarget(1.0f);
+}
+
+void ClearTarget(float alpha) {
+  glDepthMask(GL_TRUE);
+  glClearColor(0.0f, 0.0f, 0.0f, alpha);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void SetLetterbox() {
+  glViewport(0, launchSettings.letterboxOffset, launchSettings.width, launchSettings.letterboxHeight);
+  glScissor(0, launchSettings.letterboxOffset, launchSettings.width, launchSettings.letterboxHeight);
+  glEnable(GL_SCISSOR_TEST);
+}
+
+void BeginBand() {
+  ClearWholeWindow();
+  SetLetterbox();
+}
+
 void LoadPerspective(Camera& camera, float fov) {
   camera.fov = fov;
   glMatrixMode(GL_PROJECTION);
@@ -17,26 +40,47 @@ void LoadPerspective(Camera& camera, float fov) {
   glLoadIdentity();
 }
 
-void DrawThroughTv(const ShaderProgram* tv, const char* source, float time, float flash) {
-  TextureManager::Bind(source, 0);
+void BindTexture(const RenderTarget& target, int unit) { TextureManager::Bind(target.name, unit); }
+
+void DrawTargetQuad(const RenderTarget& source, unsigned state) {
+  SetDrawState(state);
+  ShaderManager::Use(nullptr);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  BindTexture(source, 0);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+}
+
+void AddGlow(const RenderTarget& glow, float level) {
+  SetDrawState(kBlendAdd | kTextured);
+  ShaderManager::Use(nullptr);
+  glColor4f(level, level, level, 1.0f);
+  BindTexture(glow, 0);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+}
+
+void DrawFlash(float level) {
+  SetDrawState(0);
+  ShaderManager::Use(nullptr);
+  glColor4f(level, level, level, level);
+  DrawScreenQuad(true, false, 0.0f, 0.0f);
+}
+
+void DrawFade(float cover) {
+  SetDrawState(kBlendAlpha);
+  ShaderManager::Use(nullptr);
+  glColor4f(0.0f, 0.0f, 0.0f, cover);
+  DrawScreenQuad(true, false, 0.0f, 0.0f);
+}
+
+void DrawThroughTv(const ShaderProgram* tv, const RenderTarget& source, float time, float flash, unsigned state) {
+  SetDrawState(state);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  BindTexture(source, 0);
   ShaderManager::Use(tv);
   ShaderManager::SetUniform1f(tv, "time", time);
   ShaderManager::SetUniform1f(tv, "flash", flash);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   ShaderManager::Use(nullptr);
-}
-
-void ClearWholeWindow() {
-  glViewport(0, 0, launchSettings.width, launchSettings.height);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glDisable(GL_SCISSOR_TEST);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-}
-
-void SetLetterbox() {
-  glViewport(0, launchSettings.letterboxOffset, launchSettings.width, launchSettings.letterboxHeight);
-  glScissor(0, launchSettings.letterboxOffset, launchSettings.width, launchSettings.letterboxHeight);
-  glEnable(GL_SCISSOR_TEST);
 }
 
 void FillStaticBuffer(unsigned int* id, unsigned int target, const void* data, size_t bytes) {

@@ -167,22 +167,17 @@ void KernelScene::DrawRings(bool silhouette) {
   LoadPerspective(camera, 70.0f);
   gluLookAt(0, 0, 28, 0, 0, -1, 0, 1, 0);
 
-  // 3..5.
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_DEPTH_TEST);
-  // 4. the ring pass lights the rings from its own place: the swing of `light` never reaches them
+  // 3..6. solid boxes, nothing blended: plain white for the silhouette, lit and veined otherwise.
+  //       The ring pass lights the rings from its own place: the swing of `light` never reaches
+  //       them.
+  SetDrawState(kCullFace | kDepthTest | (silhouette ? 0 : kTextured));
   // the boxes show the veins many times smaller than the image: sample its mipmaps, or the
   // fine veins flicker as the rings turn
   if (TextureManager::Bind("veins3.png", 0)) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
   }
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-
-  // 6. plain white for the silhouette, lit and veined otherwise
-  if (silhouette) {
-    glDisable(GL_TEXTURE_2D);
-  } else {
-    glEnable(GL_TEXTURE_2D);
+  if (!silhouette) {
     ShaderManager::Use(kernelProgram);
     ShaderManager::SetSamplers(kernelProgram);
     ShaderManager::SetUniform4f(kernelProgram, "light", kRingLight[0], kRingLight[1], kRingLight[2], kRingLight[3]);
@@ -225,6 +220,7 @@ void KernelScene::DrawRings(bool silhouette) {
 // --- Colour image ---
 
 void KernelScene::DrawFlares() {
+  SetDrawState(kBlendAdd | kTextured);
   if (renderOptions.reference) {
     for (const Spark& spark : sparks) {
       TextureManager::Bind("flare_lila.png", 0);
@@ -265,11 +261,8 @@ void KernelScene::DrawColourPass() {
 
   // 2. everything up to the rings adds light and leaves the depth buffer alone
   glLineWidth(1.0f);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
+  SetDrawState(kBlendAdd | kTextured);
   glColor3f(0.0f, 0.38f, 1.0f);
-  glDisable(GL_DEPTH_TEST);
 
   // 3. smoke, swaying slowly around the centre in the colour above
   const double t = currentTime * 0.1;
@@ -283,7 +276,7 @@ void KernelScene::DrawColourPass() {
   }
 
   // 4. spark lines, black at the spark and blue at the tip
-  glDisable(GL_TEXTURE_2D);
+  SetDrawState(kBlendAdd);
   glBegin(GL_LINES);
   for (const Spark& spark : sparks) {
     const Float3 tip = spark.position + spark.direction * 14.0f;
@@ -293,13 +286,11 @@ void KernelScene::DrawColourPass() {
     glVertex3f(tip.x, tip.y, tip.z);
   }
   glEnd();
-  glEnable(GL_TEXTURE_2D);
 
   // 5. a flare on every tip
   DrawFlares();
 
   // 6. the rings cover all of it
-  glDisable(GL_BLEND);
   DrawRings(false);
 }
 
@@ -313,69 +304,65 @@ void KernelScene::Render() {
   ClearWholeWindow();
 
   // 2. colour image
-  BindTarget("FBOFullScreen");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  BindTarget(Targets::kFullScreen);
+  ClearTarget();
   DrawColourPass();
   UnbindTarget();
 
   // 3. silhouette: the rings alone, white on black
-  BindTarget("FBOFullScreen_3");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  BindTarget(Targets::kFullScreen3);
+  ClearTarget();
   DrawRings(true);
   UnbindTarget();
 
   // 4. outline of the silhouette. Without its program the pass copies the silhouette, whose
   //    glow then stands in for the outline's.
-  glEnable(GL_TEXTURE_2D);
-  BindTarget("FBOFullScreen_2");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  TextureManager::Bind("FBOFullScreen_3", 0);
+  BindTarget(Targets::kFullScreen2);
+  ClearTarget();
+  SetDrawState(kTextured);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  BindTexture(Targets::kFullScreen3, 0);
   ShaderManager::Use(edgeProgram);
   ShaderManager::SetUniform1f(edgeProgram, "intensity", 1.0f);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   ShaderManager::Use(nullptr);
   UnbindTarget();
 
-  // 5. the outline's glow, read from "FBO256_2" by the lens pass
+  // 5. the outline's glow
   const int passes = ConfigManager::GetInt("BlurPasses");
-  PostProcess::Blur("FBOFullScreen_2", passes, 0.003f, 0.003f, 0.95f);
+  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen2.name, passes, 0.003f, 0.003f, 0.95f);
 
-  // 6. colour image with its sharp outline. Without the program: the colour image alone.
-  BindTarget("FBOFullScreen_3");
+  // 6. colour image with its sharp outline, over what the target held. Without the program: the
+  //    colour image alone.
+  BindTarget(Targets::kFullScreen3);
+  SetDrawState(kTextured);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   ShaderManager::Use(combine2Program);
   ShaderManager::SetSamplers(combine2Program);
-  TextureManager::Bind("FBOFullScreen", 0);
-  TextureManager::Bind("FBOFullScreen_2", 1);
+  BindTexture(Targets::kFullScreen, 0);
+  BindTexture(Targets::kFullScreen2, 1);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   ShaderManager::Use(nullptr);
   UnbindTarget();
 
   // 7. the lens: the central 80 % enlarged through the fish-eye, then the glow added at 0.7
-  BindTarget("FBOFullScreen_2");
-  TextureManager::Bind("FBOFullScreen_3", 0);
+  BindTarget(Targets::kFullScreen2);
+  SetDrawState(kTextured);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  BindTexture(Targets::kFullScreen3, 0);
   ShaderManager::Use(feyeProgram);
-  glDisable(GL_DEPTH_TEST);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  gluOrtho2D(0.0, 1.0, 1.0, 0.0);
+  SetOrtho2D(1.0f, 1.0f);
   DrawLensQuad();
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  TextureManager::Bind("FBO256_2", 0);
+  SetDrawState(kBlendAdd | kTextured);
   glColor3f(0.7f, 0.7f, 0.7f);
+  BindTexture(glow, 0);
   DrawLensQuad();
-  glDisable(GL_BLEND);
   ShaderManager::Use(nullptr);
   UnbindTarget();
 
   // 8. back buffer, letterbox band
-  ClearWholeWindow();
-  SetLetterbox();
+  BeginBand();
 
   // 9. the picture through the tv filter; its uniforms are set while it is in use
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  DrawThroughTv(tvProgram, "FBOFullScreen_2", float(System::time), 1.0f);
+  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(System::time), 1.0f);
 }

@@ -207,17 +207,9 @@ void MedusasScene::Update() {
 
 // --- Drawing ---
 
-void MedusasScene::DrawOverlayParticles(int kind) {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  gluOrtho2D(0.0, 16.0, 9.0, 0.0);  // y grows downwards
-
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_DEPTH_TEST);
+void MedusasScene::DrawOverlayParticles(int kind) const {
+  SetOrtho2D(16.0f, 9.0f);  // y grows downwards
+  SetDrawState(kBlendAlpha | kTextured);
 
   const std::vector<OverlayParticle>& list = kind == 0 ? roundParticles : hexParticles;
   for (const OverlayParticle& p : list) {
@@ -240,19 +232,13 @@ void MedusasScene::DrawOverlayParticles(int kind) {
     glVertex2f(x - s, y + s);
     glEnd();
   }
-
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
 }
 
-void MedusasScene::DrawMedusa(const Medusa& medusa, int pass) {
-  glEnable(GL_BLEND);
+void MedusasScene::DrawMedusa(const Medusa& medusa, int pass) const {
   if (pass == 1) {
     // the shell: faint fill, then its wire, both added as light without depth
+    SetDrawState(kBlendAlphaAdd);
     glLineWidth(2.0f);
-    glDisable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDisable(GL_DEPTH_TEST);
     glColor4f(0.6f, 0.6f, 0.6f, 0.3f);
     DrawMesh(*medusa.mesh);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -260,9 +246,9 @@ void MedusasScene::DrawMedusa(const Medusa& medusa, int pass) {
     DrawMesh(*medusa.mesh);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
-    // the tentacles: 20 segments each, the parameter summed in single precision so the last
-    // segment ends marginally past 1, on the tip
-    glEnable(GL_DEPTH_TEST);
+    // the tentacles, added as light and hiding each other: 20 segments each, the parameter summed
+    // in single precision so the last segment ends marginally past 1, on the tip
+    SetDrawState(kBlendAlphaAdd | kDepthTest);
     glColor4f(0.3f, 0.6f, 0.9f, 0.8f);
     glLineWidth(3.0f);
     glBegin(GL_LINES);
@@ -277,15 +263,13 @@ void MedusasScene::DrawMedusa(const Medusa& medusa, int pass) {
       }
     }
     glEnd();
-    return;  // blending stays on
+    return;
   }
 
   // the flares: lilac sprites on the swaying tips, added as light; the size is set here
   // because another scene's Init may have changed the point size since ours
-  glBlendFunc(GL_ONE, GL_ONE);
-  glDisable(GL_DEPTH_TEST);
+  SetDrawState(kBlendAdd | kTextured);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  glEnable(GL_TEXTURE_2D);
   TextureManager::Bind("flare_lila.png", 0);
   glPointSize(flareSize);
   glPointParameterf(GL_POINT_SIZE_MIN, flareSize);
@@ -300,7 +284,6 @@ void MedusasScene::DrawMedusa(const Medusa& medusa, int pass) {
   }
   glEnd();
   glDisable(GL_POINT_SPRITE);
-  glDisable(GL_BLEND);
 }
 
 void MedusasScene::DrawMedusas(int pass, float rise) {
@@ -328,65 +311,54 @@ void MedusasScene::Render() {
   ClearWholeWindow();
 
   // 3. background: the starfield with the sprites drifting over it
-  BindTarget("FBOFullScreen");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
-  TextureManager::Bind("space.jpg", 0);
+  BindTarget(Targets::kFullScreen);
+  ClearTarget();
+  SetDrawState(kTextured);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  TextureManager::Bind("space.jpg", 0);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   DrawOverlayParticles(0);
   DrawOverlayParticles(1);
   UnbindTarget();
 
   // 4. the jellyfish bodies and tentacles on transparent black
-  BindTarget("FBOFullScreen_2");
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  BindTarget(Targets::kFullScreen2);
+  ClearTarget(0.0f);
   DrawMedusas(1, medusaRise);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   UnbindTarget();
 
   // 5..6. the blurred background, kept in "FBO256_3"
   const int passes = ConfigManager::GetInt("BlurPasses");
-  PostProcess::Blur("FBOFullScreen", passes, 0.01f, 0.015f, 0.92f);
-  BindTarget("FBO256_3");
-  TextureManager::Bind("FBO256_2", 0);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  const RenderTarget backGlow = PostProcess::Blur(Targets::kFullScreen.name, passes, 0.01f, 0.015f, 0.92f);
+  BindTarget(Targets::k256_3);
+  DrawTargetQuad(backGlow, kTextured);
   UnbindTarget();
 
-  // 7. the jellyfish glow, left in "FBO256_2"
-  PostProcess::Blur("FBOFullScreen_2", passes, 0.01f, 0.01f, 0.88f);
+  // 7. the jellyfish glow
+  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen2.name, passes, 0.01f, 0.01f, 0.88f);
 
-  // 8. the four pictures combined with the music, then the tip flares added on top
-  BindTarget("FBOFullScreen_3");
+  // 8. the four pictures combined with the music over what the target held, then the tip flares
+  //    added on top
+  BindTarget(Targets::kFullScreen3);
+  SetDrawState(kTextured);
   ShaderManager::Use(combineProgram);
   ShaderManager::SetSamplers(combineProgram);
   ShaderManager::SetUniform1f(combineProgram, "power", power);
-  TextureManager::Bind("FBOFullScreen_2", 0);  // sharp jellyfish
-  TextureManager::Bind("FBOFullScreen", 1);    // sharp background
-  TextureManager::Bind("FBO256_2", 2);         // blurred jellyfish
-  TextureManager::Bind("FBO256_3", 3);         // blurred background
+  BindTexture(Targets::kFullScreen2, 0);  // sharp jellyfish
+  BindTexture(Targets::kFullScreen, 1);   // sharp background
+  BindTexture(glow, 2);                   // blurred jellyfish
+  BindTexture(Targets::k256_3, 3);        // blurred background
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   ShaderManager::Use(nullptr);
   DrawMedusas(0, float(double(medusaRise) + 0.001));
   UnbindTarget();
 
   // 9. into the band as a plain textured copy: the scanlines of the tv look would bead the thin
-  // tentacles, so this window keeps its picture clean
-  ClearWholeWindow();
-  SetLetterbox();
-  glEnable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  TextureManager::Bind("FBOFullScreen_3", 0);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  //    tentacles, so this window keeps its picture clean
+  BeginBand();
+  DrawTargetQuad(Targets::kFullScreen3, kTextured);
 
-  // 10. fade in from black over "MedusasFade"
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_TEXTURE_2D);
-  glColor4f(0.0f, 0.0f, 0.0f, 1.0f - EventProgress(fadeEvent, int32_t(System::time)));
-  DrawScreenQuad(true, false, 0.0f, 0.0f);
-  glEnable(GL_TEXTURE_2D);
+  // 10. fade in from black over "MedusasFade"; fully transparent it changes no pixel
+  const float cover = 1.0f - EventProgress(fadeEvent, int32_t(System::time));
+  if (cover > 0.0f || !renderOptions.trimOverlays) DrawFade(cover);
 }

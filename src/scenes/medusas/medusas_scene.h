@@ -77,6 +77,6 @@ class MedusasScene : public Scene {
 
  private:
   void DrawMedusas(int pass, float rise);
-  void DrawMedusa(const Medusa& medusa, int pass);
-  void DrawOverlayParticles(int kind);
+  void DrawMedusa(const Medusa& medusa, int pass) const;
+  void DrawOverlayParticles(int kind) const;
 };

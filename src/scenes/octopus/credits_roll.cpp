@@ -108,18 +108,15 @@ void DrawRollSquare(const OctopusScene& scene, const CreditsState& s) {
   // 1..2. added onto the picture. The legacy clamp blends towards the black border outside the
   //       texture window, so the square has no visible edge. Without the picture the square
   //       still runs its course as a faint panel.
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
+  SetDrawState(kBlendAdd | (scene.found.credits ? kTextured : 0));
   if (scene.found.credits) {
     glColor4f(s.brightness, s.brightness, s.brightness, 1.0f);
     TextureManager::Bind("creditos.jpg", 0);
-    glEnable(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
   } else {
     const float faint = 0.12f * s.brightness;
     glColor4f(faint, faint, faint, 1.0f);
-    glDisable(GL_TEXTURE_2D);
   }
 
   // 3. the camera, rolled by its up vector
@@ -142,10 +139,6 @@ void DrawRollSquare(const OctopusScene& scene, const CreditsState& s) {
   glTexCoord2f(w + 0.14f, v + 1.38f - w);
   glVertex3f(-0.6f, 0.6f, 0.0f);
   glEnd();
-
-  // 6.
-  glDisable(GL_BLEND);
-  glEnable(GL_TEXTURE_2D);
 }
 
 }  // namespace

@@ -241,21 +241,11 @@ void OctopusScene::BuildBalls() {
 // Front to back over a target cleared to alpha 0: the first ball on a pixel shows in full, the
 // later ones only through what it left. The sprite's colour is premultiplied, so the program
 // takes it as it is.
-void OctopusScene::DrawTentacleBalls() {
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  if (additiveBalls_) {
-    glBlendFunc(GL_ONE, GL_ONE);
-  } else {
-    glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  }
-  const ShaderProgram* program = tentacleProgram;
-  if (found.ball) {
-    TextureManager::Bind("ball_e.png", 0);
-  } else {
-    glDisable(GL_TEXTURE_2D);  // flat squares along the curves
-    program = nullptr;
-  }
+void OctopusScene::DrawTentacleBalls(bool additive) const {
+  // without the sprite: flat squares along the curves
+  SetDrawState((additive ? kBlendAdd : kBlendUnder) | (found.ball ? kTextured : 0));
+  const ShaderProgram* program = found.ball ? tentacleProgram : nullptr;
+  if (found.ball) TextureManager::Bind("ball_e.png", 0);
   ShaderManager::Use(program);
   ShaderManager::SetSamplers(program);
   glInterleavedArrays(GL_T2F_V3F, 0, ballVertices_.data());
@@ -263,17 +253,15 @@ void OctopusScene::DrawTentacleBalls() {
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   ShaderManager::Use(nullptr);
-  glDisable(GL_BLEND);
-  glEnable(GL_TEXTURE_2D);
 }
 
 // level 2 is the octopus itself, -2 the copy 2 units lower that the floor reflects.
-void OctopusScene::DrawOctopus(float level, float strobe) {
+void OctopusScene::DrawOctopus(float level, float strobe, bool additive) {
+  // the balls set their own state; the colour is the creature's
   // a strobe flash throws the swim 10 radians ahead
   const float phase = turnPhase + (float(currentTime) + strobe) * 0.0002f;
   LoadPerspective(camera, 65.0f);
   gluLookAt(0, 0, 4, 0, 0, -1, 0, 1, 0);
-  glDisable(GL_DEPTH_TEST);
   if (strobe == 0.0f) {
     glColor4f(0.2f, 0.3f, 1.0f, 0.8f);
   } else {
@@ -282,23 +270,17 @@ void OctopusScene::DrawOctopus(float level, float strobe) {
   if (level == -2.0f) glTranslatef(0.0f, -2.0f, 0.0f);
   glPushMatrix();
   glTranslatef(2.0f * std::sin(3.0f * phase), 0.0f, std::sin(6.0f * phase) + 1.0f);
-  DrawTentacleBalls();
+  DrawTentacleBalls(additive);
   glPopMatrix();
 }
 
 void OctopusScene::DrawSquares(float power) {
   LoadPerspective(camera, 65.0f);
   gluLookAt(0, 0, 0, 0, 0, -1, 0, 1, 0);
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
+  // added as light; without the sprite, outlines
+  SetDrawState(kBlendAdd | (found.square ? kTextured : 0));
   glColor4f(0.2f, 0.43f, 0.8f, 0.84f);
-  if (found.square) {
-    TextureManager::Bind("square.png", 0);
-  } else {
-    glDisable(GL_TEXTURE_2D);  // outlines instead of the sprite
-  }
+  if (found.square) TextureManager::Bind("square.png", 0);
 
   if (renderOptions.reference || !found.square) {
     // one matrix and one quad per square
@@ -337,28 +319,24 @@ void OctopusScene::DrawSquares(float power) {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
   }
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_TEXTURE_2D);
 }
 
 // The honeycomb in the plane y = 0, turning slowly under a camera that sways back and forth;
 // "reflex" mirrors the lowered octopus of "FBOFullScreen_2" in it.
 void OctopusScene::DrawFloor(float strobe) {
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ClearTarget();
   float f = (float(currentTime) + strobe) * 0.0009f;
   if (strobe != 0.0f) f = -f;
   LoadPerspective(camera, 65.0f);
   gluLookAt(0, 1, 4 + std::sin(f), 0, 1, -1, 0, 1, 0);
 
-  glDisable(GL_BLEND);
+  // nothing blended; without the honeycomb a plain dark floor
+  SetDrawState(found.honeycomb ? kTextured : 0);
   const ShaderProgram* program = floorProgram;
   if (found.honeycomb) {
     TextureManager::Bind("panal.png", 0);
-    glEnable(GL_TEXTURE_2D);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   } else {
-    glDisable(GL_TEXTURE_2D);  // a plain dark floor
     glColor4f(0.08f, 0.12f, 0.25f, 1.0f);
     program = nullptr;
   }
@@ -385,8 +363,6 @@ void OctopusScene::DrawFloor(float strobe) {
   glEnd();
   ShaderManager::Use(nullptr);
   glPopMatrix();
-  glEnable(GL_TEXTURE_2D);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 // Where the logo picture has any alpha, in texture coordinates, widened by 16 texels: the band
@@ -419,15 +395,13 @@ void OctopusScene::FindLogoBox() {
   logoBox_.t1 = std::min(1.0f, float(y1 + 1 + kMargin) / float(logo->height));
 }
 
-// The group logo over the whole band, unflipped, as opaque as its event has run. Only the part
-// of the band quad where the picture has alpha is drawn (the whole quad for the reference), and
-// nothing while it is fully transparent. Blending stays on.
-void OctopusScene::DrawLogo() {
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_TEXTURE_2D);
+// The group logo over the whole band, unflipped, as opaque as its event has run. Trimmed, only
+// the part of the band quad where the picture has alpha is drawn, and nothing while it is fully
+// transparent.
+void OctopusScene::DrawLogo() const {
   const float a = EventProgress(logoEvent, int32_t(currentTime));
   if (!found.logo || a <= 0.0f) return;
+  SetDrawState(kBlendAlpha | kTextured);
   TextureManager::Bind("vesperine.png", 0);
   glColor4f(1.0f, 1.0f, 1.0f, a);
   if (!renderOptions.trimOverlays) {
@@ -436,8 +410,6 @@ void OctopusScene::DrawLogo() {
   }
   if (logoBox_.s1 <= logoBox_.s0 || logoBox_.t1 <= logoBox_.t0) return;
   // the screen quad's corner (x, y) samples (x, y): y runs down the band from t = 0
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
   SetOrtho2D(1.0f, 1.0f);
   glBegin(GL_QUADS);
   glTexCoord2f(logoBox_.s0, logoBox_.t0);
@@ -449,7 +421,6 @@ void OctopusScene::DrawLogo() {
   glTexCoord2f(logoBox_.s0, logoBox_.t1);
   glVertex2f(logoBox_.s0, logoBox_.t1);
   glEnd();
-  glEnable(GL_DEPTH_TEST);  // as the screen quad leaves it
 }
 
 // Without its render targets the scene draws straight onto the band: squares and the octopus
@@ -457,12 +428,9 @@ void OctopusScene::DrawLogo() {
 void OctopusScene::RenderWithoutTargets(float strobe, float power) {
   SetLetterbox();
   if (turnPhase != 0.0f) DrawSquares(power);
-  additiveBalls_ = true;  // the window has no alpha channel to composite the balls with
   glPushMatrix();
-  DrawOctopus(2.0f, strobe);
+  DrawOctopus(2.0f, strobe, true);  // the window has no alpha channel to composite the balls with
   glPopMatrix();
-  additiveBalls_ = false;
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   if (currentTime > kCreditsStart) DrawCreditsRoll(*this);
   DrawLogo();
 }
@@ -473,8 +441,7 @@ void OctopusScene::Render() {
   // 1. strobe
   const float strobe = Strobe();
 
-  // 2. music power: read by Update, the glow and the squares swell with it
-
+  // 2. music power: read by Update; the glow and the squares swell with it
   BuildBalls();
 
   // 3. whole window
@@ -484,11 +451,9 @@ void OctopusScene::Render() {
     return;
   }
 
-  // 4. the octopus and, once turned, the squares, over alpha 0
-  BindTarget("FBOFullScreen");
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  // 4. the octopus and, once turned, the squares, over transparent black
+  BindTarget(Targets::kFullScreen);
+  ClearTarget(0.0f);
   if (turnPhase != 0.0f) DrawSquares(power);
   glPushMatrix();
   DrawOctopus(2.0f, strobe);
@@ -498,8 +463,8 @@ void OctopusScene::Render() {
   // 5. the copy the floor reflects: 2 units lower, over opaque black, so the balls only lower
   //    the alpha and the picture carries the octopus as a mask (alpha = 1 - coverage). The mask
   //    is all the floor reads, so only alpha is written and the colour stays black.
-  BindTarget("FBOFullScreen_2");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  BindTarget(Targets::kFullScreen2);
+  ClearTarget();
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
   glPushMatrix();
   DrawOctopus(-2.0f, strobe);
@@ -507,32 +472,25 @@ void OctopusScene::Render() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   UnbindTarget();
 
-  // 6. glow, into "FBO256_2"
-  PostProcess::Blur("FBOFullScreen", ConfigManager::GetInt("BlurPasses"), 0.02f, 0.025f, 0.89f);
+  // 6. glow
+  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen.name, ConfigManager::GetInt("BlurPasses"), 0.02f,
+                                              0.025f, 0.89f);
 
   // 7. floor (which clears the target first), the sharp octopus over it, the glow as bright as
   //    the music is loud
-  BindTarget("FBOFullScreen_3");
+  BindTarget(Targets::kFullScreen3);
   DrawFloor(strobe);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  TextureManager::Bind("FBOFullScreen", 0);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glColor3f(power, power, power);
-  TextureManager::Bind("FBO256_2", 0);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  DrawTargetQuad(Targets::kFullScreen, kBlendAlpha | kTextured);
+  AddGlow(glow, power);
   UnbindTarget();
-  glDisable(GL_BLEND);
 
   // 8. letterbox band; nothing has drawn on the window since step 3 cleared it
   SetLetterbox();
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 
   // 9. through the tv filter
-  DrawThroughTv(tvProgram, "FBOFullScreen_3", float(currentTime), 1.0f);
+  DrawThroughTv(tvProgram, Targets::kFullScreen3, float(currentTime), 1.0f);
 
-  // 10. the closing object's credits
+  // 10. the closing object's credits (added; DrawCreditsRoll sets its state)
   if (currentTime > kCreditsStart) DrawCreditsRoll(*this);
 
   // 11. the group logo

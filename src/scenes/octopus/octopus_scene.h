@@ -81,16 +81,16 @@ class OctopusScene : public Scene {
   static ShaderProgram* tentacleProgram;  // "octopus"
 
  private:
-  void DrawOctopus(float level, float strobe);
-  void DrawTentacleBalls();
+  // additive: the balls added as light instead of composited front to back in alpha
+  void DrawOctopus(float level, float strobe, bool additive = false);
+  void DrawTentacleBalls(bool additive) const;
   void DrawSquares(float power);
   void DrawFloor(float strobe);
   void BuildBalls();
   void RenderWithoutTargets(float strobe, float power);
   void FindLogoBox();
-  void DrawLogo();
+  void DrawLogo() const;
 
-  bool additiveBalls_ = false;       // only without targets: the window has no alpha to blend with
   std::vector<float> ballVertices_;    // the balls of this frame: s, t, x, y, z per corner
   std::vector<float> squareVertices_;  // the squares, the same way
   struct {

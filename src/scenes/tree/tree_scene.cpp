@@ -22,6 +22,9 @@
 
 namespace {
 
+constexpr float kTreeColour[4] = {0.03f, 0.07f, 0.15f, 0.4f};
+constexpr float kGlyphColour[4] = {0.86f, 0.36f, 0.1f, 1.0f};
+
 // The two distortion hits of the music, held for about 100 ms each.
 bool OnDistortionHit(uint32_t t) { return (t >= 14520 && t < 14626) || (t >= 21374 && t < 21474); }
 
@@ -210,7 +213,7 @@ void TreeScene::DrawTreeArrays() {
 }
 
 void TreeScene::DrawTree() {
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ClearTarget();
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
 
@@ -222,11 +225,8 @@ void TreeScene::DrawTree() {
   }
 
   // overlapping segments add up: the dense parts of the tree glow brighter
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glColor4f(0.03f, 0.07f, 0.15f, 0.4f);
+  SetDrawState(kBlendAdd);
+  glColor4fv(kTreeColour);
   if (renderOptions.reference) {
     DrawBranch(2, 0);
   } else {
@@ -241,13 +241,9 @@ void TreeScene::DrawLetters() {
   glPushMatrix();
   SetOrtho2D(16.0f, 9.0f);
 
-  glColor3f(0.86f, 0.36f, 0.1f);
-  glEnable(GL_TEXTURE_2D);
+  SetDrawState(kBlendAlphaAdd | kTextured | kNoDepthWrite);
+  glColor4fv(kGlyphColour);
   TextureManager::Bind("letras2.png", 0);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
 
   GlyphPlace places[kGlyphSlots];
   const int count = LayOutGlyphs(places);
@@ -299,8 +295,6 @@ void TreeScene::DrawClouds() {
   glPushMatrix();
   SetOrtho2D(16.0f, 9.0f);
   TextureManager::Bind("clouds.jpg", 0);
-  glEnable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
 
   ShaderManager::Use(tunnelProgram);
   ShaderManager::SetUniform1f(tunnelProgram, "time", currentTime * 0.001f);
@@ -321,23 +315,22 @@ void TreeScene::Render() {
   // 1. whole window
   ClearWholeWindow();
 
-  // 2. the tree
-  BindTarget("FBOFullScreen");
+  // 2. the tree, added up as light (DrawTree sets its state)
+  BindTarget(Targets::kFullScreen);
   DrawTree();
   UnbindTarget();
 
-  // 3. distortion pulse; blending is still additive and the colour the tree's. Without its
-  //    program the pass is a plain textured copy, in white so the tree keeps its light.
-  BindTarget("FBOFullScreen_3");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!distProgram) {
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  }
+  // 3. the distortion pulse into a cleared target, in the tree's additive blending (onto black it
+  //    is a copy). Without its program the pass is a plain textured copy, in white so the tree
+  //    keeps its light.
+  BindTarget(Targets::kFullScreen3);
+  ClearTarget();
+  SetDrawState(kBlendAdd | kTextured);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   ShaderManager::Use(distProgram);
   ShaderManager::SetUniform1f(distProgram, "time", distortion);
   ShaderManager::SetUniform2f(distProgram, "resolution", float(launchSettings.width), float(launchSettings.letterboxHeight));
-  TextureManager::Bind("FBOFullScreen", 0);
+  BindTexture(Targets::kFullScreen, 0);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   ShaderManager::Use(nullptr);
   UnbindTarget();
@@ -345,48 +338,41 @@ void TreeScene::Render() {
   // 4. glow
   const int passes = ConfigManager::GetInt("BlurPasses");
   const float power = ConfigManager::GetFloat("BlurPower");
-  PostProcess::Blur("FBOFullScreen_3", passes, 0.015f, 0.015f, power);
+  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen3.name, passes, 0.015f, 0.015f, power);
 
   // 5. tree plus glow
-  BindTarget("FBOFullScreen_2");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  PostProcess::Combine("FBOFullScreen_3", "FBO256_2", 0.5f);
+  BindTarget(Targets::kFullScreen2);
+  ClearTarget();
+  PostProcess::Combine(Targets::kFullScreen3.name, glow.name, 0.5f);
 
   // 6. the camera cue is taken by Update: it turns the camera from the next frame on
 
-  // 7. glyph stream over the tree
+  // 7. the glyph stream over the tree (DrawLetters sets its state)
   DrawLetters();
-
-  // 8. back buffer
   UnbindTarget();
-  ClearWholeWindow();
 
-  // 9. letterbox band
-  SetLetterbox();
+  // 8..9. back buffer, letterbox band
+  BeginBand();
 
-  // 10. the clouds and the picture add up
-  glBlendFunc(GL_ONE, GL_ONE);
-
-  // 11. clouds, in the glyph colour
+  // 10..11. the clouds, added, in the colour of the glyphs
+  SetDrawState(kBlendAdd | kTextured);
+  glColor4fv(kGlyphColour);
   DrawClouds();
 
-  // 12. the picture through the tv filter
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  DrawThroughTv(tvProgram, "FBOFullScreen_2", float(System::time), 1.0f);
+  // 12. the picture through the tv filter, added onto the clouds
+  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(System::time), 1.0f, kBlendAdd | kTextured);
 
-  // 13. fade in from black
-  glDisable(GL_TEXTURE_2D);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  // A quad of alpha 0 leaves every pixel as it is, so once the fade is over (and before the logo
-  // begins) it is not drawn; the state is set all the same.
+  // 13. fade in from black. A cover of 0 leaves every pixel as it is, so once the fade is over it
+  //     is not drawn (unless overlays are drawn whole).
   const float cover = 1.0f - EventProgress(fadeInEvent, int32_t(System::time));
-  glColor4f(0.0f, 0.0f, 0.0f, cover);
-  if (cover > 0.0f || !renderOptions.trimOverlays) DrawScreenQuad(true, false, 0.0f, 0.0f);
+  if (cover > 0.0f || !renderOptions.trimOverlays) DrawFade(cover);
 
-  // 14. the logo
-  glEnable(GL_TEXTURE_2D);
-  TextureManager::Bind("logo.png", 0);
+  // 14. the logo, as opaque as its event has run
   const float logo = EventProgress(logoEvent, int32_t(System::time));
-  glColor4f(1.0f, 1.0f, 1.0f, logo);
-  if (logo > 0.0f || !renderOptions.trimOverlays) DrawScreenQuad(false, false, 0.0f, 0.0f);
+  if (logo > 0.0f || !renderOptions.trimOverlays) {
+    SetDrawState(kBlendAlpha | kTextured);
+    glColor4f(1.0f, 1.0f, 1.0f, logo);
+    TextureManager::Bind("logo.png", 0);
+    DrawScreenQuad(false, false, 0.0f, 0.0f);
+  }
 }

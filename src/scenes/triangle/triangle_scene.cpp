@@ -178,7 +178,7 @@ void BuildTetraBatch(const std::vector<Tetra>& tetras, float musicLevel, std::ve
   }
 }
 
-void TriangleScene::DrawTetras() {
+void TriangleScene::DrawTetras() const {
   if (renderOptions.reference) {
     // one matrix push and one small draw per tetrahedron, from the one shared array
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, kTetraVertices);
@@ -205,10 +205,8 @@ void TriangleScene::DrawTetras() {
 
 // The flare without its image: a warm disc of light fading to black, centred where the image's
 // core would be.
-void TriangleScene::DrawFallbackFlare() {
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_2D);
+void TriangleScene::DrawFallbackFlare() const {
+  SetDrawState(0);
   SetOrtho2D(1.0f, 1.0f);
   const float cx = 0.5f - wobbleX, cy = 0.5f - wobbleY;  // y down, as the image is shown
   glBegin(GL_TRIANGLE_FAN);
@@ -220,67 +218,59 @@ void TriangleScene::DrawFallbackFlare() {
     glVertex2f(cx + 0.3f * std::cos(a), cy + 0.3f * aspectRatio * std::sin(a));
   }
   glEnd();
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_TEXTURE_2D);
 }
 
 void TriangleScene::DrawPass(bool silhouette) {
-  // 1. clear; tetrahedra blend by their alpha in either pass
-  ShaderManager::Use(nullptr);
-  glEnable(GL_TEXTURE_2D);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // 1. cleared to opaque black
+  ClearTarget();
 
-  // 2..3. the flare, scrolled by the wobble, behind the silhouettes only: the lit picture keeps
-  //       a black background, and the flare reaches the frame through the light shafts
+  // 2..3. the flare, scrolled by the wobble, behind the silhouettes. The lit pass draws no
+  //       background of its own: the flare it would draw there takes the colour the previous
+  //       frame left current (black, with the fade as alpha) and comes out black, so the lit
+  //       picture keeps a black background and the flare reaches the frame through the shafts.
   if (silhouette) {
     if (flareFound_) {
+      SetDrawState(kBlendAlpha | kTextured);
+      glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
       TextureManager::Bind("flare.jpg", 0);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-      glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
       DrawScreenQuad(false, false, wobbleX, wobbleY);
     } else {
       DrawFallbackFlare();
     }
   }
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
 
   // 4. camera
   LoadPerspective(camera, 60.0f);
   gluLookAt(0, 0, 3, 0, 0, -1, 0, 1, 0);
 
-  // 5. surface
-  if (surfaceFound_) TextureManager::Bind("tetra.tga", 0);
+  // 5..6. the tetrahedra hide each other and blend by their alpha: black silhouettes, or lit by
+  //       the two lights on their surface (flat amber shapes without the program or the image)
   glPushMatrix();
-
-  // 6. black silhouettes, or lit by the two lights
   if (silhouette) {
-    glDisable(GL_TEXTURE_2D);  // black whatever the surface
+    SetDrawState(kBlendAlpha | kDepthTest);
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-    ShaderManager::Use(nullptr);
   } else if (tetraProgram && surfaceFound_) {
+    SetDrawState(kBlendAlpha | kTextured | kDepthTest);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    TextureManager::Bind("tetra.tga", 0);
     ShaderManager::Use(tetraProgram);
     ShaderManager::SetUniform4f(tetraProgram, "light1", light1[0], light1[1], light1[2], light1[3]);
     ShaderManager::SetUniform4f(tetraProgram, "light2", light2[0], light2[1], light2[2], light2[3]);
     ShaderManager::SetSamplers(tetraProgram);
   } else {
-    ShaderManager::Use(nullptr);
-    if (!surfaceFound_) glDisable(GL_TEXTURE_2D);
+    SetDrawState(kBlendAlpha | kDepthTest | (surfaceFound_ ? kTextured : 0));
     glColor4fv(kFallbackTetraColour);
+    if (surfaceFound_) TextureManager::Bind("tetra.tga", 0);
   }
 
   // 7. the field
   DrawTetras();
 
-  // 8. back to the fixed pipeline, textured, in white
+  // 8. back to the fixed pipeline
   ShaderManager::Use(nullptr);
   glPopMatrix();
-  glEnable(GL_TEXTURE_2D);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 // --- Frame ---
@@ -293,59 +283,42 @@ void TriangleScene::Render() {
   ClearWholeWindow();
 
   // 2. lit image
-  BindTarget("FBOFullScreen");
+  BindTarget(Targets::kFullScreen);
   DrawPass(false);
   UnbindTarget();
 
   // 3. occluders: black silhouettes over the flare
-  BindTarget("FBOFullScreen_2");
+  BindTarget(Targets::kFullScreen2);
   DrawPass(true);
   UnbindTarget();
 
   // 4. glow
   const float power = ConfigManager::GetFloat("BlurPower");
   const int passes = ConfigManager::GetInt("BlurPasses");
-  PostProcess::Blur("FBOFullScreen", passes, 0.015f, 0.015f, power);
+  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen.name, passes, 0.015f, 0.015f, power);
 
   // 5. light shafts from the flare's centre, which moves with the scrolled image
-  PostProcess::RadialBlur("FBOFullScreen_2", kShaftSamples, kShaftExposure, kShaftDecay, kShaftDensity,
-                          kShaftWeight, 0.5f - wobbleX, 0.5f + wobbleY);
+  const RenderTarget shafts = PostProcess::RadialBlur(Targets::kFullScreen2.name, kShaftSamples, kShaftExposure,
+                                                      kShaftDecay, kShaftDensity, kShaftWeight, 0.5f - wobbleX,
+                                                      0.5f + wobbleY);
 
   // 6. picture plus glow, the shafts added on top
-  BindTarget("FBOFullScreen_2");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  PostProcess::Combine("FBOFullScreen", "FBO256_2", 0.5f);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glEnable(GL_TEXTURE_2D);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  TextureManager::Bind("FBO512", 0);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  glDisable(GL_BLEND);
+  BindTarget(Targets::kFullScreen2);
+  ClearTarget();
+  PostProcess::Combine(Targets::kFullScreen.name, glow.name, 0.5f);
+  AddGlow(shafts, 1.0f);
   UnbindTarget();
 
   // 7. back buffer, letterbox band
-  ClearWholeWindow();
-  SetLetterbox();
+  BeginBand();
 
-  // 8. through the tv filter; its uniforms are set while it is the program in use
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  DrawThroughTv(tvProgram, "FBOFullScreen_2", float(System::time), 0.0f);
+  // 8. through the tv filter
+  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(System::time), 0.0f);
 
   // 9. flash: the picture replaced by a uniform grey
-  if (flashLevel > 0.0f) {
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glColor4f(flashLevel, flashLevel, flashLevel, flashLevel);
-    DrawScreenQuad(true, false, 0.0f, 0.0f);
-  }
+  if (flashLevel > 0.0f) DrawFlash(flashLevel);
 
   // 10. fade to black; fully transparent it would change no pixel, so it is not drawn then
-  glEnable(GL_BLEND);
-  glDisable(GL_TEXTURE_2D);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   const float fade = EventProgress(fadeEvent, int32_t(System::time));
-  if (fade <= 0.0f && renderOptions.trimOverlays) return;
-  glColor4f(0.0f, 0.0f, 0.0f, fade);
-  DrawScreenQuad(true, false, 0.0f, 0.0f);
+  if (fade > 0.0f || !renderOptions.trimOverlays) DrawFade(fade);
 }

@@ -68,9 +68,9 @@ class TriangleScene : public Scene {
   static void ResetProcessState();  // as at program start: the second flash armed, no offset
 
  private:
-  void DrawTetras();
+  void DrawTetras() const;
   void DrawPass(bool silhouette);
-  void DrawFallbackFlare();
+  void DrawFallbackFlare() const;
 
   bool flareFound_ = false;    // "flare.jpg", looked up once: a missing image logs once
   bool surfaceFound_ = false;  // "tetra.tga"

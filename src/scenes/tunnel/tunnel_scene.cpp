@@ -257,31 +257,25 @@ void TunnelScene::DrawStreakArrays() {
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
-  // the colour and coordinate the lines drawn one by one leave current
-  const float g = streakColours[streakColours.size() - 4];
-  glColor4f(g, g, g, 1.0f);
-  glTexCoord1f(1.0f);
 }
 
 void TunnelScene::DrawPass() {
   // the camera bobs 1.5 units with a period of about 3.1 s
   const float bob = 1.5f * std::sin(float(currentTime / 500.0));
 
-  glEnable(GL_TEXTURE_2D);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // 1..2. cleared
+  ClearTarget();
 
+  // 3..7. the tetrahedra, lit by the two swaying lights, hiding each other
   LoadPerspective(camera, 75.0f);
-
-  // tetrahedra, lit by the two swaying lights
   glPushMatrix();
   gluLookAt(0, -bob, 0, 0, -bob, -1, 0, 1, 0);
+  SetDrawState(kTextured | kDepthTest);
   TextureManager::Bind("tetra.tga", 0);
   ShaderManager::Use(tunnel2Program);
   ShaderManager::SetSamplers(tunnel2Program);
   ShaderManager::SetUniform4f(tunnel2Program, "light1", light1[0], light1[1], light1[2], light1[3]);
   ShaderManager::SetUniform4f(tunnel2Program, "light2", light2[0], light2[1], light2[2], light2[3]);
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
   if (renderOptions.reference) {
     DrawTetras();
   } else {
@@ -290,22 +284,18 @@ void TunnelScene::DrawPass() {
   ShaderManager::Use(nullptr);
   glPopMatrix();
 
-  // streaks: they do not bob, and the tetrahedra hide those behind them
+  // 8..11. streaks added as light: they do not bob, and the tetrahedra hide those behind them
   glPushMatrix();
   gluLookAt(0, 0, 0, 0, 0, -1, 0, 1, 0);
-  glEnable(GL_TEXTURE_2D);
+  SetDrawState(kBlendAdd | kTextured | kDepthTest);
   TextureManager::Bind("rayo.jpg", 0);
   glLineWidth(2.0f);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
   if (renderOptions.reference) {
     DrawStreaks();
   } else {
     DrawStreakArrays();
   }
   glPopMatrix();
-  glDisable(GL_BLEND);
 }
 
 // --- Frame ---
@@ -315,40 +305,29 @@ void TunnelScene::Render() {
   ClearWholeWindow();
 
   // 2. the tunnel
-  BindTarget("FBOFullScreen");
+  BindTarget(Targets::kFullScreen);
   DrawPass();
   UnbindTarget();
 
   // 3. glow
   const int passes = ConfigManager::GetInt("BlurPasses");
   const float power = ConfigManager::GetFloat("BlurPower");
-  PostProcess::Blur("FBOFullScreen", passes, 0.015f, 0.015f, power);
+  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen.name, passes, 0.015f, 0.015f, power);
 
   // 4..6. picture plus glow: a plain copy, then the glow added on top
-  BindTarget("FBOFullScreen_2");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  TextureManager::Bind("FBOFullScreen", 0);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  TextureManager::Bind("FBO256_2", 0);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  glDisable(GL_BLEND);
+  BindTarget(Targets::kFullScreen2);
+  ClearTarget();
+  DrawTargetQuad(Targets::kFullScreen, kTextured);
+  AddGlow(glow, 1.0f);
   UnbindTarget();
 
   // 7..8. back buffer, letterbox band
-  ClearWholeWindow();
-  SetLetterbox();
+  BeginBand();
 
   // 9. through the tv filter
-  DrawThroughTv(tvProgram, "FBOFullScreen_2", float(System::time), 0.0f);
+  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(System::time), 0.0f);
 
   // 10. the whole band turns white while the flash runs
   const float flash = EventProgress(flashEvent, int32_t(System::time));
-  if (flash > 0.0f && flash < 1.0f) {
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    DrawScreenQuad(true, false, 0.0f, 0.0f);
-  }
+  if (flash > 0.0f && flash < 1.0f) DrawFlash(1.0f);
 }

@@ -1,0 +1,22 @@
+// The fixed-function state a draw needs, set in one call: blending, 2D texturing on unit 0, the
+// depth test and depth writes, face culling. A pass states what it draws with where it begins
+// instead of relying on what an earlier pass left. It does NOT touch the bound target, the
+// viewport, the scissor test, the colour, the bound textures or the program in use: each pass
+// sets those itself, next to the draw that needs them.
+#pragma once
+
+// Bits of SetDrawState; 0 is blending off, texturing off, no depth test, depth writes on, no
+// culling.
+enum DrawStateBits : unsigned {
+  kBlendAdd = 1,       // (one, one): light adds up
+  kBlendAlpha = 2,     // (source alpha, one minus source alpha): over what is there
+  kBlendAlphaAdd = 3,  // (source alpha, one): light added as much as it is opaque
+  kBlendUnder = 4,     // (one minus destination alpha, one minus source alpha): front to back
+  kBlendMask = 7,
+  kTextured = 1u << 3,     // GL_TEXTURE_2D on
+  kDepthTest = 1u << 4,
+  kNoDepthWrite = 1u << 5,
+  kCullFace = 1u << 6,
+};
+
+void SetDrawState(unsigned bits);
