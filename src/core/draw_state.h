@@ -7,16 +7,14 @@
 
 // Bits of SetDrawState; 0 is blending off, texturing off, no depth test, depth writes on, no
 // culling.
-enum DrawStateBits : unsigned {
-  kBlendAdd = 1,       // (one, one): light adds up
-  kBlendAlpha = 2,     // (source alpha, one minus source alpha): over what is there
-  kBlendAlphaAdd = 3,  // (source alpha, one): light added as much as it is opaque
-  kBlendUnder = 4,     // (one minus destination alpha, one minus source alpha): front to back
-  kBlendMask = 7,
-  kTextured = 1u << 3,     // GL_TEXTURE_2D on
-  kDepthTest = 1u << 4,
-  kNoDepthWrite = 1u << 5,
-  kCullFace = 1u << 6,
-};
+inline constexpr unsigned kBlendAdd = 1;       // (one, one): light adds up
+inline constexpr unsigned kBlendAlpha = 2;     // (source alpha, one minus source alpha): over what is there
+inline constexpr unsigned kBlendAlphaAdd = 3;  // (source alpha, one): light added as much as it is opaque
+inline constexpr unsigned kBlendUnder = 4;     // (one minus destination alpha, one minus source alpha)
+inline constexpr unsigned kBlendMask = 7;
+inline constexpr unsigned kTextured = 1u << 3;      // GL_TEXTURE_2D on
+inline constexpr unsigned kDepthTest = 1u << 4;
+inline constexpr unsigned kNoDepthWrite = 1u << 5;
+inline constexpr unsigned kCullFace = 1u << 6;
 
 void SetDrawState(unsigned bits);

@@ -31,6 +31,16 @@ void BeginBand() {
   SetLetterbox();
 }
 
+void ApplyPlacement(const Placement& placement) {
+  for (const Placement::Call& call : placement) {
+    switch (call.kind) {
+      case Placement::Call::kTranslate: glTranslatef(call.x, call.y, call.z); break;
+      case Placement::Call::kRotate: glRotatef(call.degrees, call.x, call.y, call.z); break;
+      case Placement::Call::kScale: glScalef(call.x, call.y, call.z); break;
+    }
+  }
+}
+
 void LoadPerspective(Camera& camera, float fov) {
   camera.fov = fov;
   glMatrixMode(GL_PROJECTION);

@@ -8,6 +8,7 @@
 
 #include "core/camera.h"
 #include "core/draw_state.h"
+#include "geometry/placement.h"
 #include "resources/render_targets.h"
 
 struct ShaderProgram;
@@ -23,6 +24,10 @@ void BeginBand();
 // The bound target's colour cleared to black of opacity `alpha`, its depth to the far plane (depth
 // writes on for it).
 void ClearTarget(float alpha = 1.0f);
+
+// --- Placing objects ---
+// The placement's calls on the current matrix (glTranslatef, glRotatef, glScalef), in order.
+void ApplyPlacement(const Placement& placement);
 
 // --- Cameras ---
 // The camera's projection at `fov` degrees (kept in the camera), then the model-view matrix

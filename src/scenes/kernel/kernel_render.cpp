@@ -97,14 +97,19 @@ void DrawLensQuad() {
 // --- Rings ---
 
 void Ring::Draw(const Ring& ring, float time) {
-  glRotatef(ring.TiltAt(time), ring.axisX, 0.0f, ring.axisZ);
+  ApplyPlacement(ring.Tumble(time));
   for (int a = 0; a < 360; a += 24) {
     glPushMatrix();
-    glRotatef(float(a) + ring.phase, 0.1f, 1.0f, 0.0f);
-    glTranslatef(ring.radius, 0.0f, 0.0f);
+    ApplyPlacement(ring.Box(a));
     glDrawArrays(GL_QUADS, 0, kBoxVertices);
     glPopMatrix();
   }
+}
+
+// The box at `angle` of a ring grown by `scale`: what the ring pass's matrix stack makes of the
+// swell, the ring's tumble and the box's place on the ring.
+Placement PlaceBox(const Ring& ring, int angle, float scale, float time) {
+  return Placement().Scale(scale).Then(ring.Tumble(time)).Then(ring.Box(angle));
 }
 
 // The ring camera looks down -z from z = 28 with a 70 degree field of view: true when the point,
@@ -112,7 +117,7 @@ void Ring::Draw(const Ring& ring, float time) {
 bool OutsideRingView(const float* p, const Camera& camera) {
   const float depth = 28.0f - p[2];  // in front of the eye
   if (depth <= camera.nearPlane) return true;
-  const float halfHeight = depth * float(std::tan(35.0 * 3.14159265358979 / 180.0));
+  const float halfHeight = depth * float(std::tan(35.0 * kPi / 180.0));
   return std::fabs(p[1]) > halfHeight || std::fabs(p[0]) > halfHeight * camera.aspect;
 }
 
@@ -124,18 +129,11 @@ void KernelScene::BuildBoxBatch() {
   float* out = boxBatch_.data();
   for (int r = 0; r < int(rings.size()); ++r) {
     const Ring& ring = rings[size_t(r)];
-    // the matrix stack of the one-by-one drawing: the swell, the ring's tumble, the box's turn
-    // about the ring, out to its radius; the normals take the turns alone
-    Matrix4 tumble = Matrix4::Identity();
-    tumble.Rotate(ring.TiltAt(time), ring.axisX, 0.0f, ring.axisZ);
     for (int a = 0; a < 360; a += 24) {
-      Matrix4 turn = tumble;
-      turn.Rotate(float(a) + ring.phase, 0.1f, 1.0f, 0.0f);
-      Matrix4 place = Matrix4::Identity();
-      place.Scale(scale, scale, scale);
-      place.Rotate(ring.TiltAt(time), ring.axisX, 0.0f, ring.axisZ);
-      place.Rotate(float(a) + ring.phase, 0.1f, 1.0f, 0.0f);
-      place.Translate(ring.radius, 0.0f, 0.0f);
+      // the normals take the turns alone
+      const Placement placement = PlaceBox(ring, a, scale, time);
+      const Matrix4 place = placement.Matrix();
+      const Matrix4 turn = placement.Turn();
       float box[kBoxVertices * kBoxFloats];
       bool clipped = false;
       for (int v = 0; v < kBoxVertices; ++v) {
@@ -201,12 +199,8 @@ void KernelScene::DrawRings(bool silhouette) {
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, kBox);
     const float scale = musicLevel + 1.0f;
     for (const NearBox& box : nearBoxes_) {
-      const Ring& ring = rings[size_t(box.ring)];
       glPushMatrix();
-      glScalef(scale, scale, scale);
-      glRotatef(ring.TiltAt(float(currentTime)), ring.axisX, 0.0f, ring.axisZ);
-      glRotatef(float(box.angle) + ring.phase, 0.1f, 1.0f, 0.0f);
-      glTranslatef(ring.radius, 0.0f, 0.0f);
+      ApplyPlacement(PlaceBox(rings[size_t(box.ring)], box.angle, scale, float(currentTime)));
       glDrawArrays(GL_QUADS, 0, kBoxVertices);
       glPopMatrix();
     }
@@ -226,25 +220,23 @@ void KernelScene::DrawFlares() {
       TextureManager::Bind("flare_lila.png", 0);
       glPushMatrix();
       glColor3f(spark.life, spark.life, spark.life);
-      const Float3 tip = spark.position + spark.direction * 14.0f;
-      glTranslatef(tip.x, tip.y, tip.z);
-      glScalef(3.0f, 3.0f, 3.0f);
+      ApplyPlacement(spark.PlaceFlare());
       DrawUnitQuad();
       glPopMatrix();
     }
     return;
   }
 
-  // one batch: the unit quad's corners scaled by 3 around each tip, in the world's xy plane
+  // one batch: the unit quad's corners where each spark's flare goes
   static const float kCorners[4][4] = {  // s, t, x, y
-      {0, 0, -1.5f, -1.5f}, {1, 0, 1.5f, -1.5f}, {1, 1, 1.5f, 1.5f}, {0, 1, -1.5f, 1.5f}};
+      {0, 0, -0.5f, -0.5f}, {1, 0, 0.5f, -0.5f}, {1, 1, 0.5f, 0.5f}, {0, 1, -0.5f, 0.5f}};
   flareBatch_.resize(sparks.size() * 4 * 8);
   float* out = flareBatch_.data();
   for (const Spark& spark : sparks) {
-    const Float3 tip = spark.position + spark.direction * 14.0f;
+    const Matrix4 place = spark.PlaceFlare().Matrix();
     for (const auto& corner : kCorners) {
-      const float v[8] = {corner[0], corner[1], spark.life, spark.life, spark.life,
-                          tip.x + corner[2], tip.y + corner[3], tip.z};
+      const Float3 p = place.TransformPoint(Float3{corner[2], corner[3], 0.0f});
+      const float v[8] = {corner[0], corner[1], spark.life, spark.life, spark.life, p.x, p.y, p.z};
       for (float f : v) *out++ = f;
     }
   }

@@ -53,6 +53,14 @@ float Ring::TiltAt(float time) const {
   return float(time * 0.01) * tiltRate + baseTilt;
 }
 
+Placement Ring::Tumble(float time) const { return Placement().Rotate(TiltAt(time), axisX, 0.0f, axisZ); }
+
+Placement Ring::Box(int angle) const {
+  return Placement().Rotate(float(angle) + phase, 0.1f, 1.0f, 0.0f).Translate(radius, 0.0f, 0.0f);
+}
+
+Placement Spark::PlaceFlare() const { return Placement().Translate(position + direction * 14.0f).Scale(3.0f); }
+
 void Spark::Step(RandomDraw draw) {
   position += direction * 0.5f;
   life -= 0.01f;

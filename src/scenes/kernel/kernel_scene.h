@@ -12,6 +12,7 @@
 #include "core/fixed_steps.h"
 #include "core/scene.h"
 #include "geometry/float3.h"
+#include "geometry/placement.h"
 
 struct ShaderProgram;
 
@@ -37,6 +38,10 @@ struct Ring {
   static void Draw(const Ring& ring, float time);
   // Tumble angle at `time` ms, degrees.
   float TiltAt(float time) const;
+  // The whole ring tumbling about its axis at `time` ms.
+  Placement Tumble(float time) const;
+  // The box at `angle` degrees of the ring, turned about (0.1, 1, 0) and out to the radius.
+  Placement Box(int angle) const;
 };
 
 struct Smoke {
@@ -50,6 +55,8 @@ struct Spark {
   float life;        // starts in [0, 2], 0.01 less every step; also its brightness
 
   void Step(RandomDraw draw);  // flies on; below 0 life it is reborn at the centre
+  // Its flare: a unit quad at the tip of its line, 14 times its direction out, scaled by 3.
+  Placement PlaceFlare() const;
 };
 
 class KernelScene : public Scene {

@@ -30,20 +30,16 @@ namespace {
 const char* const kTargets[] = {"FBOFullScreen", "FBOFullScreen_2", "FBOFullScreen_3",
                                 "FBO512",        "FBO256",          "FBO256_2"};
 
-// The corners of one square, turned by `spin` degrees about (1, 1, 1) and scaled, as the matrix
-// stack would place them: rotation, then the translation.
-void SquareCorners(const FloatingSquare& square, float scale, Float3 corners[4]) {
-  Matrix4 turn = Matrix4::Identity();
-  turn.Rotate(square.spin, 1.0f, 1.0f, 1.0f);
-  const float local[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
-  for (int i = 0; i < 4; ++i) {
-    corners[i] = turn.TransformVector(Float3(local[i][0] * scale, local[i][1] * scale, 0.0f)) + square.position;
-  }
-}
+// The corners of a square of side 1 at z = 0, as its quad lists them.
+constexpr float kSquareCorners[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
 
 }  // namespace
 
 // --- Simulation ---
+
+Placement FloatingSquare::Place(float power) const {
+  return Placement().Translate(position).Rotate(spin, 1.0f, 1.0f, 1.0f).Scale(pulse * power + 1.0f);
+}
 
 void FloatingSquare::Step(bool turned) {
   if (!turned) {
@@ -284,21 +280,15 @@ void OctopusScene::DrawSquares(float power) {
 
   if (renderOptions.reference || !found.square) {
     // one matrix and one quad per square
+    const float texture[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (const FloatingSquare& square : squares) {
       glPushMatrix();
-      glTranslatef(square.position.x, square.position.y, square.position.z);
-      glRotatef(square.spin, 1.0f, 1.0f, 1.0f);
-      const float scale = square.pulse * power + 1.0f;
-      glScalef(scale, scale, scale);
+      ApplyPlacement(square.Place(power));
       glBegin(found.square ? GL_QUADS : GL_LINE_LOOP);
-      glTexCoord2f(0, 0);
-      glVertex3f(-0.5f, 0.5f, 0.0f);
-      glTexCoord2f(1, 0);
-      glVertex3f(0.5f, 0.5f, 0.0f);
-      glTexCoord2f(1, 1);
-      glVertex3f(0.5f, -0.5f, 0.0f);
-      glTexCoord2f(0, 1);
-      glVertex3f(-0.5f, -0.5f, 0.0f);
+      for (int i = 0; i < 4; ++i) {
+        glTexCoord2f(texture[i][0], texture[i][1]);
+        glVertex3f(kSquareCorners[i][0], kSquareCorners[i][1], 0.0f);
+      }
       glEnd();
       glPopMatrix();
     }
@@ -307,11 +297,10 @@ void OctopusScene::DrawSquares(float power) {
     squareVertices_.clear();
     const float texture[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (const FloatingSquare& square : squares) {
-      Float3 corners[4];
-      SquareCorners(square, square.pulse * power + 1.0f, corners);
+      const Matrix4 place = square.Place(power).Matrix();
       for (int i = 0; i < 4; ++i) {
-        squareVertices_.insert(squareVertices_.end(),
-                               {texture[i][0], texture[i][1], corners[i].x, corners[i].y, corners[i].z});
+        const Float3 corner = place.TransformPoint(Float3(kSquareCorners[i][0], kSquareCorners[i][1], 0.0f));
+        squareVertices_.insert(squareVertices_.end(), {texture[i][0], texture[i][1], corner.x, corner.y, corner.z});
       }
     }
     glInterleavedArrays(GL_T2F_V3F, 0, squareVertices_.data());

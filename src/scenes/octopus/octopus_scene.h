@@ -13,6 +13,7 @@
 #include "core/fixed_steps.h"
 #include "core/scene.h"
 #include "geometry/float3.h"
+#include "geometry/placement.h"
 #include "geometry/tentacle.h"
 
 struct ShaderProgram;
@@ -24,6 +25,8 @@ struct FloatingSquare {
 
   // One step sideways, wrapping at +-20; `turned` runs it the other way.
   void Step(bool turned);
+  // Translated to its position, turned by its spin about (1, 1, 1), swollen by the music.
+  Placement Place(float power) const;
 };
 
 struct Octopus {

@@ -26,8 +26,6 @@ float TriangleScene::timeOffset = 0.0f;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 // Light shafts: 100 samples reaching 84 % of the way to the flare; 100 x 2.65 x 0.005 = 1.3, so
 // a pixel whose whole way is bright comes out a little over full brightness.
 constexpr int kShaftSamples = 100;
@@ -159,18 +157,25 @@ void TriangleScene::Update() {
 
 float TetraMusicLevel(const float* spectrum) { return SpectrumLevel(spectrum, 23, 115, 50.0f); }
 
+Placement Tetra::Place(float musicLevel) const {
+  return Placement()
+      .Translate(position)
+      .Rotate(angle, 1.0f, 1.0f, 1.0f)
+      .Scale(pulse * musicLevel + 0.8f)
+      .Scale(size);
+}
+
 void BuildTetraBatch(const std::vector<Tetra>& tetras, float musicLevel, std::vector<float>* out) {
   out->resize(tetras.size() * kTetraVertexCount * kTetraVertexFloats);
   float* v = out->data();
   for (const Tetra& tetra : tetras) {
-    Matrix4 turn = Matrix4::Identity();  // glRotatef (angle, 1, 1, 1)
-    turn.Rotate(tetra.angle, 1.0f, 1.0f, 1.0f);
-    const float scale = (tetra.pulse * musicLevel + 0.8f) * tetra.size;
+    const Placement placement = tetra.Place(musicLevel);
+    const Matrix4 place = placement.Matrix();
+    const Matrix4 turn = placement.Turn();
     for (int i = 0; i < kTetraVertexCount; ++i) {
       const float* in = kTetraVertices + i * kTetraVertexFloats;
       const Float3 normal = turn.TransformVector(Float3{in[2], in[3], in[4]});
-      const Float3 offset = turn.TransformVector(Float3{in[5] * scale, in[6] * scale, in[7] * scale});
-      const Float3 position = tetra.position + offset;
+      const Float3 position = place.TransformPoint(Float3{in[5], in[6], in[7]});
       const float out[kTetraVertexFloats] = {in[0],    in[1],      normal.x,   normal.y,
                                              normal.z, position.x, position.y, position.z};
       v = std::copy(out, out + kTetraVertexFloats, v);
@@ -183,12 +188,8 @@ void TriangleScene::DrawTetras() const {
     // one matrix push and one small draw per tetrahedron, from the one shared array
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, kTetraVertices);
     for (const Tetra& tetra : tetras) {
-      const float scale = tetra.pulse * musicLevel + 0.8f;
       glPushMatrix();
-      glTranslatef(tetra.position.x, tetra.position.y, tetra.position.z);
-      glRotatef(tetra.angle, 1.0f, 1.0f, 1.0f);
-      glScalef(scale, scale, scale);
-      glScalef(tetra.size, tetra.size, tetra.size);
+      ApplyPlacement(tetra.Place(musicLevel));
       glDrawArrays(GL_TRIANGLES, 0, kTetraVertexCount);
       glPopMatrix();
     }

@@ -11,6 +11,7 @@
 #include "core/fixed_steps.h"
 #include "core/scene.h"
 #include "geometry/float3.h"
+#include "geometry/placement.h"
 #include "geometry/tetrahedron.h"
 
 struct ShaderProgram;
@@ -25,14 +26,16 @@ struct Tetra {
 
   void Spawn();  // seven draws of the shared generator
   void Step();   // two more draws when it moves back to the bottom
+  // Translated to its position, turned by its angle about (1, 1, 1), swollen by the music, scaled
+  // by its size.
+  Placement Place(float musicLevel) const;
 };
 
 // Music level of the 1 - 5 kHz band: the mean of spectrum bins 23 .. 115 times 50.
 float TetraMusicLevel(const float* spectrum);
 
-// Every tetrahedron's triangles in world space, in list order and the layout of kTetraVertices:
-// translated to its position, turned by its angle about (1, 1, 1), scaled by
-// (pulse x musicLevel + 0.8) x size. Normals are turned, not scaled.
+// Every tetrahedron's triangles in world space, in list order and the layout of kTetraVertices,
+// where Tetra::Place puts them. Normals are turned, not scaled.
 void BuildTetraBatch(const std::vector<Tetra>& tetras, float musicLevel, std::vector<float>* out);
 
 class TriangleScene : public Scene {

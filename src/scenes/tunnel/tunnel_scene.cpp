@@ -27,8 +27,6 @@ float TunnelScene::respawnBaseTime = 0.0f;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
 }  // namespace
 
 // --- Simulation ---
@@ -149,17 +147,18 @@ void TunnelScene::Update() {
 
 // --- Drawing ---
 
+Placement TunnelTetra::Place() const {
+  return Placement().Translate(position).Rotate(angle, 1.0f, 1.0f, 1.0f).Scale(scale);
+}
+
 void TunnelScene::BuildTetraVertices(std::vector<float>* out) const {
   out->resize(tetras.size() * 12 * 6);
   float* v = out->data();
   for (const TunnelTetra& tetra : tetras) {
-    Matrix4 place = Matrix4::Identity();
-    place.Translate(tetra.position.x, tetra.position.y, tetra.position.z);
-    place.Rotate(tetra.angle, 1.0f, 1.0f, 1.0f);
-    place.Scale(tetra.scale, tetra.scale, tetra.scale);
+    const Placement placement = tetra.Place();
+    const Matrix4 place = placement.Matrix();
     // the normal matrix of rotation times uniform scale is the rotation over the scale
-    Matrix4 turn = Matrix4::Identity();
-    turn.Rotate(tetra.angle, 1.0f, 1.0f, 1.0f);
+    const Matrix4 turn = placement.Turn();
     const float unscale = 1.0f / tetra.scale;
     for (int i = 0; i < kTetraVertexCount; ++i) {
       const float* mesh = &kTetraVertices[i * kTetraVertexFloats];
@@ -206,13 +205,11 @@ void TunnelScene::DrawTetraArrays() {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void TunnelScene::DrawTetras() {
+void TunnelScene::DrawTetras() const {
   glInterleavedArrays(GL_T2F_N3F_V3F, 0, kTetraVertices);
   for (const TunnelTetra& tetra : tetras) {
     glPushMatrix();
-    glTranslatef(tetra.position.x, tetra.position.y, tetra.position.z);
-    glRotatef(tetra.angle, 1.0f, 1.0f, 1.0f);
-    glScalef(tetra.scale, tetra.scale, tetra.scale);
+    ApplyPlacement(tetra.Place());
     glDrawArrays(GL_TRIANGLES, 0, 12);
     glPopMatrix();
   }

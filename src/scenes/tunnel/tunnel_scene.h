@@ -10,6 +10,7 @@
 #include "core/fixed_steps.h"
 #include "core/scene.h"
 #include "geometry/float3.h"
+#include "geometry/placement.h"
 
 struct ShaderProgram;
 
@@ -23,6 +24,8 @@ struct TunnelTetra {
   // Moves 0.3 towards the camera; past it, comes back at the far end displaced along a slow
   // Lissajous path, unless the tunnel is draining. `now` is the clock in ms.
   void Step(float now, bool respawnAllowed);
+  // Translated to its position, turned by its angle about (1, 1, 1), scaled.
+  Placement Place() const;
 };
 
 struct Streak {
@@ -67,7 +70,7 @@ class TunnelScene : public Scene {
   void BuildTetraVertices(std::vector<float>* out) const;
 
  private:
-  void DrawTetras();
+  void DrawTetras() const;
   void DrawTetraArrays();  // all tetrahedra in one call
   void DrawStreaks();
   void DrawStreakArrays();
