@@ -169,11 +169,7 @@ void KernelScene::DrawRings(bool silhouette) {
   //       The ring pass lights the rings from its own place: the swing of `light` never reaches
   //       them.
   SetDrawState(kCullFace | kDepthTest | (silhouette ? 0 : kTextured));
-  // the boxes show the veins many times smaller than the image: sample its mipmaps, or the
-  // fine veins flicker as the rings turn
-  if (TextureManager::Bind("veins3.png", 0)) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  }
+  TextureManager::Bind("veins3.png", 0);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   if (!silhouette) {
     ShaderManager::Use(kernelProgram);

@@ -84,25 +84,6 @@ int OctopusScene::Init() {
     if (!TextureManager::GetTexure(target)) found.targets = false;
   }
 
-  // Seen at a grazing angle the honeycomb repeats faster than the pixels: the floor samples its
-  // mipmaps (built at load, unused by default) so the far cells blend instead of shimmering.
-  // The credits picture and the logo are drawn at a half or a third of their size on a
-  // 640-wide band (the credits smaller still when the music widens their window): their mipmaps
-  // keep the type from breaking up.
-  const struct {
-    const char* name;
-    bool present;
-  } mipmapped[] = {{"panal.png", found.honeycomb},
-                   {"panalnormal.png", found.normals},
-                   {"creditos.jpg", found.credits},
-                   {"vesperine.png", found.logo}};
-  for (const auto& image : mipmapped) {
-    if (!image.present) continue;
-    TextureManager::Bind(image.name, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  }
-  glBindTexture(GL_TEXTURE_2D, 0);
-
   if (found.logo) FindLogoBox();
   return 1;
 }
