@@ -336,8 +336,8 @@ void OctopusScene::DrawFloor(float strobe) {
 }
 
 // Where the logo picture has any alpha, in texture coordinates, widened by 16 texels: the band
-// quad changes no pixel outside it, and the filtering of the mipmap levels the band samples
-// reaches no further. Read back once: the picture never changes.
+// quad changes no pixel outside it, and its filtering reaches no further. Read back once: the
+// picture never changes.
 void OctopusScene::FindLogoBox() {
   const Texture* logo = TextureManager::GetTexure("vesperine.png");
   std::vector<unsigned char> rgba(size_t(logo->width) * size_t(logo->height) * 4);
