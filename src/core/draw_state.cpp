@@ -3,6 +3,7 @@
 #include <GL/glew.h>
 
 void SetDrawState(unsigned bits) {
+  glUseProgram(0);
   switch (bits & kBlendMask) {
     case kBlendAdd:
       glEnable(GL_BLEND);

@@ -1,8 +1,9 @@
 // The fixed-function state a draw needs, set in one call: blending, 2D texturing on unit 0, the
-// depth test and depth writes, face culling. A pass states what it draws with where it begins
-// instead of relying on what an earlier pass left. It does NOT touch the bound target, the
-// viewport, the scissor test, the colour, the bound textures or the program in use: each pass
-// sets those itself, next to the draw that needs them.
+// depth test and depth writes, face culling, and the fixed pipeline (no program in use). A pass
+// states what it draws with where it begins instead of relying on what an earlier pass left; a
+// pass that draws through a program makes it current after this call. It does NOT touch the
+// bound target, the viewport, the scissor test, the colour, line widths or the bound textures:
+// each pass sets those itself, next to the draw that needs them.
 #pragma once
 
 // Bits of SetDrawState; 0 is blending off, texturing off, no depth test, depth writes on, no

@@ -113,7 +113,6 @@ RenderTarget Blur(std::string source, int passes, float scaleX, float scaleY, fl
   // 1. plain textured copies in white, nothing blended
   SetDrawState(kTextured);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  ShaderManager::Use(nullptr);
 
   // 2..3. down-sample the picture to 512 x 288, then to 256 x 144
   bool plain = BeginDownsample(source, 512, 288);

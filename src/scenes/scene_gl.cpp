@@ -54,7 +54,6 @@ void BindTexture(const RenderTarget& target, int unit) { TextureManager::Bind(ta
 
 void DrawTargetQuad(const RenderTarget& source, unsigned state) {
   SetDrawState(state);
-  ShaderManager::Use(nullptr);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   BindTexture(source, 0);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
@@ -62,7 +61,6 @@ void DrawTargetQuad(const RenderTarget& source, unsigned state) {
 
 void AddGlow(const RenderTarget& glow, float level) {
   SetDrawState(kBlendAdd | kTextured);
-  ShaderManager::Use(nullptr);
   glColor4f(level, level, level, 1.0f);
   BindTexture(glow, 0);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
@@ -70,14 +68,12 @@ void AddGlow(const RenderTarget& glow, float level) {
 
 void DrawFlash(float level) {
   SetDrawState(0);
-  ShaderManager::Use(nullptr);
   glColor4f(level, level, level, level);
   DrawScreenQuad(true, false, 0.0f, 0.0f);
 }
 
 void DrawFade(float cover) {
   SetDrawState(kBlendAlpha);
-  ShaderManager::Use(nullptr);
   glColor4f(0.0f, 0.0f, 0.0f, cover);
   DrawScreenQuad(true, false, 0.0f, 0.0f);
 }

@@ -342,6 +342,7 @@ void KernelScene::Render() {
   SetOrtho2D(1.0f, 1.0f);
   DrawLensQuad();
   SetDrawState(kBlendAdd | kTextured);
+  ShaderManager::Use(feyeProgram);
   glColor3f(0.7f, 0.7f, 0.7f);
   BindTexture(glow, 0);
   DrawLensQuad();

@@ -257,6 +257,7 @@ void OctopusScene::DrawSquares(float power) {
   // added as light; without the sprite, outlines
   SetDrawState(kBlendAdd | (found.square ? kTextured : 0));
   glColor4f(0.2f, 0.43f, 0.8f, 0.84f);
+  glLineWidth(1.0f);
   if (found.square) TextureManager::Bind("square.png", 0);
 
   if (renderOptions.reference || !found.square) {

@@ -227,6 +227,7 @@ void TreeScene::DrawTree() {
   // overlapping segments add up: the dense parts of the tree glow brighter
   SetDrawState(kBlendAdd);
   glColor4fv(kTreeColour);
+  glLineWidth(1.0f);
   if (renderOptions.reference) {
     DrawBranch(2, 0);
   } else {
