@@ -23,7 +23,7 @@
 #include "core/fixed_steps.h"
 #include "core/launch_settings.h"
 #include "core/log.h"
-#include "core/offline_player.h"
+#include "offline/offline_player.h"
 #include "core/system.h"
 #include "encode_thread.h"
 #include "music/music_system.h"

@@ -9,7 +9,7 @@
 
 #include "core/launch_settings.h"
 #include "core/fixed_steps.h"
-#include "core/offline_player.h"
+#include "offline/offline_player.h"
 #include "core/system.h"
 #include "postprocess/screen_quad.h"
 #include "resources/texture_manager.h"

@@ -28,11 +28,11 @@
 #include <vector>
 
 #include "bench.h"
-#include "core/frame_image.h"
+#include "offline/frame_image.h"
 #include "core/gl_debug.h"
 #include "core/launch_settings.h"
 #include "core/log.h"
-#include "core/offline_player.h"
+#include "offline/offline_player.h"
 #include "core/system.h"
 
 namespace {

@@ -20,7 +20,7 @@
 
 #include "capture_plan.h"
 #include "core/fixed_steps.h"
-#include "core/frame_image.h"
+#include "offline/frame_image.h"
 #include "core/messages.h"
 #include "core/system.h"
 #include "music/audio_output.h"

@@ -1,4 +1,4 @@
-#include "core/offline_player.h"
+#include "offline/offline_player.h"
 
 #include <cstdio>
 

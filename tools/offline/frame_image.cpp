@@ -1,4 +1,4 @@
-#include "core/frame_image.h"
+#include "offline/frame_image.h"
 
 #include <GL/glew.h>
 #include <IL/il.h>
