@@ -1,4 +1,5 @@
 #include "core/fixed_steps.h"
+#include "support/steady_frames.h"
 
 #include <gtest/gtest.h>
 
@@ -30,15 +31,8 @@ TEST(FrameGrid, FirstAtOrAfterIsTheFrameWhereTheClockReachesTheTime) {
 // does) up to and including the frame at `start + seconds`, and returns the steps taken.
 template <typename Steps>
 uint64_t StepsAfter(Steps steps, double fps, uint32_t start, double seconds) {
-  const uint32_t end = start + uint32_t(std::lround(seconds * 1000.0));
-  for (long n = 0;; ++n) {
-    const uint32_t t = start + uint32_t(std::lround(n * 1000.0 / fps));
-    if (t >= end) {
-      steps.Advance(end);
-      break;
-    }
-    steps.Advance(t);
-  }
+  testutil::PlayFrames(fps, start, start + uint32_t(std::lround(seconds * 1000.0)),
+                       [&steps](uint32_t t) { steps.Advance(t); });
   return steps.Taken();
 }
 
@@ -56,8 +50,8 @@ TEST(FixedSteps, TheSameCountAtEveryFrameRate) {
 TEST(FixedSteps, SixtyFramesASecondTakeExactlyOneStepEachFrame) {
   FixedSteps steps;
   steps.Start(101001);
-  for (long n = 0; n < 3600; ++n) {
-    ASSERT_EQ(steps.Advance(101001 + uint32_t(std::lround(n * 1000.0 / 60.0))), 1) << "frame " << n;
+  for (int64_t n = 0; n < 3600; ++n) {
+    ASSERT_EQ(steps.Advance(101001 + FrameGrid::TimeOf(n, 60.0)), 1) << "frame " << n;
   }
 }
 
@@ -117,8 +111,8 @@ TEST(GatedSteps, SixtyFramesASecondStepWhereTheWaitWould) {
     GatedSteps steps;
     steps.Reset(lastStep);
     uint32_t waitLast = lastStep;
-    for (long n = 0; n < 3600; ++n) {
-      const uint32_t t = 34623 + uint32_t(std::lround(n * 1000.0 / 60.0));
+    for (int64_t n = 0; n < 3600; ++n) {
+      const uint32_t t = 34623 + FrameGrid::TimeOf(n, 60.0);
       const bool waitSteps = int64_t(t) - int64_t(waitLast) > 17;
       if (waitSteps) waitLast = t;
       ASSERT_EQ(steps.Advance(t), waitSteps ? 1 : 0) << "reset at " << lastStep << ", frame " << n;

@@ -42,14 +42,6 @@ StateDump Snapshot() {
   return dump;
 }
 
-long DifferentPixels(const gltest::Image& a, const gltest::Image& b) {
-  long different = 0;
-  for (size_t i = 0; i + 3 < a.rgba.size() && i + 3 < b.rgba.size(); i += 4) {
-    different += a.rgba[i] != b.rgba[i] || a.rgba[i + 1] != b.rgba[i + 1] || a.rgba[i + 2] != b.rgba[i + 2];
-  }
-  return different;
-}
-
 struct Shot {
   StateDump state;
   gltest::Image image;
@@ -85,9 +77,9 @@ TEST_P(SeekTest, EveryMomentAfterASeekIsTheWholePlaysMoment) {
     ASSERT_GT(whole.state.Lines().size(), 1000u);
     EXPECT_EQ(FirstDifference(whole.state, seeked), "");
     const gltest::Image image = gltest::ReadBackBuffer();
-    const long different = DifferentPixels(whole.image, image);
-    EXPECT_EQ(different, 0) << "pixels that differ";
-    if (different != 0) {
+    const double same = gltest::ShareWithin(whole.image, image, 0);
+    EXPECT_EQ(same, 1.0) << "share of the pixels that are the same";
+    if (same != 1.0) {
       gltest::SavePng(whole.image, "seek_" + std::to_string(t) + "_" + rate + "_played.png");
       gltest::SavePng(image, "seek_" + std::to_string(t) + "_" + rate + "_seeked.png");
     }

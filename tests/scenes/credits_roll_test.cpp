@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "music/music_system.h"
+#include "support/steady_frames.h"
 
 namespace {
 
@@ -89,12 +90,8 @@ struct Played {
 Played PlayRoll(double fps, double seconds) {
   ResetCreditsRoll();
   const uint32_t first = 148018;
-  const uint32_t end = first + uint32_t(std::lround(seconds * 1000.0));
-  for (long n = 0;; ++n) {
-    const uint32_t t = first + uint32_t(std::lround(n * 1000.0 / fps));
-    AdvanceCreditsRoll(std::min(t, end));
-    if (t >= end) break;
-  }
+  testutil::PlayFrames(fps, first, first + uint32_t(std::lround(seconds * 1000.0)),
+                       [](uint32_t t) { AdvanceCreditsRoll(t); });
   return {creditsSteps.Taken(), creditsState};
 }
 
@@ -121,7 +118,7 @@ TEST(CreditsRollClockTest, AtSixtyFramesASecondOneStepAFrameAndTheRollLastsItsSt
   ResetCreditsRoll();
   long frames = 0;
   for (; creditsState.stage != 10; ++frames) {
-    ASSERT_EQ(AdvanceCreditsRoll(148018 + uint32_t(std::lround(frames * 1000.0 / 60.0))), 1) << frames;
+    ASSERT_EQ(AdvanceCreditsRoll(148018 + FrameGrid::TimeOf(frames, 60.0)), 1) << frames;
   }
   EXPECT_EQ(frames, kCreditsSteps);
   ResetCreditsRoll();

@@ -10,6 +10,7 @@
 #include "geometry/random.h"
 #include "scenes/kernel/kernel_scene.h"
 #include "test_util.h"
+#include "support/steady_frames.h"
 
 namespace {
 
@@ -30,10 +31,7 @@ class KernelSceneTest : public ::testing::Test {
     scene_.startTime = kStart;
     scene_.Init();
   }
-  void Frame(uint32_t t) {
-    scene_.currentTime = t;
-    scene_.Update();
-  }
+  void Frame(uint32_t t) { testutil::StepScene(scene_, t); }
   testutil::ScratchDir scratch_;  // the program lookups log into its demo.log
   KernelScene scene_;
 };
@@ -238,14 +236,7 @@ TEST_F(KernelSceneTest, TheLightSwingsAtSixtyStepsASecondOfClock) {
       KernelScene scene;
       scene.startTime = kStart;
       scene.Init();
-      for (int64_t n = 0;; ++n) {
-        const uint32_t t = kStart + FrameGrid::TimeOf(n, fps);
-        if (t > end) break;
-        scene.currentTime = t;
-        scene.Update();
-      }
-      scene.currentTime = end;
-      scene.Update();
+      testutil::PlayFrames(fps, kStart, end, [&scene](uint32_t t) { testutil::StepScene(scene, t); });
       EXPECT_EQ(KernelScene::lightAngle, expected);
       EXPECT_EQ(scene.light[0], 4.0f * std::sin(expected) + 2.0f);
 

@@ -17,6 +17,7 @@
 #include "jellyfish_mesh.h"
 #include "scenes/medusas/medusas_scene.h"
 #include "test_util.h"
+#include "support/steady_frames.h"
 
 namespace {
 
@@ -35,10 +36,7 @@ class MedusasSceneTest : public ::testing::Test {
     scene.startTime = 101001;
     ASSERT_EQ(scene.Init(), 1);
   }
-  void Step(MedusasScene& scene, uint32_t t) {
-    scene.currentTime = t;
-    scene.Update();
-  }
+  void Step(MedusasScene& scene, uint32_t t) { testutil::StepScene(scene, t); }
   testutil::ScratchDir scratch_;
 };
 
@@ -151,12 +149,7 @@ TEST(MedusasPower, TheMeanOfBins23To115Times240) {
 float RiseAfter(double fps, uint32_t end) {
   MedusasScene scene;
   scene.ResetRise(101001);
-  for (int64_t n = 0;; ++n) {
-    const uint32_t t = 101001 + FrameGrid::TimeOf(n, fps);
-    if (t >= end) break;
-    scene.AdvanceRise(t);
-  }
-  scene.AdvanceRise(end);
+  testutil::PlayFrames(fps, 101001, end, [&scene](uint32_t t) { scene.AdvanceRise(t); });
   return scene.medusaRise;
 }
 

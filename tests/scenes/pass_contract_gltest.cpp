@@ -59,17 +59,11 @@ TEST_P(PassContractTest, AFrameIsTheSameAloneAndAfterEveryOtherScene) {
   LeaveEverythingAskew();
   const gltest::Image afterAskew = FrameAt(moment);
 
-  double lit = 0;
-  for (size_t i = 0; i + 3 < alone.rgba.size(); i += 4) lit += alone.rgba[i] + alone.rgba[i + 1] + alone.rgba[i + 2];
-  EXPECT_GT(lit / double(alone.rgba.size() / 4), 5.0) << name << ": a dark frame shows nothing";
+  EXPECT_GT(gltest::MeasureBand(alone).mean, 2.0) << name << ": a dark frame shows nothing";
   for (const auto& [what, image] : {std::pair{"others", &afterOthers}, std::pair{"askew", &afterAskew}}) {
-    long different = 0;
-    for (size_t i = 0; i + 3 < alone.rgba.size(); i += 4) {
-      different += alone.rgba[i] != image->rgba[i] || alone.rgba[i + 1] != image->rgba[i + 1] ||
-                   alone.rgba[i + 2] != image->rgba[i + 2];
-    }
-    EXPECT_EQ(different, 0) << name << " at " << moment << " ms after " << what;
-    if (different != 0) {
+    const double same = gltest::ShareWithin(alone, *image, 0);
+    EXPECT_EQ(same, 1.0) << name << " at " << moment << " ms after " << what;
+    if (same != 1.0) {
       gltest::SavePng(alone, "contract_" + name + "_alone.png");
       gltest::SavePng(*image, "contract_" + name + "_after_" + what + ".png");
     }

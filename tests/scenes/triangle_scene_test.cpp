@@ -9,6 +9,7 @@
 #include "core/system.h"
 #include "geometry/random.h"
 #include "test_util.h"
+#include "support/steady_frames.h"
 
 namespace {
 
@@ -36,11 +37,7 @@ class TriangleSceneTest : public ::testing::Test {
     TriangleScene::ResetProcessState();
     SetRandomState(kRandomStartState);
   }
-  void Frame(uint32_t t) {
-    System::time = t;
-    scene_.currentTime = t;
-    scene_.Update();
-  }
+  void Frame(uint32_t t) { testutil::StepScene(scene_, t); }
   testutil::ScratchDir scratch_;  // the missing programs and images log here
   TriangleScene scene_;
 };

@@ -43,6 +43,10 @@ void StartOver() {
 
 // Runs the grid frames before `time` that have not run, drawn or stepped, then the frame at `time`.
 void RunTo(uint32_t time, bool drawBetween) {
+  if (current.fps <= 0.0) {  // only the frames asked for
+    RunFrame(time, true);
+    return;
+  }
   if (ranAny && time <= lastTime) StartOver();
   for (uint32_t t = FrameGrid::TimeOf(next, current.fps); t < time; t = FrameGrid::TimeOf(++next, current.fps)) {
     RunFrame(t, drawBetween);
@@ -85,6 +89,7 @@ void DrawFrameAt(uint32_t time) { RunTo(time, false); }
 void PlayTo(uint32_t time) { RunTo(time, true); }
 
 void Seek(uint32_t time) {
+  if (current.fps <= 0.0) return;
   System::SeekTo(time, current.fps);
   next = FrameGrid::FirstAtOrAfter(time, current.fps);
   ranAny = next > 0;

@@ -15,7 +15,7 @@ namespace OfflinePlayer {
 struct Settings {
   int displayModeRow = 0;  // 640 x 480, a 640 x 360 band
   int fsaaRow = 3;         // no multisampling: the same pixels on every run
-  double fps = 60.0;       // the rate of the play, above 0
+  double fps = 60.0;       // the rate of the play; 0: only the frames asked for, none between
   RenderOptions render;    // how the scenes draw
 };
 

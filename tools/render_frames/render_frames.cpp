@@ -68,7 +68,8 @@ void PrintHelp() {
       "  --mode ROW      display-mode row 0..9 of the launch dialog (default 0: 640x480)\n"
       "  --fsaa ROW      anti-aliasing row 0..3 (default 3: none)\n"
       "  --fps N         the rate of the play the frames belong to (default 60): every frame\n"
-      "                  before a time is run too, stepped without drawing, from 0\n"
+      "                  before a time is run too, stepped without drawing, from 0; 0 runs only\n"
+      "                  the times themselves (a quick look: stepped motion as Init left it)\n"
       "  --from MS       also draw every frame from here on, as a viewer would see them (the\n"
       "                  pictures are the same; for --gl-debug and --memory over a stretch)\n"
       "  --out DIR       write frame_<ms>.png for every time (the folder is made if missing)\n"
@@ -76,7 +77,8 @@ void PrintHelp() {
       "  --columns N     frames per row of the sheet (default 4)\n"
       "  --thumb W       width of a frame on the sheet (default 320)\n"
       "  --reference     draw as first written, the pictures the tests compare against: small\n"
-      "                  objects one by one in immediate mode, every mipmap chain rebuilt\n"
+      "                  objects one by one in immediate mode, every overlay whole, every\n"
+      "                  mipmap chain rebuilt\n"
       "  --gl-debug      check every pass for GL errors and log the first of each kind with its\n"
       "                  scene and pass (also with DEMO_GL_DEBUG=1); their count is reported\n"
       "  --memory        keep no pictures: sample the resident size at every time (GL idle, free\n"
@@ -193,8 +195,8 @@ bool Parse(int argc, char** argv, Options* o) {
     }
     return true;
   }
-  if (!(o->fps > 0.0)) {
-    std::fprintf(stderr, "render-frames: --fps must be above 0\n");
+  if (!(o->fps >= 0.0)) {
+    std::fprintf(stderr, "render-frames: --fps must be 0 or above\n");
     return false;
   }
   if (o->times.empty()) {
@@ -212,8 +214,8 @@ bool Parse(int argc, char** argv, Options* o) {
   return true;
 }
 
-RgbImage BuildSheet(const Options& o, const std::map<uint32_t, RgbImage>& shots) {
-  const RgbImage& any = shots.begin()->second;
+Image BuildSheet(const Options& o, const std::map<uint32_t, Image>& shots) {
+  const Image& any = shots.begin()->second;
   const int thumbW = o.thumbWidth;
   const int thumbH = std::max(1, thumbW * any.height / any.width);
   const int labelScale = thumbW >= 240 ? 2 : 1;
@@ -221,7 +223,7 @@ RgbImage BuildSheet(const Options& o, const std::map<uint32_t, RgbImage>& shots)
   const int gap = 6;
   const int columns = std::min<int>(o.columns, int(shots.size()));
   const int rows = (int(shots.size()) + columns - 1) / columns;
-  RgbImage sheet(gap + columns * (thumbW + gap), gap + rows * (thumbH + labelH + gap), 32);
+  Image sheet(gap + columns * (thumbW + gap), gap + rows * (thumbH + labelH + gap), Pixel{32, 32, 32, 255});
   int i = 0;
   for (const auto& [time, image] : shots) {
     const int x = gap + (i % columns) * (thumbW + gap);
@@ -373,7 +375,7 @@ int main(int argc, char** argv) {
   }
 
   // --- Play ---
-  std::map<uint32_t, RgbImage> shots;
+  std::map<uint32_t, Image> shots;
   const auto started = std::chrono::steady_clock::now();
   bool ok = true;
   if (o.memory) {

@@ -2,7 +2,6 @@
 // FFmpeg's libraries here, never by a player or probe program. Frames that matter are kept as
 // PNG in build/test-artifacts for a person to look at.
 #include <gtest/gtest.h>
-#include <IL/il.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -114,8 +113,7 @@ const music::Track& Music() {
 double AudioEnd(const mp4test::Contents& c) { return c.audioStart + c.audioDuration; }
 
 void SavePicture(const mp4test::Contents& c, size_t index, const std::string& name) {
-  RgbImage image(c.width, c.height);
-  image.pixels = mp4test::ToRgb(c.pictures[index], c.width, c.height);
+  const Image image = mp4test::ToImage(c.pictures[index], c.width, c.height);
   const fs::path folder = fs::path(DEMO_RELEASE_DIR).parent_path() / "test-artifacts";
   fs::create_directories(folder);
   EXPECT_TRUE(WritePng(image, (folder / name).string()));
@@ -130,7 +128,6 @@ class FlashCapture : public ::testing::Test {
   static constexpr uint32_t kFrom = 44000, kTo = 46000;
 
   void SetUp() override {
-    ilInit();
     const std::string out = scratch_ / "flash.mp4";
     const Result run = Capture({"--mode", "0", "--fps", "30", "--from", std::to_string(kFrom), "--to",
                                 std::to_string(kTo), "--out", out},
@@ -200,38 +197,33 @@ void FlashCapture::ExpectStreamsOfTheStretchWithTheFlashWhereTheClockSaysItIs() 
 }
 
 // The picture is the window's 16:9 band, upright, without the bars: the first frame matches the
-// frame renderer's picture of the same moment (both start the scene there) inside the bars, up
-// to what the encoding loses; the same picture upside down, or the band shifted, would not.
+// frame renderer's picture of the same moment of a 30 fps play inside the bars, up to what the
+// encoding loses; the same picture upside down, or the band shifted, would not.
 void FlashCapture::ExpectThePictureIsTheBandOfTheWindowUpright() {
   const fs::path log = scratch_.path() / "render-frames.log";
-  ASSERT_EQ(Wait(Spawn({"--fps", "0", "--out", scratch_.path().string(), std::to_string(kFrom)}, log,
+  ASSERT_EQ(Wait(Spawn({"--fps", "30", "--out", scratch_.path().string(), std::to_string(kFrom)}, log,
                        RENDER_FRAMES_TOOL)),
             0)
       << testutil::ReadText(log);
-  ILuint id = 0;
-  ilGenImages(1, &id);
-  ilBindImage(id);
-  ilEnable(IL_ORIGIN_SET);
-  ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
   const std::string png = (scratch_.path() / ("frame_" + std::to_string(kFrom) + ".png")).string();
-  ASSERT_TRUE(ilLoadImage(png.c_str()) && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) << png;
-  ASSERT_EQ(ilGetInteger(IL_IMAGE_WIDTH), kWidth);
-  ASSERT_EQ(ilGetInteger(IL_IMAGE_HEIGHT), 480);
-  const uint8_t* window = ilGetData();  // rows top to bottom, the band between 60-row bars
+  const Image window = LoadImageFile(png);  // rows as the file holds them: the top row first
+  ASSERT_EQ(window.width, kWidth) << png;
+  ASSERT_EQ(window.height, 480);
+  const Image picture = mp4test::ToImage(contents_.pictures[0], kWidth, kHeight);  // the bottom row first
 
-  const std::vector<uint8_t> picture = mp4test::ToRgb(contents_.pictures[0], kWidth, kHeight);
+  // the band sits between 60-row bars: its row y from the bottom is the file's row 419 - y
   auto difference = [&](bool flipped, int shift) {
     double sum = 0;
     for (int y = 0; y < kHeight; ++y) {
-      const int row = 60 + shift + (flipped ? kHeight - 1 - y : y);
-      for (int x = 0; x < kWidth * 3; ++x) {
-        sum += std::abs(int(picture[size_t(y) * kWidth * 3 + x]) - int(window[size_t(row) * kWidth * 3 + x]));
+      const int row = 419 - shift - (flipped ? kHeight - 1 - y : y);
+      for (int x = 0; x < kWidth; ++x) {
+        const Pixel a = picture.At(x, y), b = window.At(x, row);
+        sum += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
       }
     }
     return sum / (double(kWidth) * kHeight * 3);
   };
   const double upright = difference(false, 0);
-  ilDeleteImages(1, &id);
   EXPECT_LT(upright, 2.0);
   EXPECT_GT(difference(true, 0), 3.0 * upright);
   EXPECT_GT(difference(false, 8), 2.0 * upright);
