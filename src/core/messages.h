@@ -25,6 +25,10 @@
   X(kLogConfigDamaged, "ConfigManager::Load - Damaged file ")                                 \
   /* window: what the platform granted instead of what was asked */                           \
   X(kLogFewerSamples, "OpenWindow - Multisampling reduced to samples: ")                      \
+  X(kLogWindowFitted, "OpenWindow - Picture band fitted to a window of")                       \
+  /* the window lost while the demo runs: it ends as if closed */                             \
+  X(kLogWindowDestroyed, "Window - Destroyed by another program")                             \
+  X(kLogDisplayLost, "Window - Lost the connection to the display")                           \
   /* textures */                                                                              \
   X(kLogImageLoad, "Error loading file: ")                                                    \
   X(kLogNoBind, "TextureManager:: Can't bind texture ")                                       \

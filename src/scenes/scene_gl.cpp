@@ -4,14 +4,18 @@
 #include <GL/glu.h>
 
 #include "core/launch_settings.h"
+#include "core/window.h"
 #include "postprocess/screen_quad.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 
 void ClearWholeWindow() {
-  glViewport(0, 0, launchSettings.width, launchSettings.height);
+  const PixelSize window = WindowFramebufferSize();
+  glViewport(0, 0, window.width, window.height);
   glDisable(GL_SCISSOR_TEST);
   ClearTarget(1.0f);
+  glActiveTexture(GL_TEXTURE0);
+  glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, 0.0f);  // the passes pick their levels
 }
 
 void ClearTarget(float alpha) {
@@ -21,9 +25,14 @@ void ClearTarget(float alpha) {
 }
 
 void SetLetterbox() {
-  glViewport(0, launchSettings.letterboxOffset, launchSettings.width, launchSettings.letterboxHeight);
-  glScissor(0, launchSettings.letterboxOffset, launchSettings.width, launchSettings.letterboxHeight);
+  // the band of the window the demo really has: the mode's band at the mode's size
+  const PixelRect band = WindowBand();
+  glViewport(band.x, band.y, band.width, band.height);
+  glScissor(band.x, band.y, band.width, band.height);
   glEnable(GL_SCISSOR_TEST);
+  // a band smaller than the render targets reads their full-size level, the only one drawn
+  glActiveTexture(GL_TEXTURE0);
+  glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, BandLodBias(launchSettings, band));
 }
 
 void BeginBand() {

@@ -14,10 +14,12 @@
 struct ShaderProgram;
 
 // --- The window ---
-// Viewport on the whole window, clear colour opaque black, scissor test off, colour and depth
-// cleared.
+// Viewport on the whole window (its framebuffer as it is now), clear colour opaque black, scissor
+// test off, colour and depth cleared, no level-of-detail bias on texture unit 0.
 void ClearWholeWindow();
-// Viewport and scissor rectangle on the picture band, scissor test on.
+// Viewport and scissor rectangle on the picture band fitted into the window, scissor test on.
+// A band smaller than the mode's gets a level-of-detail bias on unit 0 that reads a full-size
+// target at its full-size level (the only one drawn); ClearWholeWindow takes it off again.
 void SetLetterbox();
 // The back buffer made ready for the finished picture: the whole window cleared, then the band.
 void BeginBand();
