@@ -12,6 +12,7 @@
 
 namespace {
 
+
 class BallSpriteTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -95,9 +96,9 @@ TEST_F(BallSpriteTest, ColourIsAGreyShadePremultipliedByItsAlpha) {
   for (int y = 0; y < ball_->height; ++y) {
     for (int x = 0; x < ball_->width; ++x) {
       const Pixel p = ball_->At(x, y);
-      ASSERT_LE(std::abs(p.r - p.g), 1) << x << ", " << y;
-      ASSERT_LE(std::abs(p.g - p.b), 1) << x << ", " << y;
-      ASSERT_LE(p.r, p.a + 1) << x << ", " << y;
+      ASSERT_LE(std::abs(p[0] - p[1]), 1) << x << ", " << y;
+      ASSERT_LE(std::abs(p[1] - p[2]), 1) << x << ", " << y;
+      ASSERT_LE(p[0], p[3] + 1) << x << ", " << y;
     }
   }
 }
