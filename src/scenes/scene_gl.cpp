@@ -10,35 +10,19 @@
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 
-bool referenceDrawing = false;
-
-void LoadPerspective(Camera& camera, float fov) {
-  camera.fov = fov;
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  gluPerspective(camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-}
-
-void DrawThroughTv(const ShaderProgram* tv, const char* source, float time, float flash) {
-  const int filter = BeginLevelZeroRead(source, 0);  // the band's own size
-  ShaderManager::Use(tv);
-  ShaderManager::SetUniform1f(tv, "time", time);
-  ShaderManager::SetUniform1f(tv, "flash", flash);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  ShaderManager::Use(nullptr);
-  EndLevelZeroRead(0, filter);
-}
-
 void ClearWholeWindow() {
   const PixelSize window = WindowFramebufferSize();
   glViewport(0, 0, window.width, window.height);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   glDisable(GL_SCISSOR_TEST);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ClearTarget(1.0f);
   glActiveTexture(GL_TEXTURE0);
   glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, 0.0f);  // the passes pick their levels
+}
+
+void ClearTarget(float alpha) {
+  glDepthMask(GL_TRUE);
+  glClearColor(0.0f, 0.0f, 0.0f, alpha);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void SetLetterbox() {
@@ -50,6 +34,70 @@ void SetLetterbox() {
   // a band smaller than the render targets reads their full-size level, the only one drawn
   glActiveTexture(GL_TEXTURE0);
   glTexEnvf(GL_TEXTURE_FILTER_CONTROL, GL_TEXTURE_LOD_BIAS, BandLodBias(launchSettings, band));
+}
+
+void BeginBand() {
+  ClearWholeWindow();
+  SetLetterbox();
+}
+
+void ApplyPlacement(const Placement& placement) {
+  for (const Placement::Call& call : placement) {
+    switch (call.kind) {
+      case Placement::Call::kTranslate: glTranslatef(call.x, call.y, call.z); break;
+      case Placement::Call::kRotate: glRotatef(call.degrees, call.x, call.y, call.z); break;
+      case Placement::Call::kScale: glScalef(call.x, call.y, call.z); break;
+    }
+  }
+}
+
+void LoadPerspective(Camera& camera, float fov) {
+  camera.fov = fov;
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPerspective(camera.fov, camera.aspect, camera.nearPlane, camera.farPlane);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+}
+
+void BindTexture(const RenderTarget& target, int unit) { TextureManager::Bind(target.name, unit); }
+
+void DrawTargetQuad(const RenderTarget& source, unsigned state) {
+  SetDrawState(state);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  BindTexture(source, 0);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+}
+
+void AddGlow(const RenderTarget& glow, float level) {
+  SetDrawState(kBlendAdd | kTextured);
+  glColor4f(level, level, level, 1.0f);
+  BindTexture(glow, 0);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+}
+
+void DrawFlash(float level) {
+  SetDrawState(0);
+  glColor4f(level, level, level, level);
+  DrawScreenQuad(true, false, 0.0f, 0.0f);
+}
+
+void DrawFade(float cover) {
+  SetDrawState(kBlendAlpha);
+  glColor4f(0.0f, 0.0f, 0.0f, cover);
+  DrawScreenQuad(true, false, 0.0f, 0.0f);
+}
+
+void DrawThroughTv(const ShaderProgram* tv, const RenderTarget& source, float time, float flash, unsigned state) {
+  SetDrawState(state);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  const int filter = BeginLevelZeroRead(source.name, 0);  // the band's own size
+  ShaderManager::Use(tv);
+  ShaderManager::SetUniform1f(tv, "time", time);
+  ShaderManager::SetUniform1f(tv, "flash", flash);
+  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  ShaderManager::Use(nullptr);
+  EndLevelZeroRead(0, filter);
 }
 
 void FillStaticBuffer(unsigned int* id, unsigned int target, const void* data, size_t bytes) {

@@ -20,7 +20,7 @@
 
 #include "resources/config_format.h"
 #include "test_util.h"
-#include "tools/demo_image.h"
+#include "offline/frame_image.h"
 
 namespace {
 
@@ -130,17 +130,17 @@ Outcome RunTool(const fs::path& folder, Tool tool, uint32_t time, const char* di
   outcome.log = testutil::ReadText(folder / "demo.log");
   const fs::path frame = folder / "frames" / ("frame_" + std::to_string(time) + ".png");
   if (fs::exists(frame)) {
-    const testutil::DemoImage image = testutil::LoadLikeTheDemo(frame.string());
-    EXPECT_TRUE(image.loaded);
+    const Image image = LoadImageFile(frame.string());
+    EXPECT_GT(image.width, 0);
     const int bar = (image.height - image.width * 9 / 16) / 2;  // the band between the black bars
     double sum = 0;
     long lit = 0;
     for (int y = bar; y < image.height - bar; ++y) {
       for (int x = 0; x < image.width; ++x) {
-        const uint8_t* p = image.at(x, y);
-        sum += p[0] + p[1] + p[2];
-        outcome.brightest = std::max(outcome.brightest, image.brightest(x, y));
-        if (image.brightest(x, y) > 24) ++lit;
+        const Pixel p = image.At(x, y);
+        sum += p.r + p.g + p.b;
+        outcome.brightest = std::max(outcome.brightest, image.At(x, y).Brightest());
+        if (image.At(x, y).Brightest() > 24) ++lit;
       }
     }
     const double pixels = double(image.width) * (image.height - 2 * bar);

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "offline/frame_image.h"
 #include "test_util.h"
-#include "tools/demo_image.h"
 
 namespace {
 
@@ -70,9 +70,9 @@ TEST(OpenGl20, EverySceneWindowDrawsAsWithTheFullDriver) {
   for (uint32_t t : kTimes) {
     SCOPED_TRACE("frame at " + std::to_string(t) + " ms");
     const std::string name = "frames/frame_" + std::to_string(t) + ".png";
-    const testutil::DemoImage a = testutil::LoadLikeTheDemo((full / name).string());
-    const testutil::DemoImage b = testutil::LoadLikeTheDemo((limited / name).string());
-    ASSERT_TRUE(a.loaded && b.loaded);
+    const Image a = LoadImageFile((full / name).string());
+    const Image b = LoadImageFile((limited / name).string());
+    ASSERT_TRUE(a.width > 0 && b.width > 0);
     ASSERT_EQ(a.width, b.width);
     ASSERT_EQ(a.height, b.height);
     long off = 0, lit = 0;
@@ -80,10 +80,10 @@ TEST(OpenGl20, EverySceneWindowDrawsAsWithTheFullDriver) {
     for (int y = 0; y < a.height; ++y) {
       for (int x = 0; x < a.width; ++x) {
         int worst = 0;
-        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(a.at(x, y)[c]) - int(b.at(x, y)[c])));
+        for (int c = 0; c < 3; ++c) worst = std::max(worst, std::abs(int(a.At(x, y)[c]) - int(b.At(x, y)[c])));
         largest = std::max(largest, worst);
         if (worst > kLevels) ++off;
-        if (a.brightest(x, y) > 24) ++lit;
+        if (a.At(x, y).Brightest() > 24) ++lit;
       }
     }
     const double pixels = double(a.width) * a.height;

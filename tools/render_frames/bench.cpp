@@ -10,10 +10,11 @@
 #include <map>
 #include <numeric>
 
+#include "core/fixed_steps.h"
 #include "core/launch_settings.h"
-#include "core/offline_player.h"
 #include "core/pass_timer.h"
 #include "core/system.h"
+#include "offline/offline_player.h"
 #include "postprocess/screen_quad.h"
 #include "resources/texture_manager.h"
 
@@ -136,28 +137,29 @@ struct SceneFigures {
 };
 
 // The window's first frames, then the stretch with plain passes between its frames, then a few
-// frames timed pass by pass.
+// frames timed pass by pass: every frame on the play's grid, the scene in the state a play has there.
 bool Measure(const SceneEntry& entry, const BenchOptions& o, SceneFigures* f) {
-  const double step = 1000.0 / o.fps;
   f->name = entry.name;
   const uint32_t length = std::min(o.stretchMs, entry.end - entry.start);
-  f->from = entry.start + (entry.end - entry.start - length) / 2;
-  f->to = f->from + length;
 
   // the scene meets its window as in the demo, with the state its Init left
-  OfflinePlayer::Seek(entry.start);
+  const int64_t opening = FrameGrid::FirstAtOrAfter(entry.start, o.fps);
+  OfflinePlayer::Seek(FrameGrid::TimeOf(opening, o.fps));
   for (int n = 0; n < o.openingFrames; ++n) {
-    const uint32_t t = entry.start + uint32_t(std::lround(n * step));
+    const uint32_t t = FrameGrid::TimeOf(opening + n, o.fps);
     if (t > entry.end) break;
     Frame frame;
     if (!TimeFrame(t, &frame)) return false;
     f->opening.push_back(frame);
   }
 
+  const int64_t first = FrameGrid::FirstAtOrAfter(entry.start + (entry.end - entry.start - length) / 2, o.fps);
+  f->from = FrameGrid::TimeOf(first, o.fps);
+  f->to = f->from + length;
   OfflinePlayer::Seek(f->from);
-  long n = 0;
+  int64_t n = 0;
   for (;; ++n) {
-    const uint32_t t = f->from + uint32_t(std::lround(n * step));
+    const uint32_t t = FrameGrid::TimeOf(first + n, o.fps);
     if (t > f->to) break;
     Frame frame;
     if (!TimeFrame(t, &frame)) return false;
@@ -166,7 +168,7 @@ bool Measure(const SceneEntry& entry, const BenchOptions& o, SceneFigures* f) {
   }
 
   for (int i = 0; i < o.passFrames; ++i, ++n) {
-    const uint32_t t = f->from + uint32_t(std::lround(n * step));
+    const uint32_t t = FrameGrid::TimeOf(first + n, o.fps);
     if (t > entry.end) break;
     PassTimer::Start();
     OfflinePlayer::PlayTo(t);
