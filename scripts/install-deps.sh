@@ -17,7 +17,7 @@ packages=(
   # text in the generated images
   libfreetype-dev fonts-dejavu-core fonts-jura
   # tests: unit tests, shader validation, a virtual display driven by real key presses
-  googletest libgtest-dev glslang-tools xvfb xauth xdotool
+  googletest libgtest-dev glslang-tools xvfb xauth xdotool zlib1g-dev
   # fuzzing: clang with its libFuzzer and sanitizer runtimes, llvm-symbolizer for the reports
   clang libclang-rt-14-dev llvm-14
 )

@@ -27,6 +27,7 @@
   X(kLogFewerSamples, "OpenWindow - Multisampling reduced to samples: ")                      \
   /* textures */                                                                              \
   X(kLogImageLoad, "Error loading file: ")                                                    \
+  X(kLogImageTooLarge, "TextureManager::Load - Image larger than a texture can hold, skipped: ") \
   X(kLogNoBind, "TextureManager:: Can't bind texture ")                                       \
   X(kLogNoTexture, "TextureManager::GetTexure - Can't find ")                                 \
   /* shaders */                                                                               \

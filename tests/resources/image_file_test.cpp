@@ -1,0 +1,199 @@
+// Image files as the texture loader reads them: the size comes from the header, checked before
+// the decoder runs, for real pictures in the three formats and for files whose header lies.
+#include "resources/image_file.h"
+
+#include <IL/il.h>
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/crafted_images.h"
+#include "test_util.h"
+
+namespace {
+
+constexpr int kMaxSide = 16384;  // llvmpipe's; the loader asks the GL for the machine's own
+
+// A 300 x 200 picture, red growing to the right, written by DevIL in `type` and read back as bytes.
+std::vector<uint8_t> SavedPicture(ILenum type, const char* fileName) {
+  static const bool ready = [] {
+    ilInit();
+    return true;
+  }();
+  (void)ready;
+  testutil::ScratchDir scratch;
+  std::vector<uint8_t> rgb(300 * 200 * 3);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 300; ++x) rgb[size_t(y * 300 + x) * 3] = uint8_t(x * 255 / 299);
+  }
+  ILuint id = 0;
+  ilGenImages(1, &id);
+  ilBindImage(id);
+  ilTexImage(300, 200, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, rgb.data());
+  ilEnable(IL_FILE_OVERWRITE);
+  const bool saved = ilSave(type, fileName);
+  ilDeleteImages(1, &id);
+  if (!saved) return {};
+  const std::string text = testutil::ReadText(fileName);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+const std::vector<uint8_t>& Png() {
+  static const std::vector<uint8_t> bytes = SavedPicture(IL_PNG, "picture.png");
+  return bytes;
+}
+const std::vector<uint8_t>& Jpeg() {
+  static const std::vector<uint8_t> bytes = SavedPicture(IL_JPG, "picture.jpg");
+  return bytes;
+}
+const std::vector<uint8_t>& Tga() {
+  static const std::vector<uint8_t> bytes = SavedPicture(IL_TGA, "picture.tga");
+  return bytes;
+}
+
+std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size) {
+  bytes.resize(std::min(size, bytes.size()));
+  return bytes;
+}
+
+// The first start of frame pushed behind a start of scan: the size is not known where the
+// decoder would start decoding.
+std::vector<uint8_t> ScanBeforeFrame(std::vector<uint8_t> jpeg) {
+  const uint8_t scan[] = {0xff, 0xda, 0x00, 0x02};
+  jpeg.insert(jpeg.begin() + 2, std::begin(scan), std::end(scan));
+  return jpeg;
+}
+
+TEST(ImageFile, HeaderSizeIsCheckedBeforeTheDecoderRuns) {
+  ASSERT_FALSE(Png().empty());
+  ASSERT_FALSE(Jpeg().empty());
+  ASSERT_FALSE(Tga().empty());
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::string name;
+    ImageFormat format;
+    int64_t width, height;  // as the header states them
+    ImageDecode result;
+  };
+  const Case cases[] = {
+      {"PNG", Png(), "a.png", ImageFormat::kPng, 300, 200, ImageDecode::kDecoded},
+      {"JPEG", Jpeg(), "a.jpg", ImageFormat::kJpeg, 300, 200, ImageDecode::kDecoded},
+      {"TGA", Tga(), "a.tga", ImageFormat::kTga, 300, 200, ImageDecode::kDecoded},
+      {"TGA, capital extension", Tga(), "A.TGA", ImageFormat::kTga, 300, 200, ImageDecode::kDecoded},
+      // a PNG is known by its signature whatever its name; a TGA, having none, only by its name
+      {"PNG named .jpg", Png(), "a.jpg", ImageFormat::kPng, 300, 200, ImageDecode::kDecoded},
+      {"TGA named .png", Tga(), "a.png", ImageFormat::kUnknown, 0, 0, ImageDecode::kUnreadable},
+      // width x height x 3 wraps in 32 bits inside the decoder: the heap is overrun
+      {"PNG 65536 x 21846", testutil::CraftedPng(65536, 21846, 8000000), "bomb.png", ImageFormat::kPng, 65536,
+       21846, ImageDecode::kTooLarge},
+      {"PNG 65535 x 65535", testutil::CraftedPng(65535, 65535, 1000), "bomb.png", ImageFormat::kPng, 65535, 65535,
+       ImageDecode::kTooLarge},
+      {"PNG one side too long", testutil::CraftedPng(16385, 1, 1000), "bomb.png", ImageFormat::kPng, 16385, 1,
+       ImageDecode::kTooLarge},
+      {"PNG 2^31 wide", testutil::CraftedPng(0x80000000u, 1, 1000), "bomb.png", ImageFormat::kPng, 0x80000000ll, 1,
+       ImageDecode::kTooLarge},
+      {"JPEG 65535 x 65535", testutil::WithJpegSize(Jpeg(), 65535, 65535), "bomb.jpg", ImageFormat::kJpeg, 65535,
+       65535, ImageDecode::kTooLarge},
+      {"TGA 65535 x 40000", testutil::WithTgaSize(Tga(), 65535, 40000), "bomb.tga", ImageFormat::kTga, 65535, 40000,
+       ImageDecode::kTooLarge},
+      // a header that states a size it does not hold
+      {"PNG stating 0 rows", testutil::CraftedPng(300, 0, 1000), "a.png", ImageFormat::kPng, 300, 0,
+       ImageDecode::kUnreadable},
+      {"PNG cut in its header", Cut(Png(), 20), "a.png", ImageFormat::kPng, 0, 0, ImageDecode::kUnreadable},
+      {"PNG cut in its data", Cut(Png(), Png().size() / 2), "a.png", ImageFormat::kPng, 300, 200,
+       ImageDecode::kUnreadable},
+      {"JPEG scan before its frame", ScanBeforeFrame(Jpeg()), "a.jpg", ImageFormat::kJpeg, 0, 0,
+       ImageDecode::kUnreadable},
+      {"JPEG cut before its frame", Cut(Jpeg(), 4), "a.jpg", ImageFormat::kJpeg, 0, 0, ImageDecode::kUnreadable},
+      {"TGA cut in its header", Cut(Tga(), 17), "a.tga", ImageFormat::kTga, 0, 0, ImageDecode::kUnreadable},
+      {"TGA of 0 x 200", testutil::WithTgaSize(Tga(), 0, 200), "a.tga", ImageFormat::kTga, 0, 200,
+       ImageDecode::kUnreadable},
+      {"text", std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}, "a.png", ImageFormat::kUnknown, 0, 0,
+       ImageDecode::kUnreadable},
+      {"nothing", {}, "a.png", ImageFormat::kUnknown, 0, 0, ImageDecode::kUnreadable},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_FALSE(c.what[0] == 'J' && c.bytes.empty()) << "no frame marker to rewrite";
+    ImageHeader header;
+    ReadImageHeader(c.bytes.data(), c.bytes.size(), c.name, &header);
+    EXPECT_EQ(header.format, c.format);
+    EXPECT_EQ(header.width, c.width);
+    EXPECT_EQ(header.height, c.height);
+
+    DecodedImage image;
+    EXPECT_EQ(DecodeImageBytes(c.bytes.data(), c.bytes.size(), c.name, kMaxSide, &image, &header), c.result);
+    if (c.result == ImageDecode::kDecoded) {
+      ASSERT_EQ(image.width, 300);
+      ASSERT_EQ(image.height, 200);
+      ASSERT_EQ(image.rgba.size(), 300u * 200u * 4u);
+      // red grows to the right, alpha opaque: the pixels are the picture's, not a blank buffer
+      EXPECT_LT(image.rgba[0], 20);
+      EXPECT_GT(image.rgba[(100 * 300 + 299) * 4], 235);
+      EXPECT_EQ(image.rgba[(100 * 300 + 299) * 4 + 3], 255);
+    } else {
+      EXPECT_EQ(image.width, 0);
+      EXPECT_TRUE(image.rgba.empty());
+    }
+  }
+}
+
+// The limit is the caller's: the texture loader passes what the GL takes, and the byte count
+// of the widest pixel must fit in the decoder's 32-bit count.
+TEST(ImageFile, SizeLimitTakesTheSideAndTheByteCount) {
+  struct Case {
+    int64_t width, height;
+    int maxSide;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {1, 1, 16384, true},           {16384, 16384, 16384, true},  {16385, 1, 16384, false},
+      {1, 16385, 16384, false},      {300, 200, 256, false},       {256, 256, 256, true},
+      {0, 10, 16384, false},         {10, -1, 16384, false},       {23170, 23170, 65535, true},
+      {23171, 23170, 65535, false},  // 8 bytes a pixel pass 2^32 here
+      {65536, 21846, 65536, false},  {65535, 65535, 65535, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ImageSizeAllowed(c.width, c.height, c.maxSide), c.allowed)
+        << c.width << " x " << c.height << " at most " << c.maxSide;
+  }
+  // a picture within the side but refused by the caller's limit is not decoded
+  DecodedImage image;
+  ImageHeader header;
+  EXPECT_EQ(DecodeImageBytes(Png().data(), Png().size(), "a.png", 256, &image, &header), ImageDecode::kTooLarge);
+  EXPECT_TRUE(image.rgba.empty());
+}
+
+TEST(ImageFile, ReadsOnlyPlainFilesUpToTheLimit) {
+  testutil::ScratchDir scratch;
+  testutil::WriteBytes("a.png", Png());
+  std::vector<uint8_t> bytes;
+  bool tooLarge = true;
+  EXPECT_TRUE(ReadImageFile("a.png", &bytes, &tooLarge));
+  EXPECT_FALSE(tooLarge);
+  EXPECT_EQ(bytes, Png());
+
+  std::filesystem::create_directory("folder.png");
+  EXPECT_FALSE(ReadImageFile("folder.png", &bytes, &tooLarge));
+  EXPECT_FALSE(tooLarge);
+  EXPECT_FALSE(ReadImageFile("missing.png", &bytes, &tooLarge));
+
+  // a sparse file one byte over the limit is refused without being read
+  {
+    std::FILE* file = std::fopen("huge.png", "wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fseek(file, long(kMaxImageFileBytes), SEEK_SET), 0);
+    std::fputc(0, file);
+    std::fclose(file);
+  }
+  EXPECT_FALSE(ReadImageFile("huge.png", &bytes, &tooLarge));
+  EXPECT_TRUE(tooLarge);
+  EXPECT_TRUE(bytes.empty());
+}
+
+}  // namespace
