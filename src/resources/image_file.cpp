@@ -73,20 +73,55 @@ bool ReadJpeg(const uint8_t* data, size_t size, ImageHeader* header) {
 }
 
 // The 18-byte header: id length, colour-map type, image type, colour-map spec (5 bytes), origin
-// (4 bytes), width and height little-endian, bits per pixel, descriptor.
+// (4 bytes), width and height little-endian, bits per pixel, descriptor. Only true colour and
+// grey, raw or run-length, are taken: colour-mapped files (which nothing here uses, and whose
+// indices DevIL does not check against the map) are refused.
 bool ReadTga(const uint8_t* data, size_t size, const std::string& name, ImageHeader* header) {
   if (!EndsWithTga(name)) return false;
   header->format = ImageFormat::kTga;
   if (size < 18) return false;
   const uint8_t mapType = data[1], imageType = data[2], depth = data[16];
-  if (mapType > 1) return false;
-  const bool knownType = imageType == 1 || imageType == 2 || imageType == 3 || imageType == 9 ||
-                         imageType == 10 || imageType == 11;
-  const bool knownDepth = depth == 8 || depth == 15 || depth == 16 || depth == 24 || depth == 32;
-  if (!knownType || !knownDepth) return false;
   header->width = LittleEndian16(data + 12);
   header->height = LittleEndian16(data + 14);
-  return header->width > 0 && header->height > 0;
+  if (header->width == 0 || header->height == 0 || mapType != 0) return false;
+  const bool grey = imageType == 3 || imageType == 11;
+  const bool colour = imageType == 2 || imageType == 10;
+  return (grey && depth == 8) || (colour && (depth == 16 || depth == 24 || depth == 32));
+}
+
+// DevIL's TGA reader trusts the pixel data after the header: it must hold every pixel, raw or in
+// run-length packets that end on the last one.
+bool TgaPixelsComplete(const uint8_t* data, size_t size, const ImageHeader& header) {
+  const size_t pixelBytes = data[16] / 8;
+  const uint64_t pixels = uint64_t(header.width) * uint64_t(header.height);
+  size_t at = 18 + size_t(data[0]);  // after the image id
+  if (data[2] == 2 || data[2] == 3) return at <= size && (size - at) / pixelBytes >= pixels;
+  for (uint64_t done = 0; done < pixels;) {  // a count byte, then one pixel repeated or count pixels
+    if (at >= size) return false;
+    const uint8_t packet = data[at++];
+    const uint64_t count = uint64_t(packet & 0x7f) + 1;
+    const size_t bytes = (packet & 0x80) ? pixelBytes : size_t(count) * pixelBytes;
+    if (done + count > pixels || bytes > size - at) return false;
+    done += count;
+    at += bytes;
+  }
+  return true;
+}
+
+// DevIL turns colour-indexed pictures into RGBA without checking the indices against the
+// palette: an index past its end reads past the palette's memory.
+bool IndicesInPalette(int width, int height) {
+  if (ilGetInteger(IL_IMAGE_FORMAT) != IL_COLOUR_INDEX) return true;
+  const int colours = ilGetInteger(IL_PALETTE_NUM_COLS);
+  const ILubyte* index = ilGetData();
+  const size_t count = size_t(width) * size_t(height);
+  if (!index || ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) != 1 || size_t(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)) < count) {
+    return false;
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (index[i] >= colours) return false;
+  }
+  return true;
 }
 
 ILenum DevilType(ImageFormat format) {
@@ -122,6 +157,7 @@ ImageDecode DecodeImageBytes(const uint8_t* data, size_t size, const std::string
   if (!ReadImageHeader(data, size, name, header)) return ImageDecode::kUnreadable;
   if (!ImageSizeAllowed(header->width, header->height, maxSide)) return ImageDecode::kTooLarge;
   if (size > std::numeric_limits<ILuint>::max()) return ImageDecode::kTooLarge;
+  if (header->format == ImageFormat::kTga && !TgaPixelsComplete(data, size, *header)) return ImageDecode::kUnreadable;
 
   ILuint id = 0;
   ilGenImages(1, &id);
@@ -131,7 +167,7 @@ ImageDecode DecodeImageBytes(const uint8_t* data, size_t size, const std::string
     const int width = ilGetInteger(IL_IMAGE_WIDTH);
     const int height = ilGetInteger(IL_IMAGE_HEIGHT);
     // the decoder must have read the size checked above; anything else is a damaged file
-    if (width == header->width && height == header->height) {
+    if (width == header->width && height == header->height && IndicesInPalette(width, height)) {
       image->width = width;
       image->height = height;
       image->rgba.assign(size_t(width) * size_t(height) * 4, 0);

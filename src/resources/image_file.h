@@ -17,8 +17,8 @@ struct ImageHeader {
 };
 
 // PNG and JPEG are known by their signatures, TGA (which has none) by a name ending in ".tga"
-// and a header that holds together. False when the bytes are none of the three or the header
-// ends early or states no size.
+// and a header that holds together (true colour or grey, raw or run-length). False when the bytes
+// are none of the three or the header ends early or states no size.
 bool ReadImageHeader(const uint8_t* data, size_t size, const std::string& name, ImageHeader* header);
 
 // Any side longer than `maxSide`, or a picture whose bytes at the widest pixel the decoder holds
@@ -33,7 +33,8 @@ struct DecodedImage {
   std::vector<uint8_t> rgba;  // width x height x 4, rows in the order DevIL holds them
 };
 
-// The bytes of one file named `name`: header read, size checked against `maxSide`, decoded.
+// The bytes of one file named `name`: header read, size checked against `maxSide`, a TGA's pixel
+// data checked to hold every pixel, decoded.
 // ilInit must have run. Leaves no DevIL image bound.
 ImageDecode DecodeImageBytes(const uint8_t* data, size_t size, const std::string& name, int maxSide,
                              DecodedImage* image, ImageHeader* header);
