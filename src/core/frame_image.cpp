@@ -3,7 +3,11 @@
 #include <GL/glew.h>
 #include <IL/il.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 RgbImage ReadBackBuffer(int width, int height) {
@@ -19,7 +23,10 @@ RgbImage ReadBackBuffer(int width, int height) {
   return image;
 }
 
-bool WritePng(const RgbImage& image, const std::string& path) {
+namespace {
+
+// The PNG file's bytes, through DevIL's encoder into memory: what it writes to a file it does not check.
+bool EncodePng(const RgbImage& image, std::vector<uint8_t>* png) {
   ILuint id = 0;
   ilGenImages(1, &id);
   ilBindImage(id);
@@ -30,10 +37,47 @@ bool WritePng(const RgbImage& image, const std::string& path) {
                 size_t(image.width) * 3);
   }
   bool ok = ilTexImage(image.width, image.height, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, flipped.data());
-  ilEnable(IL_FILE_OVERWRITE);
-  ok = ok && ilSave(IL_PNG, path.c_str());
+  const ILuint size = ok ? ilSaveL(IL_PNG, nullptr, 0) : 0;  // the size it needs
+  if (size > 0) {
+    png->assign(size, 0);
+    const ILuint written = ilSaveL(IL_PNG, png->data(), size);
+    ok = written > 0 && written <= size;
+    png->resize(written);
+  } else {
+    ok = false;
+  }
   ilDeleteImages(1, &id);
   return ok;
+}
+
+bool Failed(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+}  // namespace
+
+bool WritePng(const RgbImage& image, const std::string& path, std::string* error) {
+  std::vector<uint8_t> png;
+  if (!EncodePng(image, &png)) return Failed(error, "the PNG encoder failed");
+  const std::string part = path + ".part";
+  FILE* file = std::fopen(part.c_str(), "wb");
+  if (!file) return Failed(error, std::strerror(errno));
+  int cause = 0;  // the first errno on the way
+  auto check = [&cause](bool ok) {
+    if (!ok && cause == 0) cause = errno ? errno : EIO;
+  };
+  errno = 0;
+  check(std::fwrite(png.data(), 1, png.size(), file) == png.size());
+  check(std::fflush(file) == 0);
+  check(fsync(fileno(file)) == 0);  // a full disk may only show here
+  check(std::fclose(file) == 0);
+  if (cause == 0) check(std::rename(part.c_str(), path.c_str()) == 0);
+  if (cause != 0) {
+    std::remove(part.c_str());
+    return Failed(error, std::strerror(cause));
+  }
+  return true;
 }
 
 void PasteScaled(const RgbImage& source, RgbImage* target, int x0, int y0, int width, int height) {

@@ -18,7 +18,10 @@ struct RgbImage {
 };
 
 RgbImage ReadBackBuffer(int width, int height);  // the window's back buffer, upright
-bool WritePng(const RgbImage& image, const std::string& path);
+// Encodes in memory, writes beside `path` and renames the copy into place once every write, the
+// flush to disk and the close went through: a file at `path` is always a whole picture. False with
+// the reason ("No space left on device") in `error`, and nothing left behind.
+bool WritePng(const RgbImage& image, const std::string& path, std::string* error = nullptr);
 
 // Box-filtered copy of `source` scaled to `width` x `height`, pasted at (x, y) of `target`.
 void PasteScaled(const RgbImage& source, RgbImage* target, int x, int y, int width, int height);
