@@ -81,6 +81,8 @@ struct Mp4Writer::State {
       packet->stream_index = stream->index;
       result = av_interleaved_write_frame(format, packet);  // takes the packet's data
       if (result < 0) return Fail(error, "cannot write the file", result);
+      // the muxer does not pass on a failed write of a fragment it flushed: ask the file itself
+      if (format->pb && format->pb->error < 0) return Fail(error, "cannot write the file", format->pb->error);
     }
   }
 
@@ -227,6 +229,8 @@ bool Mp4Writer::Finish(std::string* error) {
   // a full disk may show only when the last buffered bytes go out
   result = avio_closep(&s.format->pb);
   if (result < 0 && ok) ok = Fail(error, "cannot close the file", result);
+  // after a failure the encoders may still hold frames that will never be written
+  if (!ok) av_log_set_level(AV_LOG_ERROR);
   return ok;
 }
 
@@ -234,6 +238,7 @@ void Mp4Writer::Close() {
   State& s = *state_;
   s.open = false;
   if (s.format && s.format->pb) avio_closep(&s.format->pb);
+  av_log_set_level(AV_LOG_ERROR);  // the encoders still hold frames that will never be written
 }
 
 uint64_t Mp4Writer::VideoFramesAdded() const { return uint64_t(state_->videoPts); }

@@ -410,8 +410,10 @@ int main(int argc, char** argv) {
   }
   if (failed.empty() && !o.sheet.empty() && !WritePng(BuildSheet(o, shots), o.sheet, &why)) failed = o.sheet;
   if (!failed.empty()) {
-    std::fprintf(stderr, "render-frames: cannot write %s: %s; no part of it was left (%zu of %zu frames written)\n",
-                 failed.c_str(), why.c_str(), written, o.outDir.empty() ? size_t(0) : shots.size());
+    const std::string count =
+        o.outDir.empty() ? "" : " (" + std::to_string(written) + " of " + std::to_string(shots.size()) + " frames written)";
+    std::fprintf(stderr, "render-frames: cannot write %s: %s; no part of it was left%s\n", failed.c_str(), why.c_str(),
+                 count.c_str());
     ok = false;
   }
 
