@@ -36,7 +36,8 @@ for target in "${targets[@]}"; do
   if [ -f "tests/fuzz/${name}_seeds.sh" ]; then
     bash "tests/fuzz/${name}_seeds.sh" "$release" "$work/corpus"
   fi
-  options=(-runs="$runs" -max_len=4096 -print_final_stats=1 -print_coverage=1
+  # an input that takes half a minute is a hang: a failure with its input kept, not a stalled run
+  options=(-runs="$runs" -max_len=4096 -timeout=30 -print_final_stats=1 -print_coverage=1
            -artifact_prefix="$work/artifacts/")
   [ -f "tests/fuzz/$name.dict" ] && options+=(-dict="tests/fuzz/$name.dict")
   seeds=$(find "$work/corpus" -type f | wc -l)
@@ -55,7 +56,7 @@ for target in "${targets[@]}"; do
          END { for (f in hit) if (hit[f] > 0) printf "  %s: %d of %d edges\n", f, hit[f], all[f] }' | sort
   if [ $status -ne 0 ]; then
     echo "FAIL: $name exited with $status; the input is in $work/artifacts/"
-    grep -E 'ERROR|SUMMARY|config_.*_fuzz:|Test unit written' "$work/log.txt" | head -n 20 || true
+    grep -E 'ERROR|SUMMARY|config_.*_fuzz:|timeout|Test unit written' "$work/log.txt" | head -n 20 || true
     failures=$((failures + 1))
   fi
 done
