@@ -49,11 +49,13 @@ for target in "${targets[@]}"; do
   speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' || true)
   edges=$(grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE)' "$work/log.txt" | tail -n 1 | grep -o 'cov: [0-9]*' || true)
   echo "$name: ${executed:-?} inputs, ${speed:-?} a second, ${edges:-cov: ?} edges in all"
-  # edges reached in each engine source file, from the per-function coverage at exit
-  grep -E '^(UN)?COVERED_FUNC: ' "$work/log.txt" | grep -F "$root/src/" |
+  # edges reached in each engine source file, from the per-function coverage at exit (a compiler
+  # cache may have given the sources as build-fuzz/src/../../src/...; no line at all is no fault)
+  grep -E '^(UN)?COVERED_FUNC: ' "$work/log.txt" |
+    sed -E 's|'"$root"'/build-fuzz/([^ /]+/)*(\.\./)+src/|'"$root"'/src/|' | grep -F "$root/src/" |
     sed -E 's|.*edges: ([0-9]+)/([0-9]+) .* '"$root"'/(src/[^:]*):.*|\3 \1 \2|' |
     awk '{ hit[$1] += $2; all[$1] += $3 }
-         END { for (f in hit) if (hit[f] > 0) printf "  %s: %d of %d edges\n", f, hit[f], all[f] }' | sort
+         END { for (f in hit) if (hit[f] > 0) printf "  %s: %d of %d edges\n", f, hit[f], all[f] }' | sort || true
   if [ $status -ne 0 ]; then
     echo "FAIL: $name exited with $status; the input is in $work/artifacts/"
     grep -E 'ERROR|SUMMARY|config_.*_fuzz:|timeout|Test unit written' "$work/log.txt" | head -n 20 || true

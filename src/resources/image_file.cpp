@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -108,6 +109,19 @@ bool TgaPixelsComplete(const uint8_t* data, size_t size, const ImageHeader& head
   return true;
 }
 
+// DevIL hands libpng whatever is left when a chunk runs past the end of the bytes and does not
+// say the data ended: libpng then reads stale bytes as a chunk length of gigabytes and checksums
+// its way through it for minutes. Every chunk must lie within the bytes, up to the closing IEND.
+bool PngChunksComplete(const uint8_t* data, size_t size) {
+  for (size_t at = 8; size - at >= 12;) {  // length, type, data, CRC
+    const uint32_t length = BigEndian32(data + at);
+    if (length > 0x7fffffffu || length > size - at - 12) return false;
+    if (std::memcmp(data + at + 4, "IEND", 4) == 0) return true;
+    at += 12 + size_t(length);
+  }
+  return false;
+}
+
 // DevIL turns colour-indexed pictures into RGBA without checking the indices against the
 // palette: an index past its end reads past the palette's memory.
 bool IndicesInPalette(int width, int height) {
@@ -158,6 +172,7 @@ ImageDecode DecodeImageBytes(const uint8_t* data, size_t size, const std::string
   if (!ImageSizeAllowed(header->width, header->height, maxSide)) return ImageDecode::kTooLarge;
   if (size > std::numeric_limits<ILuint>::max()) return ImageDecode::kTooLarge;
   if (header->format == ImageFormat::kTga && !TgaPixelsComplete(data, size, *header)) return ImageDecode::kUnreadable;
+  if (header->format == ImageFormat::kPng && !PngChunksComplete(data, size)) return ImageDecode::kUnreadable;
 
   ILuint id = 0;
   ilGenImages(1, &id);

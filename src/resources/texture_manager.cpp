@@ -51,7 +51,7 @@ Texture* NewRecord(int width, int height) {
 int MaxTextureSide() {
   GLint side = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
-  return side > 0 ? int(side) : 2048;  // the least any GL 2.0 machine the demo runs on offers
+  return side > 0 ? int(side) : 2048;  // no answer: a side every GL 2.0 driver still in use takes
 }
 
 // Decodes one file into an RGBA copy; false (and one log line naming the file) when it is not a
