@@ -1,4 +1,4 @@
-#version 120
+#version 110
 // Tetrahedra of the golden field: eye-space position and normal for per-pixel lighting by two
 // point lights given in eye space.
 varying vec3 eyePosition;

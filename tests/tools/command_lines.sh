@@ -2,12 +2,13 @@
 # Every tool that takes numbers on its command line refuses one it cannot read as a whole: one
 # line naming the option and what was given, exit code 2, before any work starts (no display
 # needed, nothing written).
-# Usage: command_lines.sh <render-frames> <capture> <music_bench> <synth>
+# Usage: command_lines.sh <render-frames> <capture> <music_bench> <synth> <music_levels>
 set -u
 render_frames=$1
 capture=$2
 music_bench=$3
 synth=$4
+music_levels=$5
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failures=0
@@ -41,6 +42,8 @@ refuses "music_bench: --volume 2 is outside 0..1" "$music_bench" --volume 2
 refuses "music_bench: --seconds takes a number, not 'eight'" "$music_bench" --seconds eight
 refuses "synth: --from -5 is outside 0..180000" "$synth" render --config c.txt --out m.mp3 --from -5
 refuses "synth: --length takes a whole number, not '2s'" "$synth" render --config c.txt --out m.mp3 --length 2s
+refuses "music_levels: --fps takes a number, not '30x'" "$music_levels" --fps 30x
+refuses "music_levels: --trace's TO 100 is outside 5000..180000" "$music_levels" --trace 5000:100
 
 if [ -n "$(ls -A "$scratch")" ]; then
   echo "FAIL: a refused command line left files: $(ls -A "$scratch")"

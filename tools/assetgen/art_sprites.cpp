@@ -46,13 +46,28 @@ float EdgeWindow(float x, float y) {  // 1 inside, 0 at the sprite's border
 
 // The octopus balls are composited front to back with (1 - destination alpha,
 // 1 - source alpha), which takes the source colour unweighted: the colour is premultiplied
-// (colour = alpha x shade) so the corners add nothing.
+// (colour = alpha x shade) so the corners add nothing. Each ball is a small lit sphere (light
+// from the upper left and the viewer; row 0 is the quad's bottom edge) with a broad soft
+// highlight and its limb falling off to a dark rim, inside a faint halo: the sphere's alpha
+// falls from 1 to about a quarter at its outline, the halo's from there to 0 at the quad's
+// inscribed circle. The shade stays grey: the scene gives the hue.
 Canvas MakeBallSprite(int w, int h, const Fonts&) {
-  return Paint(w, h, [](float x, float y) {
+  const float lx = -0.42f, ly = 0.5f, lz = 0.757f;  // unit vector towards the light
+  return Paint(w, h, [=](float x, float y) {
     const float r = std::hypot(x, y);
-    const float alpha = 1 - SmoothStep(0.55f, 0.94f, r);
-    const float shade = 1 - 0.22f * r * r + 0.15f * Gauss(std::hypot(x + 0.25f, y + 0.3f), 0.3f);
-    const float c = Clamp01(shade) * alpha;
+    const float sphere = 1 - SmoothStep(0.22f, 0.7f, r);
+    const float halo = 0.25f * (1 - SmoothStep(0.5f, 0.96f, r));
+    const float alpha = std::fmax(sphere, halo);
+    // the sphere of radius 0.7 under the sprite
+    const float sx = x / 0.7f, sy = y / 0.7f;
+    const float nz = std::sqrt(std::fmax(0.0f, 1 - sx * sx - sy * sy));
+    const float diffuse = std::fmax(0.0f, sx * lx + sy * ly + nz * lz);
+    const float limb = SmoothStep(0.0f, 0.5f, nz);  // dark towards the outline
+    // a broad soft highlight up and left of the middle: the chain's balls overlap so closely
+    // that only a wide one survives as a bright line along the tube
+    const float highlight = Gauss(std::hypot(x + 0.16f, y - 0.19f), 0.32f);
+    const float shade = Clamp01(0.05f + 0.55f * diffuse * limb + 0.5f * highlight);
+    const float c = Mix(0.5f, shade, sphere / alpha) * alpha;  // the halo is a mid grey
     return Rgba{c, c, c, alpha};
   });
 }

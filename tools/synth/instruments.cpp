@@ -10,7 +10,7 @@ namespace synth {
 const char* InstrumentName(Instrument instrument) {
   static const char* const kNames[] = {"kick", "snare", "clap", "hat",  "openhat", "shaker",
                                        "crash", "bass", "sub", "pad", "lead",    "bell",
-                                       "pluck", "stab", "riser", "impact"};
+                                       "pluck", "stab", "riser", "impact", "air"};
   static_assert(sizeof(kNames) / sizeof(kNames[0]) == size_t(Instrument::kCount), "one name each");
   return kNames[size_t(instrument)];
 }
@@ -278,6 +278,38 @@ class ImpactVoice : public Voice {
   float phase_ = 0.0f;
   int t_ = 0;
   int length_;
+};
+
+// Stereo noise through two high-pass sections: a soft "tss" with no pitch and almost nothing
+// below 5 kHz, which the ear takes as air on the beat and a spectrum's mean over every bin takes
+// as a loud hit (the high bins are four fifths of them).
+class AirVoice : public Voice {
+ public:
+  explicit AirVoice(const Note& n)
+      : velocity_(n.velocity),
+        env_(1.0f, 0.14f * (n.shapeA > 0.0f ? n.shapeA : 1.0f)),
+        noiseLeft_(n.seed),
+        noiseRight_(n.seed * 2654435761u + 7u),
+        length_(int(1.2f * (n.shapeA > 0.0f ? n.shapeA : 1.0f) * float(kSampleRate))) {
+    for (Svf* f : {&leftA_, &leftB_, &rightA_, &rightB_}) f->Set(6000.0f, 0.05f);
+  }
+  bool Render(float* left, float* right, int count) override {
+    for (int i = 0; i < count; ++i, ++t_) {
+      const float attack = std::min(1.0f, float(t_) / (0.006f * float(kSampleRate)));
+      const float env = attack * env_.Next() * velocity_;
+      left[i] += leftB_.Process(leftA_.Process(noiseLeft_.Next()).high).high * env;
+      right[i] += rightB_.Process(rightA_.Process(noiseRight_.Next()).high).high * env;
+    }
+    return t_ < length_;
+  }
+
+ private:
+  float velocity_;
+  Decay env_;
+  Rng noiseLeft_, noiseRight_;
+  Svf leftA_, leftB_, rightA_, rightB_;
+  int length_;
+  int t_ = 0;
 };
 
 // --- Tonal voices ---
@@ -589,6 +621,7 @@ std::unique_ptr<Voice> MakeVoice(const Note& note) {
     case Instrument::kStab: return std::make_unique<StabVoice>(note);
     case Instrument::kRiser: return std::make_unique<RiserVoice>(note);
     case Instrument::kImpact: return std::make_unique<ImpactVoice>(note);
+    case Instrument::kAir: return std::make_unique<AirVoice>(note);
     case Instrument::kCount: break;
   }
   return nullptr;

@@ -26,6 +26,7 @@ enum class Instrument : uint8_t {
   kStab,
   kRiser,    // noise sweep: up when shapeA < shapeB, down (falling level) otherwise
   kImpact,   // low boom with a noise burst
+  kAir,      // a breath of noise above 6 kHz: lifts the whole spectrum's mean with little tone
   kCount
 };
 

@@ -39,6 +39,7 @@ const Track kMix[kTracks] = {
     /* stab    */ {0.45f, 0.00f, 0.40f, 0.25f, 0.00f},
     /* riser   */ {0.35f, 0.00f, 0.35f, 0.10f, 0.00f},
     /* impact  */ {0.80f, 0.00f, 0.25f, 0.00f, 0.00f},
+    /* air     */ {0.60f, 0.00f, 0.12f, 0.00f, 0.00f},
 };
 
 constexpr float kDelayReturn = 0.55f;

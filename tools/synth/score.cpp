@@ -132,6 +132,16 @@ void Kicks(Writer& w, double from, double to, float velocity, double every = 1.0
   for (double b = from; b < to - 1e-9; b += every) w.Play(I::kKick, b, 0.25, 0, velocity);
 }
 
+// A breath of air on every `every` beats, the bar's first a little stronger: the octopus glows
+// with the mean of the whole spectrum, which the high bins (four fifths of them) decide, so this
+// is what makes its glow pulse on the beat without a louder low end.
+void Air(Writer& w, double from, double to, float velocity, double every = 1.0, float decayScale = 1.0f) {
+  for (double b = from; b < to - 1e-9; b += every) {
+    const bool downbeat = std::fmod(b + 1e-9, 4.0) < 1e-6;
+    w.Play(I::kAir, b, 0.25, 0, downbeat ? velocity : velocity * 0.8f, decayScale);
+  }
+}
+
 void Hats(Writer& w, int from, int to, float velocity, bool sixteenths, bool open) {
   for (int b = from; b < to; ++b) {
     if (open)
@@ -345,6 +355,8 @@ void OctopusIntro(Writer& w) {
   for (int t : {69, 72, 76}) w.Play(I::kBell, 0, 2, float(t), 0.45f);
   Kicks(w, 2, std::min(12, n), 0.6f, 2.0);
   Kicks(w, 12, n, 0.8f);
+  Air(w, 2, std::min(12, n), 0.55f, 2.0, 1.3f);
+  Air(w, 12, n - 4, 0.6f);
   Subs(w, 0, n, kDeep, 4, 0.5f);
   Pads(w, 0, n, kDeep, 4, 400.0f, 1500.0f, 0.55f);
   Arp(w, I::kBell, 0, n, kDeep, 4, 12, 0.75, 0.2f, 0.0f, 0.0f);
@@ -361,7 +373,8 @@ void OctopusDrop(Writer& w) {
   Kicks(w, 1, n, 0.95f);
   Hats(w, 0, n, 0.5f, true, true);
   Claps(w, 0, n, 0.85f);
-  Shakers(w, 0, n, 0.4f, 0.4f);
+  Shakers(w, 0, n, 0.25f, 0.25f);
+  Air(w, 0, n, 0.75f);
   RollingBass(w, 0, n, kCreature, 4, 260.0f, 3000.0f, 0.9f);
   Pads(w, 0, n, kCreature, 4, 600.0f, 1200.0f, 0.3f);
   Stabs(w, 0, n, kCreature, 4, 0.4f);
@@ -376,6 +389,7 @@ void OctopusLogo(Writer& w) {
   Kicks(w, 1, n, 0.95f);
   Hats(w, 0, n, 0.5f, true, true);
   Claps(w, 0, n, 0.85f);
+  Air(w, 0, n, 0.7f);
   RollingBass(w, 0, n, {kF}, 4, 300.0f, 3200.0f, 0.9f);
   Pads(w, 0, n, {kF}, 4, 1000.0f, 3000.0f, 0.4f);
   Riser(w, 0, n, 300.0f, 3000.0f, 0.5f);
@@ -496,8 +510,13 @@ void Credits(Writer& w) {
   Subs(w, 0, last, kOutro, 8, 0.38f);
   Melody(w, I::kBell, 0, kOutroLine, 0, 0.36f);
   Arp(w, I::kPluck, 4, 60, kOutro, 8, 12, 0.5, 0.2f, 1500.0f, 900.0f);
-  Shakers(w, 8, 60, 0.3f, 0.12f);
-  Kicks(w, 4, 40, 0.45f, 2.0);
+  Shakers(w, 8, 60, 0.16f, 0.06f);
+  // a slow pulse under the roll for the octopus to glow with, thinning out after it
+  for (int b = 4; b < 56; b += 2) {
+    const float v = Lerp(1.0f, 0.45f, double(b - 40) / 16.0);
+    w.Play(I::kKick, b, 0.25, 0, 0.5f * v);
+    w.Play(I::kAir, b, 0.25, 0, (b % 4 == 0 ? 0.72f : 0.58f) * v, 1.3f);
+  }
   for (int b = 19; b < 52; b += 4) w.Play(I::kClap, b, 0.25, 0, 0.22f);
   // the last chord
   for (int t : kAm9.tones) w.Play(I::kPad, last, 8, float(t), 0.5f, 1400.0f, 400.0f);
