@@ -7,7 +7,7 @@ packages=(
   # build
   build-essential cmake pkg-config
   # window, GL and images
-  libglfw3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils libdevil-dev
+  libglfw3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils libdevil-dev libx11-dev
   # launch dialog and error boxes
   libgtk-3-dev
   # music: decoding, output, spectrum, encoding the soundtrack
@@ -17,7 +17,9 @@ packages=(
   # text in the generated images
   libfreetype-dev fonts-dejavu-core fonts-jura
   # tests: unit tests, shader validation, a virtual display driven by real key presses
-  googletest libgtest-dev glslang-tools xvfb xauth xdotool zlib1g-dev
+  googletest libgtest-dev glslang-tools xvfb xauth xdotool
+  # tests: a window's pixels read back from the screen and kept as PNG, crafted image files
+  zlib1g-dev
   # fuzzing: clang with its libFuzzer and sanitizer runtimes, llvm-symbolizer for the reports
   clang libclang-rt-14-dev llvm-14
 )

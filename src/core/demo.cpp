@@ -1,11 +1,31 @@
 #include "core/demo.h"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include "core/launch_settings.h"
+#include "core/log.h"
 #include "core/messages.h"
 #include "core/platform.h"
 #include "core/scene_table.h"
 #include "core/system.h"
+#include "core/window.h"
+#include "music/music_system.h"
 #include "resources/config_manager.h"
+
+namespace {
+
+// A window destroyed by another program or a lost display ends the demo as closing it would, as
+// far as that is still possible: the line, the music stopped, exit code 0. Nothing more can be
+// drawn or released through the window system, so the process ends here.
+[[noreturn]] void EndOnWindowLoss(const char* context, const char* subject) {
+  LogError(context, subject);
+  MusicSystem::Release();
+  std::fflush(nullptr);
+  std::_Exit(kExitOk);
+}
+
+}  // namespace
 
 int RunDemo() {
   LaunchChoices choices;
@@ -18,6 +38,7 @@ int RunDemo() {
   launchSettings = ApplyLaunchChoices(choices, launchSettings);
   ConfigManager::Load();  // before the log exists: System::Init reports what it found
 
+  SetWindowLossHandler(EndOnWindowLoss);
   if (!System::Init()) return kExitFailure;  // the box was shown; nothing is released on this path
 
   RegisterScenes();

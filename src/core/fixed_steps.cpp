@@ -1,6 +1,21 @@
 #include "core/fixed_steps.h"
 
 #include <algorithm>
+#include <cmath>
+
+namespace FrameGrid {
+
+uint32_t TimeOf(int64_t frame, double fps) { return uint32_t(std::llround(double(frame) * 1000.0 / fps)); }
+
+int64_t FirstAtOrAfter(uint32_t ms, double fps) {
+  // start from the exact quotient, then settle the rounding of TimeOf either way
+  int64_t frame = int64_t(std::ceil(double(ms) * fps / 1000.0));
+  while (frame > 0 && TimeOf(frame - 1, fps) >= ms) --frame;
+  while (TimeOf(frame, fps) < ms) ++frame;
+  return frame;
+}
+
+}  // namespace FrameGrid
 
 void FixedSteps::Start(uint32_t time) {
   started_ = true;

@@ -7,6 +7,14 @@
 
 #include <cstdint>
 
+// The frames of a steady rate on the demo clock: frame k shows round(k * 1000 / fps) ms, the clock
+// a play at that rate from 0 gives its frames. Players, the seek, the capture and the tests count
+// frames on it.
+namespace FrameGrid {
+uint32_t TimeOf(int64_t frame, double fps);
+int64_t FirstAtOrAfter(uint32_t ms, double fps);  // the smallest frame whose clock is >= ms
+}  // namespace FrameGrid
+
 class FixedSteps {
  public:
   static constexpr int kStepsPerSecond = 60;
@@ -20,6 +28,8 @@ class FixedSteps {
   // `time` when Start was not called. A time before the grid's start owes nothing.
   int Advance(uint32_t time);
   uint64_t Taken() const { return taken_; }
+  bool Started() const { return started_; }
+  uint32_t Origin() const { return origin_; }
   // Steps due on the grid by `time`, taken or not: the frame at the grid's start owes 1, a frame
   // 1000 ms later 61 (the clock rounded to the nearest step).
   uint64_t DueBy(uint32_t time) const;
@@ -51,6 +61,7 @@ class GatedSteps {
   // Clock of the last frame that stepped (the reset clock before the first step).
   uint32_t LastStep() const { return lastStep_; }
   uint64_t Taken() const { return taken_; }
+  uint32_t Origin() const { return origin_; }  // the first step's clock, 0 before it
 
  private:
   bool started_ = false;

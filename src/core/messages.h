@@ -26,6 +26,10 @@
   X(kLogConfigRange, "ConfigManager::Load - Value out of range ")                             \
   /* window: what the platform granted instead of what was asked */                           \
   X(kLogFewerSamples, "OpenWindow - Multisampling reduced to samples: ")                      \
+  X(kLogWindowFitted, "OpenWindow - Picture band fitted to a window of")                       \
+  /* the window lost while the demo runs: it ends as if closed */                             \
+  X(kLogWindowDestroyed, "Window - Destroyed by another program")                             \
+  X(kLogDisplayLost, "Window - Lost the connection to the display")                           \
   /* textures */                                                                              \
   X(kLogImageLoad, "Error loading file: ")                                                    \
   X(kLogImageTooLarge, "TextureManager::Load - Image larger than a texture can hold, skipped: ") \

@@ -1,6 +1,7 @@
 #include "core/scene_table.h"
 
 #include "core/system.h"
+#include "geometry/random.h"
 #include "scenes/kernel/kernel_scene.h"
 #include "scenes/medusas/medusas_scene.h"
 #include "scenes/octopus/octopus_scene.h"
@@ -19,4 +20,13 @@ void RegisterScenes() {
   System::AddScene(new KernelScene(), "kernel", 125001, 148000);
   // the credits: a second octopus whose window starts after every octopus event has ended
   System::AddScene(new OctopusScene(), "creditos", 148001, 180000);
+}
+
+void ResetProcessState() {
+  SetRandomState(kRandomStartState);
+  ResetRuntimeRand();
+  TunnelScene::ResetProcessState();
+  OctopusScene::ResetProcessState();
+  TriangleScene::ResetProcessState();
+  KernelScene::ResetProcessState();
 }

@@ -1,5 +1,11 @@
-// The demo's timeline: which scene object runs in which window of the music clock.
+// The demo's timeline: which scene object runs in which window of the music clock, and the values
+// the scene classes keep for the whole process.
 #pragma once
 
 // Creates the scene objects and registers them with the System in timeline order.
 void RegisterScenes();
+
+// Every process-wide value the scenes keep, as at program start: the shared generator, the C
+// runtime's rand() sequence and each scene class's own (ResetProcessState of each class). The
+// System calls it when a play starts over; scene objects keep their state until their Reset.
+void ResetProcessState();

@@ -62,6 +62,10 @@ bool Init() {
   if (WindowGrantedSamples() < launchSettings.fsaaSamples) {
     LogError(Messages::kLogFewerSamples, std::to_string(WindowGrantedSamples()).c_str());
   }
+  const PixelSize window = WindowFramebufferSize();
+  if (window.width != launchSettings.width || window.height != launchSettings.height) {
+    LogError(Messages::kLogWindowFitted, (std::to_string(window.width) + "x" + std::to_string(window.height)).c_str());
+  }
   ilInit();
 
   TextureManager::Load();

@@ -14,6 +14,7 @@
 struct SystemOptions {
   bool hiddenWindow = false;  // open the window without showing it
   bool offlineClock = false;  // no audio device: the caller sets the music clock
+  RenderOptions render;       // how the scenes draw
 };
 
 namespace System {
@@ -33,15 +34,31 @@ void ShowFailure(const char* text, const char* caption);
 
 // --- Timeline ---
 void AddScene(Scene* scene, const char* name, uint32_t start, uint32_t end);
+// The process-wide values as at program start, then every scene's Init in registration order.
 bool InitScenes();
+// One frame at the music's play position: every scene whose window holds it updated, then drawn.
 void Update();
 const std::vector<SceneEntry>& Scenes();
+
+// --- Any moment, exactly ---
+// A play starts over: every process-wide value as at program start, the clock at 0, and every
+// scene's Reset in registration order (the shared generators drawn as their Inits drew them).
+void Rewind();
+// One frame at `time` that is not drawn: the clock set and every scene in its window updated, the
+// music read at that clock. Frames stepped and frames drawn leave the scenes in the same state.
+void Step(uint32_t time);
+// One frame at `time`, updated and drawn, whatever the music's position.
+void RunFrame(uint32_t time);
+// Rewind, then Step every frame of a play at `fps` from 0 (FrameGrid) that comes before `time`:
+// the state in which that play draws its frame at `time`. The caller runs that frame.
+void SeekTo(uint32_t time, double fps);
 
 // --- Events ---
 Event* GetEvent(const char* name);
 bool AddEvent(const std::string& name, const Event& event);  // false, nothing stored, if present
 
-// Tools and tests only: forget every registered scene and event.
+// Tools and tests only: forget every registered scene and event; the process-wide values as at
+// program start.
 void ResetTimeline();
 
 }  // namespace System

@@ -3,14 +3,38 @@
 #include <memory>
 #include <set>
 
+#include "core/fixed_steps.h"
 #include "core/gl_debug.h"
 #include "core/log.h"
 #include "core/messages.h"
+#include "core/scene_table.h"
 #include "core/system.h"
 #include "music/music_system.h"
+#include "postprocess/postprocess.h"
 
 namespace {
 std::vector<SceneEntry> scenes;
+
+// Every scene whose window holds `time` updated, and drawn when `draw` is set.
+void RunScenes(uint32_t time, bool draw) {
+  System::time = time;
+  if (draw) PostProcess::Configure(System::options.render);
+  for (SceneEntry& entry : scenes) {
+    if (time < entry.start || time > entry.end) continue;
+    Scene* scene = entry.scene;
+    scene->currentTime = time;
+    const float windowLength = float(entry.end - entry.start);
+    scene->progress = float(time - entry.start) / windowLength;
+    GlDebug::SetScene(entry.name.c_str());
+    scene->Update();
+    if (draw) {
+      scene->renderOptions = System::options.render;
+      scene->Render();
+    }
+    GlDebug::SetScene(nullptr);
+  }
+}
+
 std::map<std::string, std::unique_ptr<Event>> events;  // owns its events until exit
 // Names already reported missing: scenes that share an event (both octopus objects) ask for it
 // once each, and one line says all there is to say.
@@ -38,6 +62,8 @@ void AddScene(Scene* scene, const char* name, uint32_t start, uint32_t end) {
 }
 
 bool InitScenes() {
+  ResetProcessState();
+  time = 0;
   for (SceneEntry& entry : scenes) {
     entry.scene->startTime = entry.start;
     GlDebug::SetScene(entry.name.c_str());
@@ -51,18 +77,27 @@ bool InitScenes() {
   return true;
 }
 
-void Update() {
-  time = MusicSystem::GetPosition();
+void Update() { RunScenes(MusicSystem::GetPosition(), true); }
+
+void RunFrame(uint32_t frameTime) { RunScenes(frameTime, true); }
+
+void Step(uint32_t frameTime) { RunScenes(frameTime, false); }
+
+void Rewind() {
+  ResetProcessState();
+  time = 0;
   for (SceneEntry& entry : scenes) {
-    if (time < entry.start || time > entry.end) continue;
-    Scene* scene = entry.scene;
-    scene->currentTime = time;
-    const float windowLength = float(entry.end - entry.start);
-    scene->progress = float(time - entry.start) / windowLength;
-    GlDebug::SetScene(entry.name.c_str());
-    scene->Update();
-    scene->Render();
-    GlDebug::SetScene(nullptr);
+    entry.scene->startTime = entry.start;
+    entry.scene->Reset();
+  }
+}
+
+void SeekTo(uint32_t target, double fps) {
+  Rewind();
+  for (int64_t k = 0;; ++k) {
+    const uint32_t t = FrameGrid::TimeOf(k, fps);
+    if (t >= target) break;
+    Step(t);
   }
 }
 
@@ -87,6 +122,7 @@ void ResetTimeline() {
   scenes.clear();
   events.clear();
   missingEvents.clear();
+  ResetProcessState();
   time = 0;
 }
 

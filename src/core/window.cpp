@@ -7,11 +7,31 @@
 #include "core/gl_debug.h"
 #include "core/launch_settings.h"
 #include "core/system.h"
+#include "core/window_x11.h"
 
 namespace {
 
 GLFWwindow* window = nullptr;
 int grantedSamples = 0;
+PixelSize framebuffer;  // as the platform last reported it
+WindowLossHandler lossHandler = nullptr;
+
+void KeepFramebufferSize(GLFWwindow*, int width, int height) {
+  framebuffer.width = width;
+  framebuffer.height = height;
+}
+
+// The mode's size, or less when the screen's usable area cannot hold it: the viewer would
+// otherwise see only a corner of the picture. Full screen and hidden windows keep the mode's size.
+PixelSize WindowSizeToAsk() {
+  const PixelSize mode{launchSettings.width, launchSettings.height};
+  if (launchSettings.fullscreen || System::options.hiddenWindow) return mode;
+  GLFWmonitor* monitor = glfwGetPrimaryMonitor();
+  if (!monitor) return mode;
+  int x = 0, y = 0, width = 0, height = 0;
+  glfwGetMonitorWorkarea(monitor, &x, &y, &width, &height);
+  return FitWindow(mode.width, mode.height, width, height);
+}
 
 void ReportGlfwError(int code, const char* text) {
   std::fprintf(stderr, "GLFW error 0x%x: %s\n", code, text);
@@ -30,8 +50,8 @@ GLFWwindow* TryOpen(int samples) {
   glfwWindowHint(GLFW_STENCIL_BITS, 0);
   if (GlDebug::Enabled()) glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
   GLFWmonitor* monitor = launchSettings.fullscreen ? glfwGetPrimaryMonitor() : nullptr;
-  return glfwCreateWindow(launchSettings.width, launchSettings.height, "Tarrowin DemoSystem",
-                          monitor, nullptr);
+  const PixelSize size = WindowSizeToAsk();
+  return glfwCreateWindow(size.width, size.height, "Tarrowin DemoSystem", monitor, nullptr);
 }
 
 }  // namespace
@@ -61,6 +81,11 @@ bool OpenWindow() {
   glfwSetWindowTitle(window, "Tarrowin DemoSystem");
   glfwSetInputMode(window, GLFW_STICKY_KEYS, GLFW_TRUE);
   if (launchSettings.fullscreen) glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_HIDDEN);
+  // full screen without a mode switch, or a window manager's own idea of the size, may already
+  // differ from what was asked; later changes arrive with the events
+  glfwGetFramebufferSize(window, &framebuffer.width, &framebuffer.height);
+  glfwSetFramebufferSizeCallback(window, KeepFramebufferSize);
+  if (lossHandler) WatchX11WindowLoss(window, lossHandler);
   return true;
 }
 
@@ -82,5 +107,18 @@ void PollWindowEvents() { glfwPollEvents(); }
 
 void CloseWindow() {
   glfwTerminate();
+  StopWatchingX11WindowLoss();
   window = nullptr;
 }
+
+PixelSize WindowFramebufferSize() {
+  if (!window) return {launchSettings.width, launchSettings.height};
+  return framebuffer;
+}
+
+PixelRect WindowBand() {
+  const PixelSize size = WindowFramebufferSize();
+  return FitBand(launchSettings, size.width, size.height);
+}
+
+void SetWindowLossHandler(WindowLossHandler handler) { lossHandler = handler; }

@@ -2,6 +2,8 @@
 // need. It does NOT do matrices, dot products or anything the matrix stack already does.
 #pragma once
 
+constexpr double kPi = 3.14159265358979323846;
+
 struct Float3 {
   float x = 0.0f;
   float y = 0.0f;

@@ -28,7 +28,7 @@ void Matrix4::Rotate(float degrees, float x, float y, float z) {
   x /= length;
   y /= length;
   z /= length;
-  const float radians = degrees * float(3.14159265358979323846 / 180.0);
+  const float radians = degrees * float(kPi / 180.0);
   const float s = std::sin(radians);
   const float c = std::cos(radians);
   const float oneC = 1.0f - c;

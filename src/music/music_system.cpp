@@ -49,6 +49,9 @@ bool HeardEnd(int64_t* end) {
   return true;
 }
 
+// The spectrum of the kWindow frames before `end`, frames counted on past every loop.
+void SpectrumEndingAt(int64_t end, float* values);
+
 }  // namespace
 
 namespace MusicSystem {
@@ -115,9 +118,29 @@ uint32_t GetLength() {
 }
 
 void GetSpectrum(float* values) {
-  std::fill(values, values + kSpectrumSize, 0.0f);
   int64_t end = 0;
-  if (track.Frames() == 0 || !HeardEnd(&end)) return;
+  if (track.Frames() == 0 || !HeardEnd(&end)) {
+    std::fill(values, values + kSpectrumSize, 0.0f);
+    return;
+  }
+  SpectrumEndingAt(end, values);
+}
+
+void GetSpectrumAt(uint32_t ms, float* values) {
+  if (track.Frames() == 0) {
+    std::fill(values, values + kSpectrumSize, 0.0f);
+    return;
+  }
+  SpectrumEndingAt(int64_t(ms) * track.rate / 1000, values);
+}
+
+}  // namespace MusicSystem
+
+namespace {
+
+void SpectrumEndingAt(int64_t end, float* values) {
+  using MusicSystem::kSpectrumSize;
+  std::fill(values, values + kSpectrumSize, 0.0f);
   if (!fft) fft = kiss_fftr_alloc(kWindow, 0, nullptr, nullptr);
   if (!fft) return;
 
@@ -139,6 +162,10 @@ void GetSpectrum(float* values) {
     values[k] = magnitude * (k == 0 ? 1.0f : 2.0f) / float(kWindow);
   }
 }
+
+}  // namespace
+
+namespace MusicSystem {
 
 void Release() {
   StopOutput();

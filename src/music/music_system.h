@@ -22,6 +22,9 @@ void Play(float volume);      // starts the loaded stream, looping; 0.0 plays si
 uint32_t GetPosition();       // ms of music heard since Play, counted on past every loop
 uint32_t GetLength();         // ms of the loaded file, 0 when nothing is loaded
 void GetSpectrum(float* values);  // kSpectrumSize values as above; zeros when nothing is loaded
+// The spectrum of the window ending at clock `ms` (the music heard up to then), whatever is
+// playing now: what GetSpectrum gives at the moment the clock reads `ms`.
+void GetSpectrumAt(uint32_t ms, float* values);
 void Release();
 
 // Offline clock: no output device at all. Position is whatever the caller set; the spectrum is

@@ -1,5 +1,5 @@
-// The passes draw screen quads between named targets. Each pass sets the state it needs and
-// leaves the default framebuffer bound with the viewport of its last target.
+// The passes draw screen quads between named targets. Each pass sets the state it needs where it
+// begins and leaves the default framebuffer bound with the viewport of its last target.
 #include "postprocess/postprocess.h"
 
 #include <GL/glew.h>
@@ -8,6 +8,7 @@
 #include <cmath>
 #include <initializer_list>
 
+#include "core/draw_state.h"
 #include "core/log.h"
 #include "core/messages.h"
 #include "postprocess/screen_quad.h"
@@ -15,9 +16,9 @@
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 
-bool PostProcess::fullMipmapRebuilds = false;
-
 namespace {
+
+bool fullMipmapRebuilds = false;  // the render options' leanMipmaps switched off
 
 const ShaderProgram* blurX = nullptr;
 const ShaderProgram* blurY = nullptr;
@@ -35,7 +36,7 @@ const ShaderProgram* combine = nullptr;
 // Returns whether the filter was changed.
 bool BeginDownsample(const std::string& name, int width, int height) {
   if (!TextureManager::Bind(name, 0)) return false;
-  if (PostProcess::fullMipmapRebuilds) {
+  if (fullMipmapRebuilds) {
     glGenerateMipmapEXT(GL_TEXTURE_2D);
     return false;
   }
@@ -80,6 +81,8 @@ void SetWrap(GLint mode) {
 
 namespace PostProcess {
 
+void Configure(const RenderOptions& options) { fullMipmapRebuilds = !options.leanMipmaps; }
+
 bool Init() {
   CreateTargetTextures();
 
@@ -106,33 +109,33 @@ bool Init() {
 }
 
 // --- Glow ---
-void Blur(std::string source, int passes, float scaleX, float scaleY, float alpha) {
-  glDisable(GL_BLEND);
-  glEnable(GL_TEXTURE_2D);
+RenderTarget Blur(std::string source, int passes, float scaleX, float scaleY, float alpha) {
+  // 1. plain textured copies in white, nothing blended
+  SetDrawState(kTextured);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 
-  // down-sample the picture to 512 x 288, then to 256 x 144, as plain textured copies
+  // 2..3. down-sample the picture to 512 x 288, then to 256 x 144
   bool plain = BeginDownsample(source, 512, 288);
-  BindTarget("FBO512");
+  BindTarget(Targets::k512);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   UnbindTarget();
   EndDownsample(source, plain);
 
-  plain = BeginDownsample("FBO512", 256, 144);
-  BindTarget("FBO256");
+  plain = BeginDownsample(Targets::k512.name, 256, 144);
+  BindTarget(Targets::k256);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   UnbindTarget();
-  EndDownsample("FBO512", plain);
+  EndDownsample(Targets::k512.name, plain);
 
-  // ping-pong between "FBO256" and "FBO256_2"; the blur widens over the passes from 0. Both are
-  // read at their own size, level 0 alone, so they filter plainly linear meanwhile.
-  const bool plainPingPong = passes > 0 && !PostProcess::fullMipmapRebuilds;
-  if (plainPingPong) SetPlainFilter({"FBO256", "FBO256_2"}, true);
+  // 4. ping-pong between "FBO256" and "FBO256_2"; the blur widens over the passes from 0. Both are
+  //    read at their own size, level 0 alone, so they filter plainly linear meanwhile.
+  const bool plainPingPong = passes > 0 && !fullMipmapRebuilds;
+  if (plainPingPong) SetPlainFilter({Targets::k256.name, Targets::k256_2.name}, true);
   for (int i = 0; i < passes; ++i) {
     const float f = float(i) / float(passes);
 
-    TextureManager::Bind("FBO256", 0);
-    BindTarget("FBO256_2");
+    TextureManager::Bind(Targets::k256.name, 0);
+    BindTarget(Targets::k256_2);
     ShaderManager::Use(blurX);
     ShaderManager::SetUniform1f(blurX, "blurscale", f * scaleX);
     ShaderManager::SetUniform1f(blurX, "bluralpha", alpha);
@@ -140,8 +143,8 @@ void Blur(std::string source, int passes, float scaleX, float scaleY, float alph
     ShaderManager::Use(nullptr);
     UnbindTarget();
 
-    TextureManager::Bind("FBO256_2", 0);
-    BindTarget("FBO256");
+    TextureManager::Bind(Targets::k256_2.name, 0);
+    BindTarget(Targets::k256);
     ShaderManager::Use(blurY);
     ShaderManager::SetUniform1f(blurY, "blurscale", f * scaleY);
     ShaderManager::SetUniform1f(blurY, "bluralpha", alpha);
@@ -149,21 +152,23 @@ void Blur(std::string source, int passes, float scaleX, float scaleY, float alph
     ShaderManager::Use(nullptr);
     UnbindTarget();
   }
-  if (plainPingPong) {
-    SetPlainFilter({"FBO256", "FBO256_2"}, false);
-    TextureManager::Bind("FBO256_2", 0);  // the last pass's source stays bound, as without the switch
-  }
+  if (plainPingPong) SetPlainFilter({Targets::k256.name, Targets::k256_2.name}, false);
+  return Targets::k256_2;  // the last horizontal pass: every caller's glow
 }
 
 // --- Light shafts ---
-void RadialBlur(std::string source, int numSamples, float exposure, float decay, float density,
-                float weight, float lightX, float lightY) {
+RenderTarget RadialBlur(std::string source, int numSamples, float exposure, float decay, float density,
+                        float weight, float lightX, float lightY) {
+  // 1..2. the source, the samples overwriting the target
+  SetDrawState(kTextured);
   const bool plain = BeginDownsample(source, 512, 288);
   // Every sample lies between its pixel and a light inside the picture, so the wrap mode decides
   // only the outer half texel. Clamped to the edge, the software renderer fetches the eight-bit
   // texels along a fast path that the targets' legacy clamp (which blends in the border) leaves.
   SetWrap(GL_CLAMP_TO_EDGE);
-  BindTarget("FBO512");
+  BindTarget(Targets::k512);
+
+  // 3..4. the program and its quad
   ShaderManager::Use(radial);
   ShaderManager::SetUniform1i(radial, "NUM_SAMPLES", numSamples);
   ShaderManager::SetUniform1f(radial, "exposure", exposure);
@@ -176,10 +181,13 @@ void RadialBlur(std::string source, int numSamples, float exposure, float decay,
   UnbindTarget();
   SetWrap(GL_CLAMP);  // the source is still bound to unit 0
   EndDownsample(source, plain);
+  return Targets::k512;
 }
 
 // --- Combine ---
 void Combine(std::string base, std::string overlay, float alpha) {
+  // the two pictures mixed by the program, overwriting what the bound target holds
+  SetDrawState(kTextured);
   ShaderManager::Use(combine);
   ShaderManager::SetSamplers(combine);
   ShaderManager::SetUniform1f(combine, "bluralpha", alpha);

@@ -22,6 +22,14 @@ struct SizeClass {
 
 SizeClass fullScreen, fbo512, fbo256;
 
+const SizeClass& Class(TargetSize size) {
+  switch (size) {
+    case TargetSize::kFull: return fullScreen;
+    case TargetSize::k512: return fbo512;
+    default: return fbo256;
+  }
+}
+
 void Bind(const SizeClass& target, Texture* texture) {
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target.framebuffer);
   glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
@@ -57,27 +65,15 @@ bool CreateFBOs() {
 }
 
 void CreateTargetTextures() {
-  const int width = launchSettings.width;
-  const int band = launchSettings.letterboxHeight;
-  struct Target {
-    const char* name;
-    int width, height;
-    void (*bind)(Texture*);
-  };
-  const Target targets[] = {
-      {"FBO256", 256, 144, BindFBO256},
-      {"FBO256_2", 256, 144, BindFBO256},
-      {"FBO256_3", 256, 144, BindFBO256},
-      {"FBO512", 512, 288, BindFBO512},
-      {"FBOFullScreen", width, band, BindFBOFullScreen},
-      {"FBOFullScreen_2", width, band, BindFBOFullScreen},
-      {"FBOFullScreen_3", width, band, BindFBOFullScreen},
-  };
-  for (const Target& target : targets) {
-    TextureManager::CreateTexture(target.name, target.width, target.height);
+  for (const RenderTarget& target : Targets::kAll) {
+    // the full class is the picture band, so a full-screen target maps 1:1 onto the letterbox
+    const bool full = target.size == TargetSize::kFull;
+    const int width = full ? launchSettings.width : target.size == TargetSize::k512 ? 512 : 256;
+    const int height = full ? launchSettings.letterboxHeight : target.size == TargetSize::k512 ? 288 : 144;
+    TextureManager::CreateTexture(target.name, width, height);
   }
   // one bind each, so that a target the driver cannot render to is reported at start-up
-  for (const Target& target : targets) target.bind(TextureManager::GetTexure(target.name));
+  for (const RenderTarget& target : Targets::kAll) Bind(Class(target.size), TextureManager::GetTexure(target.name));
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 }
 
@@ -85,17 +81,21 @@ void BindFBOFullScreen(Texture* texture) { Bind(fullScreen, texture); }
 void BindFBO512(Texture* texture) { Bind(fbo512, texture); }
 void BindFBO256(Texture* texture) { Bind(fbo256, texture); }
 
-void BindTarget(const char* name) {
-  GlDebug::SetTarget(name);
-  Texture* texture = TextureManager::GetTexure(name);
-  const std::string text = name;
-  if (text.rfind("FBOFullScreen", 0) == 0) {
-    BindFBOFullScreen(texture);
-  } else if (text.rfind("FBO512", 0) == 0) {
-    BindFBO512(texture);
-  } else {
-    BindFBO256(texture);
+void BindTarget(const RenderTarget& target) {
+  GlDebug::SetTarget(target.name);
+  Bind(Class(target.size), TextureManager::GetTexure(target.name));
+}
+
+void BindTarget(const std::string& name) {
+  for (const RenderTarget& target : Targets::kAll) {
+    if (name == target.name) {
+      BindTarget(target);
+      return;
+    }
   }
+  GlDebug::SetTarget(nullptr);
+  TextureManager::GetTexure(name);  // logs the name
+  Bind(fbo256, nullptr);
 }
 
 void UnbindTarget() {

@@ -1,4 +1,5 @@
 #include "core/fixed_steps.h"
+#include "support/steady_frames.h"
 
 #include <gtest/gtest.h>
 
@@ -6,19 +7,32 @@
 
 namespace {
 
+// The first frame at or after a time must be exactly that: its clock is not earlier, the one
+// before it is earlier. Off-by-one rounding here would drop or repeat a frame at a cut.
+TEST(FrameGrid, FirstAtOrAfterIsTheFrameWhereTheClockReachesTheTime) {
+  for (double fps : {1.0, 23.976, 24.0, 25.0, 29.97, 30.0, 50.0, 60.0, 144.0, 240.0}) {
+    SCOPED_TRACE(fps);
+    for (uint32_t ms = 0; ms <= 5000; ms += 7) {
+      const int64_t frame = FrameGrid::FirstAtOrAfter(ms, fps);
+      ASSERT_GE(FrameGrid::TimeOf(frame, fps), ms) << ms;
+      if (frame > 0) {
+        ASSERT_LT(FrameGrid::TimeOf(frame - 1, fps), ms) << ms;
+      }
+    }
+    for (int64_t frame = 1; frame < 2000; ++frame) {
+      ASSERT_GT(FrameGrid::TimeOf(frame, fps), FrameGrid::TimeOf(frame - 1, fps));
+    }
+  }
+  EXPECT_EQ(FrameGrid::TimeOf(5400, 30.0), 180000u);
+  EXPECT_EQ(FrameGrid::TimeOf(1, 60.0), 17u);  // 16.67 rounded
+}
+
 // Plays frames of a steady rate from `start` (clock rounded to the ms, as the offline player
 // does) up to and including the frame at `start + seconds`, and returns the steps taken.
 template <typename Steps>
 uint64_t StepsAfter(Steps steps, double fps, uint32_t start, double seconds) {
-  const uint32_t end = start + uint32_t(std::lround(seconds * 1000.0));
-  for (long n = 0;; ++n) {
-    const uint32_t t = start + uint32_t(std::lround(n * 1000.0 / fps));
-    if (t >= end) {
-      steps.Advance(end);
-      break;
-    }
-    steps.Advance(t);
-  }
+  testutil::PlayFrames(fps, start, start + uint32_t(std::lround(seconds * 1000.0)),
+                       [&steps](uint32_t t) { steps.Advance(t); });
   return steps.Taken();
 }
 
@@ -36,8 +50,8 @@ TEST(FixedSteps, TheSameCountAtEveryFrameRate) {
 TEST(FixedSteps, SixtyFramesASecondTakeExactlyOneStepEachFrame) {
   FixedSteps steps;
   steps.Start(101001);
-  for (long n = 0; n < 3600; ++n) {
-    ASSERT_EQ(steps.Advance(101001 + uint32_t(std::lround(n * 1000.0 / 60.0))), 1) << "frame " << n;
+  for (int64_t n = 0; n < 3600; ++n) {
+    ASSERT_EQ(steps.Advance(101001 + FrameGrid::TimeOf(n, 60.0)), 1) << "frame " << n;
   }
 }
 
@@ -97,8 +111,8 @@ TEST(GatedSteps, SixtyFramesASecondStepWhereTheWaitWould) {
     GatedSteps steps;
     steps.Reset(lastStep);
     uint32_t waitLast = lastStep;
-    for (long n = 0; n < 3600; ++n) {
-      const uint32_t t = 34623 + uint32_t(std::lround(n * 1000.0 / 60.0));
+    for (int64_t n = 0; n < 3600; ++n) {
+      const uint32_t t = 34623 + FrameGrid::TimeOf(n, 60.0);
       const bool waitSteps = int64_t(t) - int64_t(waitLast) > 17;
       if (waitSteps) waitLast = t;
       ASSERT_EQ(steps.Advance(t), waitSteps ? 1 : 0) << "reset at " << lastStep << ", frame " << n;

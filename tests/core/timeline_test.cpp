@@ -5,6 +5,7 @@
 
 #include "core/messages.h"
 #include "core/system.h"
+#include "geometry/random.h"
 #include "music/music_system.h"
 #include "test_util.h"
 
@@ -28,6 +29,7 @@ class RecordingScene : public Scene {
   }
   void Update() override { calls_->push_back({name_, "Update", currentTime, progress}); }
   void Render() override { calls_->push_back({name_, "Render", currentTime, progress}); }
+  void Reset() override { calls_->push_back({name_, "Reset", startTime, 0.0f}); }
 
  private:
   std::string name_;
@@ -143,6 +145,40 @@ TEST_F(TimelineTest, UnknownEventLogsOnceByNameAndFirstRecordOfANameWins) {
   ASSERT_NE(event, nullptr);
   EXPECT_EQ(event->start, 53000);
   EXPECT_EQ(event->duration, 3500);
+}
+
+// A seek starts the play over (the process-wide values first, then every scene's Reset in
+// registration order with its window's start) and steps every frame of the grid before the time,
+// updated and never drawn; the caller runs the frame at the time itself.
+TEST_F(TimelineTest, SeekRewindsThenStepsTheGridFramesBeforeTheTimeWithoutDrawing) {
+  RecordingScene a("a", &calls_), b("b", &calls_);
+  System::AddScene(&a, "a", 0, 49);
+  System::AddScene(&b, "b", 50, 1000);
+  ASSERT_TRUE(System::InitScenes());
+  SetRandomState(12345);
+  RuntimeRand();
+  calls_.clear();
+
+  System::SeekTo(100, 30.0);
+  std::vector<std::string> seen;
+  for (const Call& call : calls_) seen.push_back(call.scene + call.what + std::to_string(call.time));
+  EXPECT_EQ(seen, (std::vector<std::string>{"aReset0", "bReset50", "aUpdate0", "aUpdate33", "bUpdate67"}));
+  EXPECT_EQ(GetRandomState(), kRandomStartState);
+  EXPECT_EQ(RuntimeRandDrawn(), 0u);
+  EXPECT_EQ(System::time, 67u);
+
+  // a frame exactly on the grid is the caller's: a seek to 0 only starts over
+  calls_.clear();
+  System::SeekTo(0, 60.0);
+  ASSERT_EQ(calls_.size(), 2u);
+  EXPECT_EQ(calls_[1].what, "Reset");
+
+  calls_.clear();
+  System::Step(70);
+  System::RunFrame(80);
+  seen.clear();
+  for (const Call& call : calls_) seen.push_back(call.scene + call.what + std::to_string(call.time));
+  EXPECT_EQ(seen, (std::vector<std::string>{"bUpdate70", "bUpdate80", "bRender80"}));
 }
 
 TEST(EventProgressTest, HalfOpenIntervalWithALinearRamp) {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -23,7 +24,7 @@
 #include "resources/config_format.h"
 #include "support/crafted_images.h"
 #include "test_util.h"
-#include "tools/demo_image.h"
+#include "offline/frame_image.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ struct Outcome {
   double bandMean = -1.0;  // 0..255 over the picture band, -1 without a frame
   int brightest = 0;
   double litShare = 0.0;   // share of the band brighter than 24 on some channel
-  double msPerFrame = -1.0;  // as render-frames reports it
+  double msPerFrame = -1.0;  // the play's time over the frames drawn, as render-frames reports them
 };
 
 void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
@@ -158,23 +159,29 @@ Outcome RunTool(const fs::path& folder, Tool tool, uint32_t time, const char* di
   outcome.output = testutil::ReadText(folder / "out.txt");
   outcome.hasLog = fs::exists(folder / "demo.log");
   outcome.log = testutil::ReadText(folder / "demo.log");
-  const size_t cost = outcome.output.find(" ms a frame)");
-  if (cost != std::string::npos) {
-    outcome.msPerFrame = std::atof(outcome.output.c_str() + outcome.output.rfind('(', cost) + 1);
+  // "render-frames: N frames run, M drawn, in S s; ...": the time of a drawn frame
+  const size_t report = outcome.output.rfind("render-frames: ");
+  unsigned long long run = 0, drawn = 0;
+  double seconds = 0;
+  if (report != std::string::npos &&
+      std::sscanf(outcome.output.c_str() + report, "render-frames: %llu frames run, %llu drawn, in %lf s", &run, &drawn,
+                  &seconds) == 3 &&
+      drawn > 0) {
+    outcome.msPerFrame = 1000.0 * seconds / double(drawn);
   }
   const fs::path frame = folder / "frames" / ("frame_" + std::to_string(time) + ".png");
   if (fs::exists(frame)) {
-    const testutil::DemoImage image = testutil::LoadLikeTheDemo(frame.string());
-    EXPECT_TRUE(image.loaded);
+    const Image image = LoadImageFile(frame.string());
+    EXPECT_GT(image.width, 0);
     const int bar = (image.height - image.width * 9 / 16) / 2;  // the band between the black bars
     double sum = 0;
     long lit = 0;
     for (int y = bar; y < image.height - bar; ++y) {
       for (int x = 0; x < image.width; ++x) {
-        const uint8_t* p = image.at(x, y);
-        sum += p[0] + p[1] + p[2];
-        outcome.brightest = std::max(outcome.brightest, image.brightest(x, y));
-        if (image.brightest(x, y) > 24) ++lit;
+        const Pixel p = image.At(x, y);
+        sum += p.r + p.g + p.b;
+        outcome.brightest = std::max(outcome.brightest, image.At(x, y).Brightest());
+        if (image.At(x, y).Brightest() > 24) ++lit;
       }
     }
     const double pixels = double(image.width) * (image.height - 2 * bar);

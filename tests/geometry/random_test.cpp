@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -95,6 +96,26 @@ TEST_F(RandomFixture, EdgeStates) {
     EXPECT_EQ(RandomFloat(), 1.0f) << c.from;
     EXPECT_EQ(GetRandomState(), c.to);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The C runtime's own rand() in this process has drawn nothing yet when the test starts only if
+// nothing else called it; srand(1) puts it back where a program starts, which is what the
+// sequence of our own must give.
+TEST(RuntimeRandTest, GivesTheSequenceOfAnUnseededRandAndStartsOverOnReset) {
+  std::srand(1);
+  ResetRuntimeRand();
+  for (int i = 0; i < 100000; ++i) ASSERT_EQ(RuntimeRand(), std::rand()) << "value " << i;
+  EXPECT_EQ(RuntimeRandDrawn(), 100000u);
+
+  ResetRuntimeRand();
+  std::srand(1);
+  EXPECT_EQ(RuntimeRandDrawn(), 0u);
+  for (int i = 0; i < 10; ++i) ASSERT_EQ(RuntimeRand(), std::rand()) << "value " << i << " after a reset";
+  ResetRuntimeRand();
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "scenes/octopus/octopus_scene.h"
 #include "scenes/triangle/triangle_scene.h"
 #include "support/gl_harness.h"
+#include "support/steady_frames.h"
 
 namespace {
 
@@ -61,8 +62,7 @@ Mask Ring(const Mask& marked, int reach) {
 // The octopus's glow strength at this clock, as the scene computes it from the spectrum.
 double PowerAt(uint32_t ms) {
   float bins[MusicSystem::kSpectrumSize];
-  MusicSystem::SetOfflineTime(ms);
-  MusicSystem::GetSpectrum(bins);
+  MusicSystem::GetSpectrumAt(ms, bins);
   return OctopusScene::MusicPower(bins);
 }
 
@@ -246,7 +246,7 @@ Hsv ToHsv(const gltest::Pixel& p) {
 class TetrasArtTest : public gltest::ScenesTest {
  protected:
   void SetUp() override {
-    TriangleScene::ResetRun();
+    TriangleScene::ResetProcessState();
     ScenesTest::SetUp();
     if (HasFatalFailure()) return;
     scene = SceneNamed<TriangleScene>("tetras");
@@ -255,17 +255,13 @@ class TetrasArtTest : public gltest::ScenesTest {
     scene->Init();
   }
   void TearDown() override {
-    TriangleScene::ResetRun();
+    TriangleScene::ResetProcessState();
     SystemTest::TearDown();
   }
   // The scene's steps alone up to `ms`, 40 ms apart from `ms` - 700 (past the flash), then the
   // frame at `ms`.
   gltest::Image FrameAt(uint32_t ms, const std::string& name) {
-    for (uint32_t t = ms - 700; t < ms; t += 40) {
-      System::time = t;
-      scene->currentTime = t;
-      scene->Update();
-    }
+    for (uint32_t t = ms - 700; t < ms; t += 40) testutil::StepScene(*scene, t);
     DrawFrameAt(ms);
     gltest::SaveBackBufferPng("art_" + name + ".png");
     return gltest::ReadBackBuffer();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "music/music_system.h"
+#include "support/steady_frames.h"
 
 namespace {
 
@@ -89,12 +90,8 @@ struct Played {
 Played PlayRoll(double fps, double seconds) {
   ResetCreditsRoll();
   const uint32_t first = 148018;
-  const uint32_t end = first + uint32_t(std::lround(seconds * 1000.0));
-  for (long n = 0;; ++n) {
-    const uint32_t t = first + uint32_t(std::lround(n * 1000.0 / fps));
-    AdvanceCreditsRoll(std::min(t, end));
-    if (t >= end) break;
-  }
+  testutil::PlayFrames(fps, first, first + uint32_t(std::lround(seconds * 1000.0)),
+                       [](uint32_t t) { AdvanceCreditsRoll(t); });
   return {creditsSteps.Taken(), creditsState};
 }
 
@@ -121,25 +118,35 @@ TEST(CreditsRollClockTest, AtSixtyFramesASecondOneStepAFrameAndTheRollLastsItsSt
   ResetCreditsRoll();
   long frames = 0;
   for (; creditsState.stage != 10; ++frames) {
-    ASSERT_EQ(AdvanceCreditsRoll(148018 + uint32_t(std::lround(frames * 1000.0 / 60.0))), 1) << frames;
+    ASSERT_EQ(AdvanceCreditsRoll(148018 + FrameGrid::TimeOf(frames, 60.0)), 1) << frames;
   }
   EXPECT_EQ(frames, kCreditsSteps);
   ResetCreditsRoll();
 }
 
-TEST(CreditsRollClockTest, AClockRunningBackPlaysTheRollAgain) {
+// A frame draws the roll as it stood before the frame's own advance: the first frame draws the
+// square at rest with no wobble, while the music it reads only moves the next frame's.
+TEST(CreditsRollClockTest, AFrameDrawsTheRollAsItStoodAndTheMusicMovesTheNext) {
   ResetCreditsRoll();
-  for (uint32_t t = 148018; t < 158018; t += 17) AdvanceCreditsRoll(t);
-  ASSERT_GT(creditsState.stage, 3);
-  // a tool plays the window again from its start: the first frame is the roll's first again
-  EXPECT_EQ(AdvanceCreditsRoll(148018), 1);
-  EXPECT_EQ(creditsSteps.Taken(), 1u);
+  float spectrum[MusicSystem::kSpectrumSize] = {};
+  for (int i = 23; i <= 115; ++i) spectrum[i] = 0.01f;  // a level of 1
+  const uint32_t first = 148018;
+  UpdateCreditsRoll(first, spectrum);
+  EXPECT_TRUE(SameState(creditsDrawn, CreditsState()));
   CreditsState once;
+  once.wobble = CreditsWobble(once, first, spectrum);
+  ASSERT_NE(once.wobble, 0.0f);
   once.Step();
   EXPECT_TRUE(SameState(creditsState, once));
 
+  const uint32_t second = first + 17;
+  UpdateCreditsRoll(second, spectrum);
+  EXPECT_TRUE(SameState(creditsDrawn, once));
+  EXPECT_NE(creditsDrawn.wobble, 0.0f);
+
   ResetCreditsRoll();
   EXPECT_TRUE(SameState(creditsState, CreditsState()));
+  EXPECT_TRUE(SameState(creditsDrawn, CreditsState()));
   EXPECT_EQ(creditsSteps.Taken(), 0u);
 }
 

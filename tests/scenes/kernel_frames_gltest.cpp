@@ -15,6 +15,7 @@
 #include "geometry/random.h"
 #include "music/music_system.h"
 #include "scenes/kernel/kernel_scene.h"
+#include "scenes/music_level.h"
 #include "scenes/scene_gl.h"
 #include "support/gl_harness.h"
 
@@ -24,36 +25,9 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480, kBar = 60;
 constexpr uint32_t kFrameTime = 131000;
 
-struct Stats {
-  double mean = 0;      // of all three colour channels
-  int brightest = 0;    // brightest channel value
-  double litShare = 0;  // share of pixels brighter than 24 on some channel
-  double blue = 0, red = 0;
-};
-
-// Rows counted from the bottom, as the GL gives them.
-Stats Measure(const gltest::Image& image, int x0, int y0, int x1, int y1) {
-  Stats s;
-  long sum = 0, lit = 0, count = 0, red = 0, blue = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const gltest::Pixel p = image.At(x, y);
-      const int m = std::max({p.r, p.g, p.b});
-      sum += p.r + p.g + p.b;
-      red += p.r;
-      blue += p.b;
-      s.brightest = std::max(s.brightest, m);
-      if (m > 24) ++lit;
-      ++count;
-    }
-  }
-  s.mean = double(sum) / (3.0 * count);
-  s.red = double(red) / count;
-  s.blue = double(blue) / count;
-  s.litShare = double(lit) / count;
-  return s;
-}
-Stats Measure(const gltest::Image& image) { return Measure(image, 0, 0, image.width, image.height); }
+using gltest::Measure;
+using gltest::MeasureBand;
+using gltest::Stats;
 
 class KernelFramesTest : public gltest::ScenesTest {
  protected:
@@ -66,20 +40,12 @@ class KernelFramesTest : public gltest::ScenesTest {
     // about two seconds of simulation: the sparks have left the centre
     for (int i = 0; i < 120; ++i) kernel->Step(RandomFloat);
   }
-  void TearDown() override {
-    referenceDrawing = false;
-    SystemTest::TearDown();
-  }
   gltest::Image FrameAt(uint32_t ms, const std::string& artifact) {
     DrawFrameAt(ms);
     gltest::SaveBackBufferPng(artifact);
     return gltest::ReadBackBuffer();
   }
-  Stats Band(const gltest::Image& image) { return Measure(image, 0, kBar, kWidth, kHeight - kBar); }
-  void ExpectBarsBlack(const gltest::Image& image) {
-    EXPECT_EQ(Measure(image, 0, 0, kWidth, kBar).brightest, 0) << "bar below the band";
-    EXPECT_EQ(Measure(image, 0, kHeight - kBar, kWidth, kHeight).brightest, 0) << "bar above the band";
-  }
+  void ExpectBarsBlack(const gltest::Image& image) { EXPECT_EQ(gltest::MeasureBars(image).brightest, 0); }
   KernelScene* kernel = nullptr;
 };
 
@@ -102,7 +68,7 @@ TEST_F(KernelFramesTest, RingsAndTheirOutlineGlowLightTheBandAndTheLensDarkensIt
   EXPECT_LT(glow.litShare, colour.litShare);
 
   // the band: lit in the middle, the lens darkens the corners
-  const Stats band = Band(image);
+  const Stats band = MeasureBand(image);
   EXPECT_GT(band.litShare, 0.1);
   EXPECT_GT(band.blue, band.red);
   const int w = kWidth / 8, h = 360 / 8;
@@ -120,10 +86,10 @@ TEST_F(KernelFramesTest, RingsAndTheirOutlineGlowLightTheBandAndTheLensDarkensIt
 // to any other raises a GL error) and leaves no client array enabled.
 TEST_F(KernelFramesTest, BatchedAndReferenceDrawingAgreeAndAFrameLeavesACleanState) {
   static int reads = 0;
-  kernel->readSpectrum = [](float* values) {
+  SetSpectrumSource([](uint32_t time, float* values) {
     ++reads;
-    MusicSystem::GetSpectrum(values);
-  };
+    MusicSystem::GetSpectrumAt(time, values);
+  });
   while (glGetError() != GL_NO_ERROR) {
   }
 
@@ -141,26 +107,22 @@ TEST_F(KernelFramesTest, BatchedAndReferenceDrawingAgreeAndAFrameLeavesACleanSta
   EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
   EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
 
-  referenceDrawing = true;
+  System::options.render.reference = true;
   reads = 0;
   const gltest::Image reference = FrameAt(kFrameTime, "kernel_reference.png");
   EXPECT_EQ(reads, 1);
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   EXPECT_FALSE(glIsEnabled(GL_VERTEX_ARRAY));
 
-  ASSERT_EQ(batched.rgba.size(), reference.rgba.size());
-  long close = 0;
   gltest::Image diff = batched;  // the pixels that differ by more than 2 levels, in white
   for (size_t i = 0; i < batched.rgba.size(); i += 4) {
     bool same = true;
     for (size_t c = 0; c < 3; ++c) same = same && std::abs(int(batched.rgba[i + c]) - int(reference.rgba[i + c])) <= 2;
-    close += same;
     for (size_t c = 0; c < 3; ++c) diff.rgba[i + c] = same ? 0 : 255;
   }
   gltest::SavePng(diff, "kernel_batched_diff.png");
-  const double share = double(close) / double(batched.rgba.size() / 4);
-  EXPECT_GE(share, 0.995);
-  EXPECT_GT(Band(reference).litShare, 0.1);  // not two black pictures
+  EXPECT_GE(gltest::ShareWithin(batched, reference, 2), 0.995);
+  EXPECT_GT(MeasureBand(reference).litShare, 0.1);  // not two black pictures
 }
 
 // Without its programs the kernel draws with the fixed pipeline and without its images it draws
@@ -175,7 +137,7 @@ class KernelMissingResourcesTest : public KernelFramesTest {
 TEST_F(KernelMissingResourcesTest, TheRingsStillShowAndTheLookupsAreLogged) {
   const gltest::Image image = FrameAt(kFrameTime, "kernel_missing_resources.png");
   ExpectBarsBlack(image);
-  const Stats band = Band(image);
+  const Stats band = MeasureBand(image);
   EXPECT_GT(band.litShare, 0.05);
   EXPECT_LT(band.mean, 200.0);  // rings, not a flat white band
   const std::vector<std::string> lines = testutil::LogLines();

@@ -6,9 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/fixed_steps.h"
 #include "geometry/random.h"
 #include "scenes/kernel/kernel_scene.h"
 #include "test_util.h"
+#include "support/steady_frames.h"
 
 namespace {
 
@@ -25,14 +27,11 @@ class KernelSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetRandomState(kSeed);
-    KernelScene::lightAngle = 0.0f;
+    KernelScene::ResetProcessState();
     scene_.startTime = kStart;
     scene_.Init();
   }
-  void Frame(uint32_t t) {
-    scene_.currentTime = t;
-    scene_.Update();
-  }
+  void Frame(uint32_t t) { testutil::StepScene(scene_, t); }
   testutil::ScratchDir scratch_;  // the program lookups log into its demo.log
   KernelScene scene_;
 };
@@ -224,8 +223,8 @@ TEST_F(KernelSceneTest, MusicLevelIsTheMeanOfTheLower511BinsTimesFifty) {
   }
 }
 
-// The light's swing advances 60 times a second of clock whatever the frame rate; a replay from
-// an earlier time starts its grid again.
+// The light's swing advances 60 times a second of clock whatever the frame rate; a play that
+// starts over (the process-wide angle, then the scene's Reset) starts its grid again.
 TEST_F(KernelSceneTest, TheLightSwingsAtSixtyStepsASecondOfClock) {
   for (double seconds : {1.0, 10.0, 30.0}) {
     const uint32_t end = kStart + uint32_t(std::lround(seconds * 1000.0));
@@ -233,24 +232,19 @@ TEST_F(KernelSceneTest, TheLightSwingsAtSixtyStepsASecondOfClock) {
     for (int i = 0; i < int(seconds * 60.0) + 1; ++i) expected += 0.02f;
     for (double fps : {30.0, 60.0, 144.0}) {
       SCOPED_TRACE(std::to_string(fps) + " fps, " + std::to_string(seconds) + " s");
-      KernelScene::lightAngle = 0.0f;
+      KernelScene::ResetProcessState();
       KernelScene scene;
       scene.startTime = kStart;
       scene.Init();
-      for (long n = 0;; ++n) {
-        const uint32_t t = kStart + uint32_t(std::lround(n * 1000.0 / fps));
-        if (t > end) break;
-        scene.currentTime = t;
-        scene.Update();
-      }
-      scene.currentTime = end;
-      scene.Update();
+      testutil::PlayFrames(fps, kStart, end, [&scene](uint32_t t) { testutil::StepScene(scene, t); });
       EXPECT_EQ(KernelScene::lightAngle, expected);
       EXPECT_EQ(scene.light[0], 4.0f * std::sin(expected) + 2.0f);
 
-      scene.currentTime = kStart;  // played again from the start
+      KernelScene::ResetProcessState();
+      scene.Reset();
+      scene.currentTime = kStart;
       scene.Update();
-      EXPECT_EQ(KernelScene::lightAngle, expected + 0.02f);
+      EXPECT_EQ(KernelScene::lightAngle, 0.02f);
     }
   }
 }

@@ -22,22 +22,6 @@ namespace {
 constexpr int kWidth = 640, kHeight = 480, kBar = 60, kBand = 360;
 constexpr uint32_t kWindowStart = 101001;
 
-double MeanOf(const gltest::Image& image, int x0, int y0, int x1, int y1) {
-  double sum = 0;
-  for (int c = 0; c < 3; ++c) sum += image.Mean(c, x0, y0, x1, y1);
-  return sum / 3.0;
-}
-
-int Brightest(const gltest::Image& image, int x0, int y0, int x1, int y1) {
-  int best = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x) {
-      const gltest::Pixel p = image.At(x, y);
-      best = std::max({best, int(p.r), int(p.g), int(p.b)});
-    }
-  return best;
-}
-
 // Where a point of the jellyfish space lands in the window (x from the left, y from the
 // bottom): the camera at (0, 0, 7) looks down -z with a vertical field of 65 degrees.
 void Project(float x, float y, float z, int* px, int* py) {
@@ -73,11 +57,10 @@ TEST_F(MedusasFramesTest, TheBandDarkensTowardsBlackBackThroughTheFadeIn) {
   for (double share : {0.0, 0.25, 0.5, 0.75, 1.0}) {
     const uint32_t t = uint32_t(fade->start + int32_t(share * fade->duration));
     const gltest::Image image = FrameAt(t);
-    means.push_back(MeanOf(image, 0, kBar, kWidth, kHeight - kBar));
-    EXPECT_EQ(Brightest(image, 0, 0, kWidth, kBar), 0) << "bar below the band at " << t;
-    EXPECT_EQ(Brightest(image, 0, kHeight - kBar, kWidth, kHeight), 0) << "bar above the band at " << t;
+    means.push_back(gltest::MeasureBand(image).mean);
+    EXPECT_EQ(gltest::MeasureBars(image).brightest, 0) << "bars at " << t;
     if (share == 0.0) {
-      EXPECT_LE(Brightest(image, 0, kBar, kWidth, kHeight - kBar), 2) << "first frame";
+      EXPECT_LE(gltest::MeasureBand(image).brightest, 2) << "first frame";
     }
   }
   for (size_t i = 1; i < means.size(); ++i) EXPECT_GT(means[i], means[i - 1] + 1.0) << "step " << i;
@@ -98,7 +81,7 @@ TEST_F(MedusasFramesTest, JellyfishBodiesAndTentaclesAreInTheBandAt115000) {
   for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY}) {
     EXPECT_FALSE(glIsEnabled(array)) << "client array left enabled";
   }
-  const float rise = MedusasScene::medusaRise;
+  const float rise = scene->medusaRise;
 
   std::vector<std::vector<Tentacle>> kept;
   for (Medusa& m : scene->medusas) kept.push_back(std::move(m.tentacles)), m.tentacles.clear();
@@ -131,8 +114,8 @@ TEST_F(MedusasFramesTest, JellyfishBodiesAndTentaclesAreInTheBandAt115000) {
     Project(m.position.x + rise * m.driftX, m.position.y + rise * m.driftY, 1.0f + m.position.z, &px, &py);
     SCOPED_TRACE("jellyfish at " + std::to_string(px) + ", " + std::to_string(py));
     ASSERT_TRUE(px > 20 && px < kWidth - 20 && py > kBar + 20 && py < kHeight - kBar - 20) << "out of view";
-    const double lift = MeanOf(bodies, px - 12, py - 12, px + 12, py + 12) -
-                        MeanOf(background, px - 12, py - 12, px + 12, py + 12);
+    const double lift = gltest::Measure(bodies, px - 12, py - 12, px + 12, py + 12).mean -
+                        gltest::Measure(background, px - 12, py - 12, px + 12, py + 12).mean;
     EXPECT_GT(lift, 20.0);
   }
 }
@@ -156,9 +139,9 @@ class DamagedMeshTest : public MedusasFramesTest {
 
 TEST_F(DamagedMeshTest, TheWindowStillShowsItsBackgroundAndSpritesAndTheLogSaysWhy) {
   const gltest::Image image = FrameAt(115000, "_damaged_mesh");
-  EXPECT_GT(MeanOf(image, 0, kBar, kWidth, kHeight - kBar), 12.0);
-  EXPECT_GT(Brightest(image, 0, kBar, kWidth, kHeight - kBar), 120);  // the sprites
-  EXPECT_EQ(Brightest(image, 0, 0, kWidth, kBar), 0);
+  EXPECT_GT(gltest::MeasureBand(image).mean, 12.0);
+  EXPECT_GT(gltest::MeasureBand(image).brightest, 120);  // the sprites
+  EXPECT_EQ(gltest::MeasureBars(image).brightest, 0);
   EXPECT_EQ(testutil::LogLines(),
             std::vector<std::string>{std::string(Messages::kLogMeshShort) + " - data//ico.q3d"});
 }

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "core/fixed_steps.h"
 #include "core/messages.h"
 #include "core/system.h"
 #include "geometry/random.h"
 #include "jellyfish_mesh.h"
 #include "scenes/medusas/medusas_scene.h"
 #include "test_util.h"
+#include "support/steady_frames.h"
 
 namespace {
 
@@ -29,18 +31,12 @@ class MedusasSceneTest : public ::testing::Test {
     std::filesystem::create_directories("data");
     testutil::WriteBytes("data/ico.q3d", EncodeQ3d(BuildJellyfishBody()));
   }
-  void TearDown() override {
-    System::ResetTimeline();
-    MedusasScene::ResetRise(101001);
-  }
+  void TearDown() override { System::ResetTimeline(); }
   void Start(MedusasScene& scene) {
     scene.startTime = 101001;
     ASSERT_EQ(scene.Init(), 1);
   }
-  void Step(MedusasScene& scene, uint32_t t) {
-    scene.currentTime = t;
-    scene.Update();
-  }
+  void Step(MedusasScene& scene, uint32_t t) { testutil::StepScene(scene, t); }
   testutil::ScratchDir scratch_;
 };
 
@@ -151,28 +147,25 @@ TEST(MedusasPower, TheMeanOfBins23To115Times240) {
 
 // Frames of a steady rate from the window's start up to `end`, clock rounded to the ms.
 float RiseAfter(double fps, uint32_t end) {
-  MedusasScene::ResetRise(101001);
-  for (long n = 0;; ++n) {
-    const uint32_t t = 101001 + uint32_t(std::lround(n * 1000.0 / fps));
-    if (t >= end) break;
-    MedusasScene::AdvanceRise(t);
-  }
-  MedusasScene::AdvanceRise(end);
-  return MedusasScene::medusaRise;
+  MedusasScene scene;
+  scene.ResetRise(101001);
+  testutil::PlayFrames(fps, 101001, end, [&scene](uint32_t t) { scene.AdvanceRise(t); });
+  return scene.medusaRise;
 }
 
 TEST(MedusasRise, SixtyFramesASecondRiseExactlyAsTwoRaisesOfAThousandthAFrame) {
   // the same sums as two passes raising a float by 0.001 on every frame
   float literal = -2.0f;
-  MedusasScene::ResetRise(101001);
-  for (long n = 0; n < 1440; ++n) {
-    MedusasScene::AdvanceRise(101001 + uint32_t(std::lround(n * 1000.0 / 60.0)));
-    ASSERT_EQ(MedusasScene::medusaRise, literal) << "frame " << n;
+  MedusasScene scene;
+  scene.ResetRise(101001);
+  for (int64_t n = 0; n < 1440; ++n) {
+    scene.AdvanceRise(101001 + FrameGrid::TimeOf(n, 60.0));
+    ASSERT_EQ(scene.medusaRise, literal) << "frame " << n;
     literal = float(double(literal) + 0.001);
     literal = float(double(literal) + 0.001);
   }
-  MedusasScene::ResetRise(101001);
-  EXPECT_EQ(MedusasScene::medusaRise, -2.0f);
+  scene.ResetRise(101001);
+  EXPECT_EQ(scene.medusaRise, -2.0f);
 }
 
 TEST(MedusasRise, EveryFrameRateReachesTheSameHeightByTheSameClock) {
@@ -186,10 +179,10 @@ TEST(MedusasRise, EveryFrameRateReachesTheSameHeightByTheSameClock) {
   // 14 s into the window, 840 steps of 0.002 above the start
   EXPECT_NEAR(RiseAfter(60.0, 115000), -2.0f + 840 * 0.002f, 1e-3);
   // before the window nothing moves
-  MedusasScene::ResetRise(101001);
-  MedusasScene::AdvanceRise(100000);
-  EXPECT_EQ(MedusasScene::medusaRise, -2.0f);
-  MedusasScene::ResetRise(101001);
+  MedusasScene scene;
+  scene.ResetRise(101001);
+  scene.AdvanceRise(100000);
+  EXPECT_EQ(scene.medusaRise, -2.0f);
 }
 
 }  // namespace

@@ -28,30 +28,6 @@ namespace {
 // 640 x 480 with a 640 x 360 band between 60-row bars; GL rows count from the bottom.
 constexpr int kWidth = 640, kHeight = 480, kBar = 60, kBand = 360;
 
-int Brightest(const gltest::Pixel& p) { return std::max({p.r, p.g, p.b}); }
-
-// Share of band pixels brighter than 24 on some channel, and the brightest channel value.
-struct BandStats {
-  double litShare = 0;
-  int brightest = 0;
-  double mean = 0;
-};
-BandStats Band(const gltest::Image& image) {
-  BandStats s;
-  long lit = 0, sum = 0;
-  for (int y = kBar; y < kHeight - kBar; ++y) {
-    for (int x = 0; x < kWidth; ++x) {
-      const gltest::Pixel p = image.At(x, y);
-      s.brightest = std::max(s.brightest, Brightest(p));
-      lit += Brightest(p) > 24;
-      sum += p.r + p.g + p.b;
-    }
-  }
-  s.litShare = double(lit) / (kWidth * kBand);
-  s.mean = double(sum) / (3.0 * kWidth * kBand);
-  return s;
-}
-
 // Connected groups (4-neighbours) of the pixels `lit` marks inside [x0, x1) x [y0, y1), with
 // their sizes.
 std::vector<int> Components(const gltest::Image& image, int x0, int y0, int x1, int y1,
@@ -87,7 +63,6 @@ class OctopusFramesTest : public gltest::ScenesTest {
  protected:
   void TearDown() override {
     ResetCreditsRoll();
-    referenceDrawing = false;
     SystemTest::TearDown();
   }
   gltest::Image FrameAt(uint32_t ms, const std::string& name = "") {
@@ -118,11 +93,11 @@ class OctopusFramesTest : public gltest::ScenesTest {
 
 TEST_F(OctopusFramesTest, BandIsLitAndItsLowerHalfMirrorsTheOctopus) {
   const gltest::Image image = FrameAt(58000);
-  EXPECT_EQ(Band(image).brightest > 100, true);
-  EXPECT_GT(Band(image).litShare, 0.2);
+  EXPECT_GT(gltest::MeasureBand(image).brightest, 100);
+  EXPECT_GT(gltest::MeasureBand(image).litShare, 0.2);
   for (int x = 0; x < kWidth; x += 7) {
-    ASSERT_EQ(Brightest(image.At(x, 10)), 0) << "bar below the band";
-    ASSERT_EQ(Brightest(image.At(x, kHeight - 10)), 0) << "bar above the band";
+    ASSERT_EQ(image.At(x, 10).Brightest(), 0) << "bar below the band";
+    ASSERT_EQ(image.At(x, kHeight - 10).Brightest(), 0) << "bar above the band";
   }
 
   // The lowered copy (alpha = 1 - coverage) and the octopus itself (alpha = coverage), both the
@@ -160,7 +135,7 @@ TEST_F(OctopusFramesTest, SquaresAppearWhenTheTurnBegins) {
   auto squareLike = [](const gltest::Image& image) {
     // above the horizon: many small separate shapes are squares, the octopus is a few large ones
     const std::vector<int> sizes = Components(image, 0, kBar + kBand / 2 + 10, kWidth, kHeight - kBar,
-                                              [](const gltest::Pixel& p) { return Brightest(p) > 40; });
+                                              [](const gltest::Pixel& p) { return p.Brightest() > 40; });
     return std::count_if(sizes.begin(), sizes.end(), [](int s) { return s >= 4 && s < 600; });
   };
   const long before = squareLike(FrameAt(uint32_t(turn->start) - 200));
@@ -175,23 +150,16 @@ TEST_F(OctopusFramesTest, SquaresFromOneArrayMatchTheReferenceDrawing) {
   const Event* turn = System::GetEvent("OctopusCh");
   ASSERT_NE(turn, nullptr);
   const uint32_t t = uint32_t(turn->start) + 1200;
-  referenceDrawing = true;
+  System::options.render.reference = true;
   const gltest::Image reference = FrameAt(t, "squares_reference");
   const gltest::Image referenceTarget = gltest::ReadTexture("FBOFullScreen");
-  referenceDrawing = false;
+  System::options.render.reference = false;
   const gltest::Image batched = FrameAt(t, "squares_batched");
   const gltest::Image batchedTarget = gltest::ReadTexture("FBOFullScreen");
-  ASSERT_GT(Band(batched).litShare, 0.2);
+  ASSERT_GT(gltest::MeasureBand(batched).litShare, 0.2);
   for (const auto& [a, b, what] : {std::tuple{&reference, &batched, "frame"},
                                    std::tuple{&referenceTarget, &batchedTarget, "squares and octopus"}}) {
-    ASSERT_EQ(a->rgba.size(), b->rgba.size());
-    long close = 0;
-    for (size_t i = 0; i < a->rgba.size(); i += 4) {
-      bool same = true;
-      for (int c = 0; c < 4; ++c) same = same && std::abs(int(a->rgba[i + c]) - int(b->rgba[i + c])) <= 2;
-      close += same;
-    }
-    EXPECT_GE(double(close) / double(a->rgba.size() / 4), 0.995) << what;
+    EXPECT_GE(gltest::ShareWithin(*a, *b, 2, 4), 0.995) << what;
   }
 }
 
@@ -223,17 +191,10 @@ TEST_F(OctopusFramesTest, GroupLogoFadesInDuringItsEvent) {
 
   // only the part of the band where the picture has alpha is drawn; the whole band quad is the
   // reference, and the two must agree
-  referenceDrawing = true;
+  System::options.render.trimOverlays = false;
   const gltest::Image reference = FrameAt(t);
-  referenceDrawing = false;
-  ASSERT_EQ(reference.rgba.size(), batched.rgba.size());
-  long close = 0;
-  for (size_t i = 0; i < reference.rgba.size(); i += 4) {
-    bool same = true;
-    for (int c = 0; c < 4; ++c) same = same && std::abs(int(reference.rgba[i + c]) - int(batched.rgba[i + c])) <= 2;
-    close += same;
-  }
-  EXPECT_GE(double(close) / double(reference.rgba.size() / 4), 0.999);
+  System::options.render.trimOverlays = true;
+  EXPECT_GE(gltest::ShareWithin(reference, batched, 2, 4), 0.999);
 }
 
 // The roll waits on its title card for 63 steps from step 201: turned upright (91.2 degrees), no
@@ -242,7 +203,7 @@ TEST_F(OctopusFramesTest, CreditsTitleCardReadsTheRightWayRoundAtItsPause) {
   RollAfter(230);
   ASSERT_EQ(creditsState.stage, 2);
   const gltest::Image light = RollLight(151800, "title_card");
-  auto lit = [&light](int x, int y) { return Brightest(light.At(x, y)) > 90; };
+  auto lit = [&light](int x, int y) { return light.At(x, y).Brightest() > 90; };
 
   // rows of text, top of the band first: the blocks of rows that hold lit pixels
   struct Block {
@@ -306,7 +267,7 @@ TEST_F(OctopusFramesTest, AfterTheRollTheBandStillShowsTheOctopus) {
   ASSERT_EQ(creditsState.stage, 10);
   const gltest::Image image = FrameAt(175000, "after_roll");
   EXPECT_EQ(creditsState.stage, 10);
-  const BandStats band = Band(image);
+  const gltest::Stats band = gltest::MeasureBand(image);
   EXPECT_GT(band.litShare, 0.2);
   // the creature: deep blue pixels above the floor's horizon
   long blue = 0;
@@ -329,12 +290,12 @@ class OctopusMissingResourcesTest : public OctopusFramesTest {
 };
 
 TEST_F(OctopusMissingResourcesTest, BothObjectsStillDrawAndEachLookupLogsOnce) {
-  const BandStats octopus = Band(FrameAt(60000, "missing_60000"));
+  const gltest::Stats octopus = gltest::MeasureBand(FrameAt(60000, "missing_60000"));
   EXPECT_GT(octopus.brightest, 60);
   EXPECT_GT(octopus.litShare, 0.05);
   EXPECT_LT(octopus.mean, 150.0);  // a picture, not a flat band
   RollAfter(230);
-  const BandStats credits = Band(FrameAt(151800, "missing_151800"));
+  const gltest::Stats credits = gltest::MeasureBand(FrameAt(151800, "missing_151800"));
   EXPECT_GT(credits.brightest, 60);
   EXPECT_LT(credits.mean, 150.0);
 

@@ -9,6 +9,7 @@
 #include "geometry/random.h"
 #include "scenes/octopus/credits_roll.h"
 #include "test_util.h"
+#include "support/steady_frames.h"
 
 namespace {
 
@@ -29,11 +30,7 @@ class OctopusSceneTest : public ::testing::Test {
     SetRandomState(kRandomStartState);
     ResetCreditsRoll();
   }
-  void Frame(OctopusScene& scene, uint32_t t) {
-    System::time = t;
-    scene.currentTime = t;
-    scene.Update();
-  }
+  void Frame(OctopusScene& scene, uint32_t t) { testutil::StepScene(scene, t); }
   testutil::ScratchDir scratch_;
   OctopusScene scene_;
 };

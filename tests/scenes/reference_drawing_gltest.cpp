@@ -1,7 +1,7 @@
 // The scenes' vertex-array drawing against their reference drawing (small objects one by one in
-// immediate mode, every mipmap chain rebuilt, as the passes were first written): the same
-// frames, played the same way from the same start through the real system, must match within a
-// tolerance at the smallest display mode and at a large one.
+// immediate mode, every overlay whole, every mipmap chain rebuilt, as the passes were first
+// written): the same frames of one play through the real system must match within a tolerance at
+// the smallest display mode and at a large one.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,16 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "core/fixed_steps.h"
 #include "core/launch_settings.h"
-#include "core/scene_table.h"
 #include "core/system.h"
-#include "geometry/random.h"
-#include "music/music_system.h"
-#include "postprocess/postprocess.h"
-#include "scenes/kernel/kernel_scene.h"
-#include "scenes/scene_gl.h"
-#include "scenes/triangle/triangle_scene.h"
-#include "scenes/tunnel/tunnel_scene.h"
 #include "support/gl_harness.h"
 
 namespace {
@@ -33,22 +26,19 @@ constexpr double kShare = 0.005;
 
 struct SceneCase {
   const char* name;
-  std::vector<uint32_t> times;     // frames compared, in clock order
-  void (*resetProcessState)();     // process-wide state the scene's Init leaves alone; may be null
+  std::vector<uint32_t> times;  // frames compared, in clock order
 };
-
-void ResetKernelRun() { KernelScene::lightAngle = 0.0f; }
 
 // A few moments across each window: the tree's first camera, a distortion hit, the camera cue,
 // the logo; the tunnel early, before its flash and while it drains; the tetrahedra after the
 // second flash and later; the jellyfish and the kernel's rings early and late. The jellyfish
 // have no reference drawing of their own: their frames compare the post-processing alone.
 const SceneCase kScenes[] = {
-    {"tree", {6000, 14560, 21500, 31000}, nullptr},
-    {"tunnel", {36000, 44700, 54500}, TunnelScene::ResetProcessState},
-    {"tetras", {80500, 92000}, TriangleScene::ResetRun},
-    {"medusas", {106000, 118000}, nullptr},
-    {"kernel", {131000, 146000}, ResetKernelRun},
+    {"tree", {6000, 14560, 21500, 31000}},
+    {"tunnel", {36000, 44700, 54500}},
+    {"tetras", {80500, 92000}},
+    {"medusas", {106000, 118000}},
+    {"kernel", {131000, 146000}},
 };
 
 struct Difference {
@@ -84,52 +74,18 @@ struct Param {
 class ReferenceDrawingTest : public gltest::ScenesTest, public ::testing::WithParamInterface<Param> {
  protected:
   LaunchSettings Settings() const override { return gltest::SettingsAtRow(GetParam().row); }
-  void TearDown() override {
-    referenceDrawing = false;
-    PostProcess::fullMipmapRebuilds = false;
-    SystemTest::TearDown();
-  }
 
-  const SceneEntry* Entry(const std::string& name) const {
-    for (const SceneEntry& entry : System::Scenes()) {
-      if (entry.name == name) return &entry;
-    }
-    return nullptr;
-  }
-
-  // The scene's Update alone, as the system runs it at this clock: the frames between the
-  // compared ones only have to leave both plays in the same state.
-  void StepOnly(const SceneEntry& entry, uint32_t t) {
-    MusicSystem::SetOfflineTime(t);
-    System::time = t;
-    entry.scene->currentTime = t;
-    entry.scene->progress = float(t - entry.start) / float(entry.end - entry.start);
-    entry.scene->Update();
-  }
-
-  // Starts the scene afresh with both generators and its process-wide state as given, steps it
-  // at 60 frames a second from the window's start and renders the compared frames.
-  std::vector<gltest::Image> Play(const SceneEntry& entry, const SceneCase& c, bool reference, uint32_t randomState) {
-    referenceDrawing = reference;
-    PostProcess::fullMipmapRebuilds = reference;
-    SetRandomState(randomState);
-    std::srand(1);
-    if (c.resetProcessState) c.resetProcessState();
-    // the clock as the system starts the scenes: some take their first step time from it
-    MusicSystem::SetOfflineTime(0);
-    System::time = 0;
-    entry.scene->startTime = entry.start;
-    EXPECT_NE(entry.scene->Init(), 0);
-
+  // The whole play at 60 frames a second from its start, drawn as `options` say at the compared
+  // times and only stepped in between.
+  std::vector<gltest::Image> Play(const SceneCase& c, const RenderOptions& options) {
+    System::options.render = options;
+    System::Rewind();
     std::vector<gltest::Image> frames;
-    long n = 0;
+    int64_t k = 0;
     for (uint32_t sample : c.times) {
-      for (;; ++n) {
-        const uint32_t t = entry.start + uint32_t(std::lround(n * 1000.0 / 60.0));
-        if (t >= sample) break;
-        StepOnly(entry, t);
-      }
+      for (; FrameGrid::TimeOf(k, 60.0) < sample; ++k) System::Step(FrameGrid::TimeOf(k, 60.0));
       DrawFrameAt(sample);
+      if (FrameGrid::TimeOf(k, 60.0) == sample) ++k;
       frames.push_back(gltest::ReadBackBuffer());
     }
     return frames;
@@ -138,13 +94,9 @@ class ReferenceDrawingTest : public gltest::ScenesTest, public ::testing::WithPa
 
 TEST_P(ReferenceDrawingTest, FramesMatchTheReferenceDrawing) {
   const SceneCase& c = *GetParam().scene;
-  const SceneEntry* entry = Entry(c.name);
-  ASSERT_NE(entry, nullptr) << c.name << " is not registered";
-  const uint32_t randomState = GetRandomState();
-
   // the arrays first: a level they read without rebuilding it would still hold nothing useful
-  const std::vector<gltest::Image> batched = Play(*entry, c, false, randomState);
-  const std::vector<gltest::Image> reference = Play(*entry, c, true, randomState);
+  const std::vector<gltest::Image> batched = Play(c, RenderOptions());
+  const std::vector<gltest::Image> reference = Play(c, RenderOptions::AsFirstWritten());
 
   const int band = launchSettings.letterboxHeight, offset = launchSettings.letterboxOffset;
   for (size_t i = 0; i < c.times.size(); ++i) {

@@ -17,30 +17,9 @@ namespace {
 // 640 x 480 with a 640 x 360 band between 60-row bars.
 constexpr int kWidth = 640, kHeight = 480, kBar = 60;
 
-struct Stats {
-  double mean = 0;      // of all three colour channels
-  int brightest = 0;    // brightest channel value
-  double litShare = 0;  // share of pixels brighter than 24 on some channel
-};
-
-// Rows counted from the bottom, as the GL gives them.
-Stats Measure(const gltest::Image& image, int x0, int y0, int x1, int y1) {
-  Stats s;
-  long sum = 0, lit = 0, count = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const gltest::Pixel p = image.At(x, y);
-      const int m = std::max({p.r, p.g, p.b});
-      sum += p.r + p.g + p.b;
-      s.brightest = std::max(s.brightest, m);
-      if (m > 24) ++lit;
-      ++count;
-    }
-  }
-  s.mean = double(sum) / (3.0 * count);
-  s.litShare = double(lit) / count;
-  return s;
-}
+using gltest::Measure;
+using gltest::MeasureBand;
+using gltest::Stats;
 
 class SceneFramesTest : public gltest::ScenesTest {
  protected:
@@ -50,24 +29,20 @@ class SceneFramesTest : public gltest::ScenesTest {
     gltest::SaveBackBufferPng("scene_frame_" + std::to_string(ms) + ".png");
     return gltest::ReadBackBuffer();
   }
-  Stats Band(const gltest::Image& image) { return Measure(image, 0, kBar, kWidth, kHeight - kBar); }
-  void ExpectBarsBlack(const gltest::Image& image) {
-    EXPECT_EQ(Measure(image, 0, 0, kWidth, kBar).brightest, 0) << "bar below the band";
-    EXPECT_EQ(Measure(image, 0, kHeight - kBar, kWidth, kHeight).brightest, 0) << "bar above the band";
-  }
+  void ExpectBarsBlack(const gltest::Image& image) { EXPECT_EQ(gltest::MeasureBars(image).brightest, 0); }
 };
 
 TEST_F(SceneFramesTest, BeforeTheFadeInTheBandIsBlack) {
   const gltest::Image image = FrameAt(0);
   ASSERT_EQ(image.width, kWidth);
-  EXPECT_LE(Band(image).brightest, 2);
+  EXPECT_LE(MeasureBand(image).brightest, 2);
   ExpectBarsBlack(image);
 }
 
 TEST_F(SceneFramesTest, TreeLightsTheMiddleOfTheBandBetweenBlackBars) {
   const gltest::Image image = FrameAt(20000);
   ExpectBarsBlack(image);
-  const Stats band = Band(image);
+  const Stats band = MeasureBand(image);
   EXPECT_GT(band.litShare, 0.05);
   const Stats middle = Measure(image, kWidth / 4, kBar + 90, 3 * kWidth / 4, kHeight - kBar - 90);
   EXPECT_GT(middle.brightest, 100);
@@ -78,7 +53,7 @@ TEST_F(SceneFramesTest, TunnelFlashTurnsTheWholeBandWhite) {
   const Event* flash = System::GetEvent("TunnelFlash");
   ASSERT_NE(flash, nullptr);
   const gltest::Image image = FrameAt(uint32_t(flash->start + flash->duration / 2));
-  EXPECT_GE(Band(image).mean, 254.0);
+  EXPECT_GE(MeasureBand(image).mean, 254.0);
   ExpectBarsBlack(image);
 }
 
@@ -104,8 +79,8 @@ class MissingProgramsTest : public SceneFramesTest {
 TEST_F(MissingProgramsTest, TreeAndTunnelStillDrawAndTheLookupsAreLogged) {
   const gltest::Image tree = FrameAt(20000);
   EXPECT_GT(Measure(tree, kWidth / 4, kBar + 90, 3 * kWidth / 4, kHeight - kBar - 90).brightest, 100);
-  EXPECT_LT(Band(tree).mean, 200.0);  // a tree, not a flat white band
-  const Stats tunnel = Band(FrameAt(34623));
+  EXPECT_LT(MeasureBand(tree).mean, 200.0);  // a tree, not a flat white band
+  const Stats tunnel = MeasureBand(FrameAt(34623));
   EXPECT_GT(tunnel.brightest, 50);
   const std::vector<std::string> lines = testutil::LogLines();
   for (const char* name : {"tv", "tunnel", "dist", "tunnel2"}) {

@@ -61,7 +61,7 @@ Timing Time(int runs, const std::function<void(int)>& run) {
 class TetrasBench : public gltest::ScenesTest {
  protected:
   void SetUp() override {
-    TriangleScene::ResetRun();
+    TriangleScene::ResetProcessState();
     ScenesTest::SetUp();
   }
 };
@@ -81,9 +81,9 @@ TEST_F(TetrasBench, DISABLED_FrameAndPassesAtDisplayRowZero) {
   });
   uint32_t clock = 88600;
   const Timing batched = Time(runs, [&](int) { DrawFrameAt(clock += 17); });
-  referenceDrawing = true;
+  System::options.render.reference = true;
   const Timing reference = Time(runs, [&](int) { DrawFrameAt(clock += 17); });
-  referenceDrawing = false;
+  System::options.render.reference = false;
   const Timing shafts = Time(runs, [](int) {
     PostProcess::RadialBlur("FBOFullScreen_2", 100, 0.005f, 1.0f, 0.84f, 2.65f, 0.5f, 0.5f);
   });

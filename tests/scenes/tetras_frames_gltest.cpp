@@ -16,63 +16,28 @@
 #include "core/scene_table.h"
 #include "core/system.h"
 #include "geometry/random.h"
+#include "music/music_system.h"
 #include "resources/shader_manager.h"
+#include "scenes/music_level.h"
 #include "scenes/scene_gl.h"
 #include "scenes/triangle/triangle_scene.h"
 #include "support/gl_harness.h"
+#include "support/steady_frames.h"
 
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480, kBar = 60, kBandHeight = 360;
 constexpr uint32_t kStart = 77701;
 
-struct Stats {
-  double mean = 0;    // of the three colour channels
-  int brightest = 0;  // brightest channel value
-  int darkest = 255;  // darkest pixel's brightest channel
-  double red = 0, blue = 0;
-};
-
-// Rows counted from the bottom, as the GL gives them.
-Stats Measure(const gltest::Image& image, int x0, int y0, int x1, int y1) {
-  Stats s;
-  long sum = 0, red = 0, blue = 0, count = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) {
-      const gltest::Pixel p = image.At(x, y);
-      const int m = std::max({p.r, p.g, p.b});
-      sum += p.r + p.g + p.b;
-      red += p.r;
-      blue += p.b;
-      s.brightest = std::max(s.brightest, m);
-      s.darkest = std::min(s.darkest, m);
-      ++count;
-    }
-  }
-  s.mean = double(sum) / (3.0 * count);
-  s.red = double(red) / count;
-  s.blue = double(blue) / count;
-  return s;
-}
-
-// Share of pixels whose channels all lie within `levels` of the other image's.
-double ShareWithin(const gltest::Image& a, const gltest::Image& b, int levels) {
-  if (a.width != b.width || a.height != b.height) return 0.0;
-  long close = 0;
-  const long pixels = long(a.width) * a.height;
-  for (long i = 0; i < pixels; ++i) {
-    bool ok = true;
-    for (int c = 0; c < 3; ++c) ok = ok && std::abs(int(a.rgba[4 * i + c]) - int(b.rgba[4 * i + c])) <= levels;
-    close += ok;
-  }
-  return double(close) / double(pixels);
-}
+using gltest::Measure;
+using gltest::ShareWithin;
+using gltest::Stats;
 
 class TetrasFramesTest : public gltest::ScenesTest {
  protected:
   static constexpr uint32_t kLayoutSeed = 1234567u;
   void SetUp() override {
-    TriangleScene::ResetRun();  // another test of this process may have passed 79000
+    TriangleScene::ResetProcessState();  // another test of this process may have passed 79000
     ScenesTest::SetUp();
     if (HasFatalFailure()) return;
     scene = SceneNamed<TriangleScene>("tetras");
@@ -83,8 +48,7 @@ class TetrasFramesTest : public gltest::ScenesTest {
     scene->Init();
   }
   void TearDown() override {
-    referenceDrawing = false;
-    TriangleScene::ResetRun();
+    TriangleScene::ResetProcessState();
     SystemTest::TearDown();
   }
   gltest::Image FrameAt(uint32_t ms, const std::string& save = "") {
@@ -95,17 +59,10 @@ class TetrasFramesTest : public gltest::ScenesTest {
   // The scene's Update alone every `every` ms from `from` up to before `to`, each one a step:
   // the simulation as played, without drawing the frames nobody looks at.
   void StepThrough(uint32_t from, uint32_t to, uint32_t every = 40) {
-    for (uint32_t t = from; t < to; t += every) {
-      System::time = t;
-      scene->currentTime = t;
-      scene->Update();
-    }
+    for (uint32_t t = from; t < to; t += every) testutil::StepScene(*scene, t);
   }
-  Stats Band(const gltest::Image& image) { return Measure(image, 0, kBar, kWidth, kHeight - kBar); }
-  void ExpectBarsBlack(const gltest::Image& image) {
-    EXPECT_EQ(Measure(image, 0, 0, kWidth, kBar).brightest, 0) << "bar below the band";
-    EXPECT_EQ(Measure(image, 0, kHeight - kBar, kWidth, kHeight).brightest, 0) << "bar above the band";
-  }
+  void ExpectBarsBlack(const gltest::Image& image) { EXPECT_EQ(gltest::MeasureBars(image).brightest, 0); }
+
   TriangleScene* scene = nullptr;
 };
 
@@ -114,12 +71,12 @@ class TetrasFramesTest : public gltest::ScenesTest {
 TEST_F(TetrasFramesTest, WhiteBandAtTheCutAndAfter79000OncePerRunAndAgainAfterAReset) {
   auto expectFlash = [&](uint32_t ms, int atLeast, const char* what) {
     const gltest::Image image = FrameAt(ms, std::string("tetras_flash_") + std::to_string(ms) + ".png");
-    const Stats band = Band(image);
+    const Stats band = gltest::MeasureBand(image);
     EXPECT_GE(band.darkest, atLeast) << what;  // uniform grey over the whole band
     ExpectBarsBlack(image);
   };
   auto expectNoFlash = [&](uint32_t ms, const char* what) {
-    EXPECT_LT(Band(FrameAt(ms)).mean, 150.0) << what;
+    EXPECT_LT(gltest::MeasureBand(FrameAt(ms)).mean, 150.0) << what;
   };
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run == 0 ? "first run" : "after a reset");
@@ -133,7 +90,7 @@ TEST_F(TetrasFramesTest, WhiteBandAtTheCutAndAfter79000OncePerRunAndAgainAfterAR
     StepThrough(78900, 78901);
     expectNoFlash(79017, "replayed without a reset");
 
-    TriangleScene::ResetRun();
+    TriangleScene::ResetProcessState();
     scene->Init();
   }
 }
@@ -188,14 +145,14 @@ TEST_F(TetrasFramesTest, TheBandFadesToBlackByTheEndOfTetrasFade) {
   const uint32_t start = uint32_t(fade->start), end = uint32_t(fade->start + fade->duration);
   ASSERT_LE(end, 101000u) << "the fade must end inside the window";
   StepThrough(start - 700, start - 100);
-  const Stats before = Band(FrameAt(start - 100, "tetras_fade_before.png"));
-  const Stats half = Band(FrameAt(start + uint32_t(fade->duration) / 2, "tetras_fade_half.png"));
+  const Stats before = gltest::MeasureBand(FrameAt(start - 100, "tetras_fade_before.png"));
+  const Stats half = gltest::MeasureBand(FrameAt(start + uint32_t(fade->duration) / 2, "tetras_fade_half.png"));
   const gltest::Image black = FrameAt(end, "tetras_fade_end.png");
   EXPECT_GT(before.mean, 20.0);
   EXPECT_LT(half.mean, 0.75 * before.mean);
   EXPECT_GT(half.mean, 0.15 * before.mean);
-  EXPECT_EQ(Band(black).brightest, 0);
-  EXPECT_EQ(Band(FrameAt(101000)).brightest, 0);  // black until the window closes
+  EXPECT_EQ(gltest::MeasureBand(black).brightest, 0);
+  EXPECT_EQ(gltest::MeasureBand(FrameAt(101000)).brightest, 0);  // black until the window closes
   ExpectBarsBlack(black);
 }
 
@@ -207,14 +164,14 @@ TEST_F(TetrasFramesTest, TheBandFadesToBlackByTheEndOfTetrasFade) {
 TEST_F(TetrasFramesTest, BatchedFieldMatchesTheReferenceAndLeavesCleanState) {
   StepThrough(90000, 90600);
   static int reads = 0;
-  scene->readSpectrum = [](float* values) {
+  SetSpectrumSource([](uint32_t time, float* values) {
     ++reads;
-    MusicSystem::GetSpectrum(values);
-  };
+    MusicSystem::GetSpectrumAt(time, values);
+  });
   std::vector<gltest::Image> frames, litImages;
   for (bool reference : {false, true}) {
     SCOPED_TRACE(reference ? "reference" : "batched");
-    referenceDrawing = reference;
+    System::options.render.reference = reference;
     reads = 0;
     while (glGetError() != GL_NO_ERROR) {
     }
@@ -227,7 +184,7 @@ TEST_F(TetrasFramesTest, BatchedFieldMatchesTheReferenceAndLeavesCleanState) {
     EXPECT_FALSE(glIsEnabled(GL_NORMAL_ARRAY));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_COORD_ARRAY));
   }
-  EXPECT_GT(Band(frames[0]).mean, 10.0);
+  EXPECT_GT(gltest::MeasureBand(frames[0]).mean, 10.0);
   EXPECT_GE(ShareWithin(frames[0], frames[1], 2), 0.995);
   EXPECT_GE(ShareWithin(litImages[0], litImages[1], 2), 0.995);
 }
@@ -284,7 +241,7 @@ TEST_F(TetrasMissingDataTest, FallbackPictureAndOneLogLineEach) {
   EXPECT_GT(nearFlare.brightest, 150);
   EXPECT_GT(nearFlare.brightest, corner.brightest + 20) << corner.brightest;
   // the lit pass falls back to flat amber shapes: some of the band away from the flare is lit
-  EXPECT_GT(Band(image).mean, 8.0);
+  EXPECT_GT(gltest::MeasureBand(image).mean, 8.0);
 
   // the fixture initialises the scene twice (with all scenes, then on its own seed): one lookup
   // for each, none from the frames; the line is written once and counted

@@ -11,6 +11,7 @@
 #include "scenes/tree/tree_geometry.h"
 #include "scenes/tree/tree_scene.h"
 #include "test_util.h"
+#include "support/steady_frames.h"
 
 namespace {
 
@@ -118,11 +119,7 @@ class TreeSceneTest : public ::testing::Test {
     scene_.Init();
   }
   void TearDown() override { System::ResetTimeline(); }
-  void Frame(uint32_t t) {
-    System::time = t;
-    scene_.currentTime = t;
-    scene_.Update();
-  }
+  void Frame(uint32_t t) { testutil::StepScene(scene_, t); }
   testutil::ScratchDir scratch_;
   TreeScene scene_;
 };
@@ -198,12 +195,7 @@ TEST_F(TreeSceneTest, TheCursorFlickersSixtyTimesASecondAndTheTextStepsThirtyAtA
       SCOPED_TRACE(std::to_string(fps) + " fps, " + std::to_string(seconds) + " s");
       System::time = 0;
       scene_.Init();
-      const uint32_t end = uint32_t(std::lround(seconds * 1000.0));
-      for (long n = 0;; ++n) {
-        const uint32_t t = std::min(end, uint32_t(std::lround(n * 1000.0 / fps)));
-        Frame(t);
-        if (t == end) break;
-      }
+      testutil::PlayFrames(fps, 0, uint32_t(std::lround(seconds * 1000.0)), [this](uint32_t t) { Frame(t); });
       // a 60 fps play draws a new cursor every frame, the first frame included
       EXPECT_EQ(scene_.cursorSteps.Taken(), uint64_t(seconds * 60.0) + 1);
       // the text steps 30 times a second from the first frame more than 17 ms in, and commits a

@@ -9,6 +9,7 @@
 #include "core/system.h"
 #include "geometry/random.h"
 #include "test_util.h"
+#include "support/steady_frames.h"
 
 namespace {
 
@@ -26,21 +27,17 @@ class TriangleSceneTest : public ::testing::Test {
   void SetUp() override {
     System::ResetTimeline();
     System::AddEvent("TetrasFade", Event{97982, 3000});
-    TriangleScene::ResetRun();
+    TriangleScene::ResetProcessState();
     SetRandomState(kSeed);
     scene_.startTime = kStart;
     scene_.Init();
   }
   void TearDown() override {
     System::ResetTimeline();
-    TriangleScene::ResetRun();
+    TriangleScene::ResetProcessState();
     SetRandomState(kRandomStartState);
   }
-  void Frame(uint32_t t) {
-    System::time = t;
-    scene_.currentTime = t;
-    scene_.Update();
-  }
+  void Frame(uint32_t t) { testutil::StepScene(scene_, t); }
   testutil::ScratchDir scratch_;  // the missing programs and images log here
   TriangleScene scene_;
 };
@@ -194,7 +191,7 @@ TEST_F(TriangleSceneTest, SecondFlashOnceAfter79000SnapsHomeAndPushesTheWobbleAh
   EXPECT_EQ(TriangleScene::timeOffset, 3000.0f);
 
   // a new run: both flashes again, the same field from the same generator state
-  TriangleScene::ResetRun();
+  TriangleScene::ResetProcessState();
   SetRandomState(kSeed);
   scene_.Init();
   EXPECT_EQ(GetRandomState(), 3031800276u);

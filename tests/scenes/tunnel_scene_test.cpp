@@ -7,6 +7,7 @@
 #include "core/system.h"
 #include "scenes/tunnel/tunnel_scene.h"
 #include "test_util.h"
+#include "support/steady_frames.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ class TunnelSceneTest : public ::testing::Test {
     scene_.Init();
   }
   void TearDown() override { System::ResetTimeline(); }
-  void Frame(uint32_t t) {
-    System::time = t;
-    scene_.currentTime = t;
-    scene_.Update();
-  }
+  void Frame(uint32_t t) { testutil::StepScene(scene_, t); }
   testutil::ScratchDir scratch_;
   TunnelScene scene_;
 };
@@ -62,7 +59,7 @@ TEST_F(TunnelSceneTest, TheFirstStepWaitsMoreThanSeventeenMillisecondsThenThirty
   EXPECT_EQ(scene_.tetras[0].position.z, float(z + 0.3));
   EXPECT_EQ(scene_.lastStepTime, 34641u);
   // 144 Hz frames for a second: thirty steps more, not one for every frame 17 ms after the last
-  for (long n = 1; n <= 144; ++n) Frame(34641 + uint32_t(std::lround(n * 1000.0 / 144.0)));
+  for (int64_t n = 1; n <= 144; ++n) Frame(34641 + FrameGrid::TimeOf(n, 144.0));
   EXPECT_EQ(scene_.simulationSteps.Taken(), 31u);
   float expected = z;
   for (int i = 0; i < 31; ++i) expected = float(expected + 0.3);
@@ -73,13 +70,8 @@ TEST_F(TunnelSceneTest, TheFirstStepWaitsMoreThanSeventeenMillisecondsThenThirty
 // the clock rounded to the ms as the player rounds it.
 void PlayFrames(TunnelScene* scene, double fps, double seconds) {
   const uint32_t start = scene->startTime;
-  const uint32_t end = start + uint32_t(std::lround(seconds * 1000.0));
-  for (long n = 0;; ++n) {
-    const uint32_t t = std::min(end, start + uint32_t(std::lround(n * 1000.0 / fps)));
-    System::time = scene->currentTime = t;
-    scene->Update();
-    if (t == end) break;
-  }
+  testutil::PlayFrames(fps, start, start + uint32_t(std::lround(seconds * 1000.0)),
+                       [scene](uint32_t t) { testutil::StepScene(*scene, t); });
 }
 
 TEST_F(TunnelSceneTest, TheLightsSwaySixtyStepsASecondAtAnyFrameRate) {

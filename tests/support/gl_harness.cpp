@@ -4,6 +4,7 @@
 #include <IL/il.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <fstream>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "resources/render_targets.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
+#include "scenes/music_level.h"
 
 namespace gltest {
 
@@ -34,38 +36,7 @@ void EmptyManagers() {
   ShaderManager::Release();
 }
 
-// Writes RGBA rows, top row first, through DevIL.
-void WritePngRows(const std::filesystem::path& path, int width, int height,
-                  const std::vector<uint8_t>& rgba) {
-  std::filesystem::create_directories(path.parent_path());
-  ILuint image = 0;
-  ilGenImages(1, &image);
-  ilBindImage(image);
-  ilTexImage(ILuint(width), ILuint(height), 1, 4, IL_RGBA, IL_UNSIGNED_BYTE,
-             const_cast<uint8_t*>(rgba.data()));
-  ilRegisterOrigin(IL_ORIGIN_UPPER_LEFT);
-  ilEnable(IL_FILE_OVERWRITE);
-  const bool saved = ilSave(IL_PNG, path.c_str());
-  ilBindImage(0);
-  ilDeleteImages(1, &image);
-  EXPECT_TRUE(saved) << "could not write " << path;
-}
-
 }  // namespace
-
-Pixel Image::At(int x, int y) const {
-  const size_t i = (size_t(y) * size_t(width) + size_t(x)) * 4;
-  return {rgba[i], rgba[i + 1], rgba[i + 2], rgba[i + 3]};
-}
-
-double Image::Mean(int channel, int x0, int y0, int x1, int y1) const {
-  double sum = 0;
-  for (int y = y0; y < y1; ++y) {
-    for (int x = x0; x < x1; ++x) sum += rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + size_t(channel)];
-  }
-  const double count = double(x1 - x0) * double(y1 - y0);
-  return count > 0 ? sum / count : 0.0;
-}
 
 // --- Window ---
 
@@ -157,18 +128,13 @@ const char kQuadVertexShader[] =
 
 void WritePng(const std::string& path, int width, int height,
               const std::function<Pixel(int x, int y)>& colourAt) {
-  std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+  Image image(width, height);
   for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Pixel p = colourAt(x, y);
-      uint8_t* out = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
-      out[0] = p.r;
-      out[1] = p.g;
-      out[2] = p.b;
-      out[3] = p.a;
-    }
+    for (int x = 0; x < width; ++x) image.Set(x, height - 1 - y, colourAt(x, y));
   }
-  WritePngRows(path, width, height, rgba);
+  const std::filesystem::path file(path);
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path());
+  EXPECT_TRUE(::WritePng(image, path, true)) << "could not write " << path;
 }
 
 void WriteShaderPair(const std::string& name, const std::string& vertex, const std::string& pixel) {
@@ -179,15 +145,7 @@ void WriteShaderPair(const std::string& name, const std::string& vertex, const s
 
 // --- Read-back ---
 
-Image ReadFramebuffer(int x, int y, int width, int height) {
-  Image image;
-  image.width = width;
-  image.height = height;
-  image.rgba.resize(size_t(width) * size_t(height) * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
-  return image;
-}
+Image ReadFramebuffer(int x, int y, int width, int height) { return ::ReadFramebuffer(x, y, width, height); }
 
 Image ReadViewport() {
   GLint viewport[4];
@@ -205,19 +163,7 @@ Image ReadBackBuffer() {
   return image;
 }
 
-Image ReadTexture(unsigned int id) {
-  GLint previous = 0;
-  glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
-  glBindTexture(GL_TEXTURE_2D, id);
-  Image image;
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &image.width);
-  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &image.height);
-  image.rgba.resize(size_t(image.width) * size_t(image.height) * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
-  glBindTexture(GL_TEXTURE_2D, GLuint(previous));
-  return image;
-}
+Image ReadTexture(unsigned int id) { return ::ReadTexture(id); }
 
 Image ReadTexture(const std::string& name) {
   const Texture* texture = TextureManager::GetTexure(name);
@@ -226,6 +172,62 @@ Image ReadTexture(const std::string& name) {
     return Image();
   }
   return ReadTexture(texture->id);
+}
+
+// --- What a picture shows ---
+
+Stats Measure(const Image& image, int x0, int y0, int x1, int y1, int lit) {
+  Stats s;
+  long sum = 0, litCount = 0, count = 0, red = 0, green = 0, blue = 0;
+  for (int y = y0; y < y1; ++y) {
+    for (int x = x0; x < x1; ++x) {
+      const Pixel p = image.At(x, y);
+      const int m = p.Brightest();
+      sum += p.r + p.g + p.b;
+      red += p.r;
+      green += p.g;
+      blue += p.b;
+      s.brightest = std::max(s.brightest, m);
+      s.darkest = std::min(s.darkest, m);
+      if (m > lit) ++litCount;
+      ++count;
+    }
+  }
+  if (count == 0) return s;
+  s.mean = double(sum) / (3.0 * double(count));
+  s.red = double(red) / double(count);
+  s.green = double(green) / double(count);
+  s.blue = double(blue) / double(count);
+  s.litShare = double(litCount) / double(count);
+  return s;
+}
+
+Stats Measure(const Image& image) { return Measure(image, 0, 0, image.width, image.height); }
+
+Stats MeasureBand(const Image& frame) {
+  return Measure(frame, 0, launchSettings.letterboxOffset, frame.width,
+                 launchSettings.letterboxOffset + launchSettings.letterboxHeight);
+}
+
+Stats MeasureBars(const Image& frame) {
+  const Stats below = Measure(frame, 0, 0, frame.width, launchSettings.letterboxOffset);
+  const Stats above = Measure(frame, 0, launchSettings.letterboxOffset + launchSettings.letterboxHeight, frame.width,
+                              frame.height);
+  Stats both = below;
+  both.brightest = std::max(below.brightest, above.brightest);
+  both.mean = (below.mean + above.mean) / 2.0;
+  return both;
+}
+
+double ShareWithin(const Image& a, const Image& b, int levels, int channels) {
+  if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return 0.0;
+  long close = 0;
+  for (size_t i = 0; i < a.rgba.size(); i += 4) {
+    bool same = true;
+    for (size_t c = 0; c < size_t(channels); ++c) same = same && std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) <= levels;
+    close += same;
+  }
+  return double(close) / double(a.rgba.size() / 4);
 }
 
 // --- Pictures for people ---
@@ -237,16 +239,9 @@ std::filesystem::path ArtifactDir() {
 
 void SavePng(const Image& image, const std::string& fileName, bool keepAlpha) {
   if (image.width == 0 || image.height == 0) return;
-  // GL rows start at the bottom, PNG rows at the top
-  const size_t row = size_t(image.width) * 4;
-  std::vector<uint8_t> topFirst(image.rgba.size());
-  for (int y = 0; y < image.height; ++y) {
-    std::copy_n(&image.rgba[size_t(image.height - 1 - y) * row], row, &topFirst[size_t(y) * row]);
-  }
-  if (!keepAlpha) {
-    for (size_t i = 3; i < topFirst.size(); i += 4) topFirst[i] = 255;
-  }
-  WritePngRows(ArtifactDir() / fileName, image.width, image.height, topFirst);
+  std::filesystem::create_directories(ArtifactDir());
+  const std::string path = (ArtifactDir() / fileName).string();
+  EXPECT_TRUE(::WritePng(image, path, keepAlpha)) << "could not write " << path;
 }
 
 void SaveTexturePng(const std::string& textureName, const std::string& fileName) {
@@ -323,6 +318,8 @@ void SystemTest::SetUp() {
 }
 
 void SystemTest::TearDown() {
+  System::options.render = RenderOptions();
+  SetSpectrumSource(nullptr);
   if (started) {
     System::Release();  // empties the tables and closes the window
   } else {

@@ -14,27 +14,16 @@
 #include <vector>
 
 #include "core/launch_settings.h"
+#include "offline/frame_image.h"
 #include "test_util.h"
 
 class Scene;
 
 namespace gltest {
 
-struct Pixel {
-  uint8_t r, g, b, a;
-};
-
 // Pixels as the GL hands them out: row 0 is the bottom row.
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgba;
-
-  Pixel At(int x, int y) const;  // y counted from the bottom
-  // Mean of one channel (0 = red .. 3 = alpha) over [x0, x1) x [y0, y1), in 0..255.
-  double Mean(int channel, int x0, int y0, int x1, int y1) const;
-  double Mean(int channel) const { return Mean(channel, 0, 0, width, height); }
-};
+using Image = ::Image;
+using Pixel = ::Pixel;
 
 // --- Window ---
 // A 320 x 240 window with a 320 x 180 band 30 rows up: small, so llvmpipe draws fast.
@@ -77,6 +66,24 @@ Image ReadViewport();                                        // the current view
 Image ReadBackBuffer();                                      // the whole window
 Image ReadTexture(unsigned int id);                          // level 0
 Image ReadTexture(const std::string& name);                  // via GetTexure
+
+// --- What a picture shows (rows from the bottom, as read back) ---
+struct Stats {
+  double mean = 0;       // of the three colour channels, 0..255
+  int brightest = 0;     // the brightest colour channel of any pixel
+  int darkest = 255;     // the darkest pixel's brightest colour channel
+  double litShare = 0;   // share of pixels brighter than `lit` on some colour channel
+  double red = 0, green = 0, blue = 0;  // channel means
+};
+Stats Measure(const Image& image, int x0, int y0, int x1, int y1, int lit = 24);
+Stats Measure(const Image& image);
+// The picture band of a frame of the current launch settings, between the black bars.
+Stats MeasureBand(const Image& frame);
+// The black bars below and above the band, together.
+Stats MeasureBars(const Image& frame);
+// Share of pixels whose first `channels` channels (3: colour, 4: with alpha) all lie within `levels`
+// of the other picture's; 0 for pictures of different sizes.
+double ShareWithin(const Image& a, const Image& b, int levels, int channels = 3);
 
 // --- Pictures for people: build/test-artifacts/<fileName> ---
 std::filesystem::path ArtifactDir();

@@ -6,12 +6,10 @@
 #include <set>
 #include <string>
 
-#include "tools/demo_image.h"
+#include "offline/frame_image.h"
 
 namespace {
 
-using testutil::DemoImage;
-using testutil::LoadLikeTheDemo;
 
 const std::string kImages = std::string(DEMO_RELEASE_DIR) + "/data/images/";
 
@@ -60,11 +58,12 @@ TEST(GeneratedImages, FolderHoldsExactlyTheNamesTheScenesBind) {
 TEST(GeneratedImages, EachLoadsWithItsSizeAndChannels) {
   for (const Expected& e : kExpected) {
     SCOPED_TRACE(e.name);
-    const DemoImage image = LoadLikeTheDemo(kImages + e.name);
-    ASSERT_TRUE(image.loaded);
+    int bytesPerPixel = 0;
+    const Image image = LoadImageFile(kImages + e.name, &bytesPerPixel);
+    ASSERT_GT(image.width, 0);
     EXPECT_EQ(image.width, e.width);
     EXPECT_EQ(image.height, e.height);
-    EXPECT_EQ(image.bytesPerPixel, e.bytesPerPixel);
+    EXPECT_EQ(bytesPerPixel, e.bytesPerPixel);
     EXPECT_TRUE(IsPowerOfTwo(image.width) && IsPowerOfTwo(image.height));
   }
 }
@@ -75,12 +74,12 @@ TEST(GeneratedImages, SpritesHaveClearBordersAndTheColourTheirBlendNeeds) {
   for (const Expected& e : kExpected) {
     if (e.use == Use::kOpaque) continue;
     SCOPED_TRACE(e.name);
-    const DemoImage image = LoadLikeTheDemo(kImages + e.name);
-    ASSERT_TRUE(image.loaded);
+    const Image image = LoadImageFile(kImages + e.name);
+    ASSERT_GT(image.width, 0);
     int borderAlpha = 0, worstFade = 0, darkestUnderAlpha = 255;
     for (int y = 0; y < image.height; ++y) {
       for (int x = 0; x < image.width; ++x) {
-        const int a = image.alpha(x, y), c = image.brightest(x, y);
+        const int a = image.At(x, y).a, c = image.At(x, y).Brightest();
         if (x == 0 || y == 0 || x == image.width - 1 || y == image.height - 1) borderAlpha = std::max(borderAlpha, a);
         worstFade = std::max(worstFade, c - a);
         if (a > 0) darkestUnderAlpha = std::min(darkestUnderAlpha, c);
@@ -99,8 +98,8 @@ TEST(GeneratedImages, SpritesHaveClearBordersAndTheColourTheirBlendNeeds) {
 // glyph must stay inside the middle half of its cell's width, and clear of the cell's edges so
 // filtering does not pull in a neighbour.
 TEST(GeneratedImages, GlyphAtlasHasOneGlyphPerCellKeptInsideIt) {
-  const DemoImage atlas = LoadLikeTheDemo(kImages + "letras2.png");
-  ASSERT_TRUE(atlas.loaded);
+  const Image atlas = LoadImageFile(kImages + "letras2.png");
+  ASSERT_GT(atlas.width, 0);
   const int cell = atlas.width / 8;
   for (int row = 0; row < 8; ++row) {
     for (int column = 0; column < 8; ++column) {
@@ -108,7 +107,7 @@ TEST(GeneratedImages, GlyphAtlasHasOneGlyphPerCellKeptInsideIt) {
       int left = cell, right = -1, marginAlpha = 0;
       for (int y = 0; y < cell; ++y) {
         for (int x = 0; x < cell; ++x) {
-          const int a = atlas.alpha(column * cell + x, row * cell + y);
+          const int a = atlas.At(column * cell + x, row * cell + y).a;
           if (x < 2 || y < 2 || x >= cell - 2 || y >= cell - 2) marginAlpha = std::max(marginAlpha, a);
           if (a > 32) {
             left = std::min(left, x);
@@ -124,25 +123,25 @@ TEST(GeneratedImages, GlyphAtlasHasOneGlyphPerCellKeptInsideIt) {
 }
 
 // Mean absolute difference between two columns (or rows) of one channel.
-double ColumnDifference(const DemoImage& image, int x0, int x1) {
+double ColumnDifference(const Image& image, int x0, int x1) {
   double sum = 0;
   for (int y = 0; y < image.height; ++y) {
-    for (int c = 0; c < 3; ++c) sum += std::abs(image.at(x0, y)[c] - image.at(x1, y)[c]);
+    for (int c = 0; c < 3; ++c) sum += std::abs(image.At(x0, y)[c] - image.At(x1, y)[c]);
   }
   return sum / (image.height * 3);
 }
 
-double RowDifference(const DemoImage& image, int y0, int y1) {
+double RowDifference(const Image& image, int y0, int y1) {
   double sum = 0;
   for (int x = 0; x < image.width; ++x) {
-    for (int c = 0; c < 3; ++c) sum += std::abs(image.at(x, y0)[c] - image.at(x, y1)[c]);
+    for (int c = 0; c < 3; ++c) sum += std::abs(image.At(x, y0)[c] - image.At(x, y1)[c]);
   }
   return sum / (image.width * 3);
 }
 
 // A picture repeats seamlessly when its last column continues into its first as smoothly as
 // neighbouring columns continue into each other (same for rows).
-::testing::AssertionResult Tiles(const DemoImage& image) {
+::testing::AssertionResult Tiles(const Image& image) {
   double columns = 0, rows = 0;
   for (int x = 0; x + 1 < image.width; ++x) columns += ColumnDifference(image, x, x + 1);
   for (int y = 0; y + 1 < image.height; ++y) rows += RowDifference(image, y, y + 1);
@@ -161,14 +160,12 @@ TEST(GeneratedImages, RepeatingPicturesTileSeamlessly) {
   // the honeycomb floor repeats 8 times each way; clouds and veins may be scrolled by shaders
   for (const char* name : {"panal.png", "panalnormal.png", "clouds.jpg", "veins3.png"}) {
     SCOPED_TRACE(name);
-    const DemoImage image = LoadLikeTheDemo(kImages + name);
-    ASSERT_TRUE(image.loaded);
+    const Image image = LoadImageFile(kImages + name);
+    ASSERT_GT(image.width, 0);
     EXPECT_TRUE(Tiles(image));
   }
   // the check itself notices a seam: a horizontal ramp does not repeat
-  DemoImage ramp;
-  ramp.width = ramp.height = 64;
-  ramp.rgba.assign(64 * 64 * 4, 255);
+  Image ramp(64, 64, Pixel{255, 255, 255, 255});
   for (int y = 0; y < 64; ++y) {
     for (int x = 0; x < 64; ++x) ramp.rgba[(size_t(y) * 64 + x) * 4] = uint8_t(x * 4);
   }
@@ -176,13 +173,13 @@ TEST(GeneratedImages, RepeatingPicturesTileSeamlessly) {
 }
 
 TEST(GeneratedImages, HoneycombNormalsAreUnitLengthAndTiltAtTheWalls) {
-  const DemoImage normals = LoadLikeTheDemo(kImages + "panalnormal.png");
-  ASSERT_TRUE(normals.loaded);
+  const Image normals = LoadImageFile(kImages + "panalnormal.png");
+  ASSERT_GT(normals.width, 0);
   double worst = 0, tilt = 0;
   int facingDown = 0;
   for (int y = 0; y < normals.height; ++y) {
     for (int x = 0; x < normals.width; ++x) {
-      const uint8_t* p = normals.at(x, y);
+      const Pixel p = normals.At(x, y);
       const double nx = p[0] / 127.5 - 1, ny = p[1] / 127.5 - 1, nz = p[2] / 127.5 - 1;
       worst = std::max(worst, std::fabs(std::sqrt(nx * nx + ny * ny + nz * nz) - 1));
       if (nz <= 0) ++facingDown;
@@ -196,23 +193,23 @@ TEST(GeneratedImages, HoneycombNormalsAreUnitLengthAndTiltAtTheWalls) {
 
 // The streaks read row t = 0 along s, dark at the far end (s = 0) to bright at the camera.
 TEST(GeneratedImages, StreakGradientRunsDarkToBrightAlongEveryRow) {
-  const DemoImage streak = LoadLikeTheDemo(kImages + "rayo.jpg");
-  ASSERT_TRUE(streak.loaded);
+  const Image streak = LoadImageFile(kImages + "rayo.jpg");
+  ASSERT_GT(streak.width, 0);
   for (int y : {0, streak.height - 1}) {  // repeat wrapping mixes the first and last rows at t = 0
-    EXPECT_LT(streak.brightest(0, y), 16);
-    EXPECT_GT(streak.brightest(streak.width - 1, y), 230);
-    EXPECT_LT(streak.brightest(streak.width / 4, y), streak.brightest(3 * streak.width / 4, y));
+    EXPECT_LT(streak.At(0, y).Brightest(), 16);
+    EXPECT_GT(streak.At(streak.width - 1, y).Brightest(), 230);
+    EXPECT_LT(streak.At(streak.width / 4, y).Brightest(), streak.At(3 * streak.width / 4, y).Brightest());
   }
 }
 
 // Scrolled by up to 0.4 with clamping to a black border: bright in the middle, black at every edge.
 TEST(GeneratedImages, FlareIsBrightInTheMiddleAndBlackAtTheEdges) {
-  const DemoImage flare = LoadLikeTheDemo(kImages + "flare.jpg");
-  ASSERT_TRUE(flare.loaded);
-  EXPECT_GT(flare.brightest(flare.width / 2, flare.height / 2), 240);
+  const Image flare = LoadImageFile(kImages + "flare.jpg");
+  ASSERT_GT(flare.width, 0);
+  EXPECT_GT(flare.At(flare.width / 2, flare.height / 2).Brightest(), 240);
   int edge = 0;
-  for (int x = 0; x < flare.width; ++x) edge = std::max({edge, flare.brightest(x, 0), flare.brightest(x, flare.height - 1)});
-  for (int y = 0; y < flare.height; ++y) edge = std::max({edge, flare.brightest(0, y), flare.brightest(flare.width - 1, y)});
+  for (int x = 0; x < flare.width; ++x) edge = std::max({edge, flare.At(x, 0).Brightest(), flare.At(x, flare.height - 1).Brightest()});
+  for (int y = 0; y < flare.height; ++y) edge = std::max({edge, flare.At(0, y).Brightest(), flare.At(flare.width - 1, y).Brightest()});
   EXPECT_LE(edge, 8);
 }
 
@@ -220,19 +217,19 @@ TEST(GeneratedImages, FlareIsBrightInTheMiddleAndBlackAtTheEdges) {
 // s = 0, t = 0 and s + t = 1, which the texture marks brighter than the face's inside. Read in
 // the GL's row order this also pins down the Targa rows: flipped, the diagonal would be s = t.
 TEST(GeneratedImages, TetraTextureOutlinesTheFaceTriangle) {
-  const DemoImage tetra = LoadLikeTheDemo(kImages + "tetra.tga");
-  ASSERT_TRUE(tetra.loaded);
+  const Image tetra = LoadImageFile(kImages + "tetra.tga");
+  ASSERT_GT(tetra.width, 0);
   const int n = tetra.width;
   auto mean = [&](auto&& texel) {
     double sum = 0;
     for (int i = 0; i < n; ++i) sum += texel(i);
     return sum / n;
   };
-  const double inside = mean([&](int i) { return tetra.brightest(n / 4 + i / 8, n / 4 + (i % 8)); });
-  const double bottomEdge = mean([&](int i) { return tetra.brightest(i, 0); });
-  const double leftEdge = mean([&](int i) { return tetra.brightest(0, i); });
-  const double antiDiagonal = mean([&](int i) { return tetra.brightest(i, n - 1 - i); });
-  const double diagonal = mean([&](int i) { return tetra.brightest(i, i); });
+  const double inside = mean([&](int i) { return tetra.At(n / 4 + i / 8, n / 4 + (i % 8)).Brightest(); });
+  const double bottomEdge = mean([&](int i) { return tetra.At(i, 0).Brightest(); });
+  const double leftEdge = mean([&](int i) { return tetra.At(0, i).Brightest(); });
+  const double antiDiagonal = mean([&](int i) { return tetra.At(i, n - 1 - i).Brightest(); });
+  const double diagonal = mean([&](int i) { return tetra.At(i, i).Brightest(); });
   EXPECT_GT(bottomEdge, inside + 40);
   EXPECT_GT(leftEdge, inside + 40);
   EXPECT_GT(antiDiagonal, inside + 40);
@@ -252,9 +249,9 @@ struct RollView {
 };
 
 TEST(GeneratedImages, CreditsTextLiesWhereTheRollShowsItAndClearOfTheGroupLogo) {
-  const DemoImage credits = LoadLikeTheDemo(kImages + "creditos.jpg");
-  const DemoImage logo = LoadLikeTheDemo(kImages + "vesperine.png");
-  ASSERT_TRUE(credits.loaded && logo.loaded);
+  const Image credits = LoadImageFile(kImages + "creditos.jpg");
+  const Image logo = LoadImageFile(kImages + "vesperine.png");
+  ASSERT_TRUE(credits.width > 0 && logo.width > 0);
   const RollView view;
   const int n = credits.width;
 
@@ -262,7 +259,7 @@ TEST(GeneratedImages, CreditsTextLiesWhereTheRollShowsItAndClearOfTheGroupLogo) 
   int logoTop = logo.height, logoBottom = -1;
   for (int y = 0; y < logo.height; ++y) {
     for (int x = 0; x < logo.width; ++x) {
-      if (logo.alpha(x, y) > 8) {
+      if (logo.At(x, y).a > 8) {
         logoTop = std::min(logoTop, y);
         logoBottom = std::max(logoBottom, y);
         break;
@@ -281,7 +278,7 @@ TEST(GeneratedImages, CreditsTextLiesWhereTheRollShowsItAndClearOfTheGroupLogo) 
   for (int row = 0; row < n; ++row) {
     const double t = (row + 0.5) / n;
     for (int col = 0; col < n; ++col) {
-      if (credits.brightest(col, row) < 96) continue;
+      if (credits.At(col, row).Brightest() < 96) continue;
       ++text;
       const double s = (col + 0.5) / n;
       if (s < sBottom || s > sTop) ++outside;
@@ -295,20 +292,20 @@ TEST(GeneratedImages, CreditsTextLiesWhereTheRollShowsItAndClearOfTheGroupLogo) 
   EXPECT_GT(onFirstScreen, text / 10) << "the still frame before the scroll should show the title";
   // black around the text: the border texels blend with the clamp's black border anyway
   double border = 0;
-  for (int i = 0; i < n; ++i) border += credits.brightest(i, 0) + credits.brightest(0, i) + credits.brightest(i, n - 1) + credits.brightest(n - 1, i);
+  for (int i = 0; i < n; ++i) border += credits.At(i, 0).Brightest() + credits.At(0, i).Brightest() + credits.At(i, n - 1).Brightest() + credits.At(n - 1, i).Brightest();
   EXPECT_LT(border / (4 * n), 2);
 }
 
 TEST(GeneratedImages, DialogPictureAndIconHaveTheirSizes) {
   const std::string dir = std::string(DEMO_BINARY_DIR) + "/generated/";
-  const DemoImage picture = LoadLikeTheDemo(dir + "dialog_picture.png");
-  const DemoImage icon = LoadLikeTheDemo(dir + "dialog_icon.png");
-  ASSERT_TRUE(picture.loaded && icon.loaded);
+  const Image picture = LoadImageFile(dir + "dialog_picture.png");
+  const Image icon = LoadImageFile(dir + "dialog_icon.png");
+  ASSERT_TRUE(picture.width > 0 && icon.width > 0);
   EXPECT_EQ(picture.width, 182);
   EXPECT_EQ(picture.height, 175);
   EXPECT_EQ(icon.width, 32);
   EXPECT_EQ(icon.height, 32);
-  EXPECT_EQ(icon.alpha(0, 0) + icon.alpha(31, 0) + icon.alpha(0, 31) + icon.alpha(31, 31), 0);  // rounded corners
+  EXPECT_EQ(icon.At(0, 0).a + icon.At(31, 0).a + icon.At(0, 31).a + icon.At(31, 31).a, 0);  // rounded corners
 }
 
 }  // namespace

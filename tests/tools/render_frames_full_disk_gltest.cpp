@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "offline/frame_image.h"
 #include "support/small_disk.h"
 #include "test_util.h"
-#include "tools/demo_image.h"
 
 namespace {
 
@@ -68,8 +68,7 @@ TEST(RenderFramesFullDisk, TheFileThatDoesNotFitIsNamedAndNoPartOfItIsLeft) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(small)) {
       if (!entry.is_regular_file()) continue;
       left.push_back(entry.path().filename().string());
-      const testutil::DemoImage image = testutil::LoadLikeTheDemo(entry.path().string());
-      EXPECT_TRUE(image.loaded) << entry.path();
+      const Image image = LoadImageFile(entry.path().string());
       EXPECT_EQ(image.width, 640) << entry.path();
       EXPECT_EQ(image.height, 480) << entry.path();
     }

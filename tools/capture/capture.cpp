@@ -3,9 +3,9 @@
 // the music of the same stretch, so a hit in the music and the frame it drives land together.
 // The video holds the display mode's 16:9 picture band, without the black bars.
 //
-// Frames lie on the whole demo's grid and a capture that starts inside a scene first renders
-// that scene from its own first frame (not written), so a part holds the same frames as a
-// whole-demo capture. Ctrl-C or SIGTERM ends the file cleanly with the frames done.
+// Frames lie on the whole demo's grid, and the play reaches the first one by an exact seek (every
+// frame before it stepped without drawing), so a part holds the same frames as a whole-demo
+// capture. Ctrl-C or SIGTERM ends the file cleanly with the frames done.
 #include <GL/glew.h>
 #include <unistd.h>
 
@@ -22,9 +22,10 @@
 #include <vector>
 
 #include "capture_plan.h"
+#include "core/fixed_steps.h"
 #include "core/launch_settings.h"
 #include "core/log.h"
-#include "core/offline_player.h"
+#include "offline/offline_player.h"
 #include "core/system.h"
 #include "encode_thread.h"
 #include "mp4_fragments.h"
@@ -45,7 +46,6 @@ struct Options {
   long to = long(capture::kDemoEnd);
   std::string out = "morvane.mp4";
   int quality = 18;
-  bool warmUp = true;    // play the first frame's scene from its start, unwritten
 };
 
 void PrintHelp() {
@@ -68,16 +68,13 @@ void PrintHelp() {
       "                  data, nor its config.dat, demo.log or program\n"
       "  --quality N     x264 constant rate factor: 0 lossless, 18 (default) near transparent,\n"
       "                  23 smaller, up to 51\n"
-      "  --no-warm-up    start the first frame's scene at --from instead of playing it from\n"
-      "                  its start: quicker, and the clock-driven effects (fades, flashes,\n"
-      "                  the music) are the same, but stepped motion differs from the demo's\n"
       "  --release DIR   release folder to run in (default: this build's)\n"
       "\n"
-      "Frame k shows the clock at round(k * 1000 / fps) ms of the whole demo; a stretch starting\n"
-      "inside a scene first plays that scene from its start without writing it, so its frames\n"
-      "are those of a whole-demo capture. The demo's own log goes to demo.log in the release\n"
-      "folder. When the file cannot be written to the end (a full disk), it is cut after its last\n"
-      "whole fragment, and the message says how many frames it holds.\n"
+      "Frame k shows the clock at round(k * 1000 / fps) ms of the whole demo; every frame before\n"
+      "the stretch is stepped without drawing (well under a second), so its frames are those of a\n"
+      "whole-demo capture. The demo's own log goes to demo.log in the release folder. When the\n"
+      "file cannot be written to the end (a full disk), it is cut after its last whole fragment,\n"
+      "and the message says how many frames it holds.\n"
       "Exit status: 0 done, 1 failed, 2 bad options, 128 + signal when interrupted.");
 }
 
@@ -103,10 +100,6 @@ bool Parse(int argc, char** argv, Options* o, bool* help, std::string* problem) 
     if (arg == "--help" || arg == "-h") {
       *help = true;
       return true;
-    }
-    if (arg == "--no-warm-up") {
-      o->warmUp = false;
-      continue;
     }
     const bool known = arg == "--mode" || arg == "--fsaa" || arg == "--fps" || arg == "--from" || arg == "--to" ||
                        arg == "--out" || arg == "--quality" || arg == "--release";
@@ -169,7 +162,7 @@ bool Parse(int argc, char** argv, Options* o, bool* help, std::string* problem) 
                " ms is not a stretch of the demo (0 <= --from < --to <= 180000)";
     return false;
   }
-  if (capture::MakePlan(o->fps, uint32_t(o->from), uint32_t(o->to), {}).Count() < 1) {
+  if (capture::MakePlan(o->fps, uint32_t(o->from), uint32_t(o->to)).Count() < 1) {
     char text[160];
     std::snprintf(text, sizeof(text), "no frame of a %g fps grid falls in %ld..%ld ms", o->fps, o->from, o->to);
     *problem = text;
@@ -298,15 +291,12 @@ int main(int argc, char** argv) {
   OfflinePlayer::Settings settings;
   settings.displayModeRow = o.mode;
   settings.fsaaRow = o.fsaaRow;
-  settings.fps = 0.0;  // every frame is asked for by the plan below
+  settings.fps = o.fps;
   if (!OfflinePlayer::Start(settings)) {
     std::fprintf(stderr, "capture: the demo did not start; see %s/demo.log\n", o.release.c_str());
     return 1;
   }
-  std::vector<capture::SceneWindow> windows;
-  for (const SceneEntry& entry : System::Scenes()) windows.push_back({entry.start, entry.end});
-  if (!o.warmUp) windows.clear();
-  const capture::Plan plan = capture::MakePlan(o.fps, uint32_t(o.from), uint32_t(o.to), windows);
+  const capture::Plan plan = capture::MakePlan(o.fps, uint32_t(o.from), uint32_t(o.to));
   int sampleRate = MusicSystem::SampleRate();
   if (sampleRate == 0) {
     std::fprintf(stderr,
@@ -320,17 +310,8 @@ int main(int argc, char** argv) {
   format.quality = o.quality;
   format.sampleRate = sampleRate;
 
-  // --- Bring the first frame's scene to where a whole-demo capture has it ---
-  if (plan.WarmUpCount() > 0 && !stopSignal) {
-    std::fprintf(stderr, "capture: playing the scene from %u ms up to %u ms first (not written)\n",
-                 capture::GridTime(plan.warmUp, o.fps), capture::GridTime(plan.first, o.fps));
-    capture::Progress progress("warm-up", plan.WarmUpCount());
-    for (int64_t k = plan.warmUp; k < plan.first && !stopSignal; ++k) {
-      OfflinePlayer::PlayTo(capture::GridTime(k, o.fps));
-      progress.Update(k - plan.warmUp + 1);
-    }
-    progress.Finish(plan.first - plan.warmUp);
-  }
+  // --- The state a whole-demo capture has at the first frame ---
+  OfflinePlayer::Seek(FrameGrid::TimeOf(plan.first, o.fps));
   if (stopSignal) {
     OfflinePlayer::Stop();
     std::fprintf(stderr, "capture: interrupted before the first frame; nothing written\n");
@@ -345,14 +326,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(stderr, "capture: %lld frames of %dx%d at %g fps, %u to %u ms, into %s\n", (long long)plan.Count(),
-               format.width, format.height, o.fps, capture::GridTime(plan.first, o.fps),
-               capture::GridTime(plan.end, o.fps), o.out.c_str());
+               format.width, format.height, o.fps, FrameGrid::TimeOf(plan.first, o.fps),
+               FrameGrid::TimeOf(plan.end, o.fps), o.out.c_str());
   const auto capturing = std::chrono::steady_clock::now();
   capture::Progress progress("capture", plan.Count());
   int64_t submitted = 0;
   bool writing = true;
   for (int64_t k = plan.first; k < plan.end && !stopSignal; ++k) {
-    OfflinePlayer::PlayTo(capture::GridTime(k, o.fps));
+    OfflinePlayer::DrawFrameAt(FrameGrid::TimeOf(k, o.fps));
     capture::EncodeThread::Slot* slot = encoder.Acquire();
     if (!slot) {
       writing = false;

@@ -8,7 +8,8 @@
 #include <cstdio>
 
 #include "core/launch_settings.h"
-#include "core/offline_player.h"
+#include "core/fixed_steps.h"
+#include "offline/offline_player.h"
 #include "core/system.h"
 #include "postprocess/screen_quad.h"
 #include "resources/texture_manager.h"
@@ -107,16 +108,16 @@ bool RunBench(const BenchOptions& o) {
               o.fps, o.stretchMs);
   std::printf("%-10s %13s %7s %10s %8s %9s %12s %10s\n", "scene", "stretch (ms)", "frames", "median ms", "p95 ms",
               "pass ms", "median pass", "p95 pass");
-  const double step = 1000.0 / o.fps;
   MakePlainTexture();
   for (const SceneEntry& entry : entries) {
     const uint32_t length = std::min(o.stretchMs, entry.end - entry.start);
-    const uint32_t from = entry.start + (entry.end - entry.start - length) / 2;
-    // each scene meets its stretch with the state its Init left: no frames run before it
+    // the stretch's frames on the play's grid, the scene in the state the play has there
+    const int64_t first = FrameGrid::FirstAtOrAfter(entry.start + (entry.end - entry.start - length) / 2, o.fps);
+    const uint32_t from = FrameGrid::TimeOf(first, o.fps);
     OfflinePlayer::Seek(from);
     std::vector<double> frames, passes;
     for (long n = 0;; ++n) {
-      const uint32_t t = from + uint32_t(std::lround(n * step));
+      const uint32_t t = FrameGrid::TimeOf(first + n, o.fps);
       if (t > from + length) break;
       glFinish();
       const Clock::time_point start = Clock::now();

@@ -2,9 +2,9 @@
 // window driven by the offline music clock, and writes the frames at the clock values asked for
 // as PNG files, or as one contact sheet with the time under each frame.
 //
-// The scenes step exactly as in playback: between the times asked for, every frame of a steady
-// frame rate is run too (updated and rendered, not written), from the start of the first
-// requested time's scene window unless --from says otherwise.
+// Every frame is the frame a whole play at a steady rate (--fps) draws at that clock: the frames
+// before it are run too, from 0, stepped without drawing (an exact seek), so any moment costs the
+// start-up and well under a second more. --from draws the frames from there on as well.
 //
 // --memory plays the times (every scene window, at a low frame rate) --passes times over and
 // reports the resident size by scene: after every scene has run once it must stay flat.
@@ -28,15 +28,13 @@
 #include <vector>
 
 #include "bench.h"
-#include "core/frame_image.h"
+#include "offline/frame_image.h"
 #include "core/gl_debug.h"
 #include "core/launch_settings.h"
 #include "core/log.h"
-#include "core/offline_player.h"
+#include "offline/offline_player.h"
 #include "core/system.h"
 #include "number_args.h"
-#include "postprocess/postprocess.h"
-#include "scenes/scene_gl.h"
 
 namespace {
 
@@ -44,8 +42,8 @@ struct Options {
   std::string release = DEMO_RELEASE_DIR;
   int mode = 0;           // display-mode row
   int fsaaRow = 3;        // "No FSAA": the same pixels on every run
-  double fps = 60.0;      // 0: only the requested times
-  long from = -1;         // ms; -1: start of the first requested time's scene window
+  double fps = 60.0;      // the rate of the play the frames belong to
+  long from = -1;         // ms; -1: only the requested times are drawn
   std::string outDir;     // one PNG per requested time
   std::string sheet;      // one contact sheet
   int columns = 4;
@@ -71,14 +69,18 @@ void PrintHelp() {
       "  --release DIR   release folder to run in (default: this build's)\n"
       "  --mode ROW      display-mode row 0..9 of the launch dialog (default 0: 640x480)\n"
       "  --fsaa ROW      anti-aliasing row 0..3 (default 3: none)\n"
-      "  --fps N         frame rate simulated between the times, 0..1000 (default 60; 0: none)\n"
-      "  --from MS       start simulating here (default: the first time's scene window start)\n"
+      "  --fps N         the rate of the play the frames belong to, 0..1000 (default 60): every frame\n"
+      "                  before a time is run too, stepped without drawing, from 0; 0 runs only\n"
+      "                  the times themselves (a quick look: stepped motion as Init left it)\n"
+      "  --from MS       also draw every frame from here on, as a viewer would see them (the\n"
+      "                  pictures are the same; for --gl-debug and --memory over a stretch)\n"
       "  --out DIR       write frame_<ms>.png for every time (the folder is made if missing)\n"
       "  --sheet FILE    write one contact sheet with the times under the frames\n"
       "  --columns N     frames per row of the sheet, 1..100 (default 4)\n"
       "  --thumb W       width of a frame on the sheet, 16..4096 (default 320)\n"
       "  --reference     draw as first written, the pictures the tests compare against: small\n"
-      "                  objects one by one in immediate mode, every mipmap chain rebuilt\n"
+      "                  objects one by one in immediate mode, every overlay whole, every\n"
+      "                  mipmap chain rebuilt\n"
       "  --gl-debug      check every pass for GL errors and log the first of each kind with its\n"
       "                  scene and pass (also with DEMO_GL_DEBUG=1); their count is reported\n"
       "  --memory        keep no pictures: sample the resident size at every time (GL idle, free\n"
@@ -222,8 +224,8 @@ bool Parse(int argc, char** argv, Options* o) {
   return true;
 }
 
-RgbImage BuildSheet(const Options& o, const std::map<uint32_t, RgbImage>& shots) {
-  const RgbImage& any = shots.begin()->second;
+Image BuildSheet(const Options& o, const std::map<uint32_t, Image>& shots) {
+  const Image& any = shots.begin()->second;
   const int thumbW = o.thumbWidth;
   const int thumbH = std::max(1, thumbW * any.height / any.width);
   const int labelScale = thumbW >= 240 ? 2 : 1;
@@ -231,7 +233,7 @@ RgbImage BuildSheet(const Options& o, const std::map<uint32_t, RgbImage>& shots)
   const int gap = 6;
   const int columns = std::min<int>(o.columns, int(shots.size()));
   const int rows = (int(shots.size()) + columns - 1) / columns;
-  RgbImage sheet(gap + columns * (thumbW + gap), gap + rows * (thumbH + labelH + gap), 32);
+  Image sheet(gap + columns * (thumbW + gap), gap + rows * (thumbH + labelH + gap), Pixel{32, 32, 32, 255});
   int i = 0;
   for (const auto& [time, image] : shots) {
     const int x = gap + (i % columns) * (thumbW + gap);
@@ -242,6 +244,17 @@ RgbImage BuildSheet(const Options& o, const std::map<uint32_t, RgbImage>& shots)
     ++i;
   }
   return sheet;
+}
+
+// The frame at `time`, drawn into the back buffer: with --from, every frame from there on drawn
+// too, otherwise the frames before it only stepped.
+void Show(const Options& o, uint32_t time) {
+  if (o.from >= 0 && !OfflinePlayer::FramesDrawn() && uint32_t(o.from) < time) OfflinePlayer::Seek(uint32_t(o.from));
+  if (o.from >= 0 && time > uint32_t(o.from)) {
+    OfflinePlayer::PlayTo(time);
+  } else {
+    OfflinePlayer::DrawFrameAt(time);
+  }
 }
 
 // --- Memory ---
@@ -277,7 +290,7 @@ bool RunMemory(const Options& o, const std::set<uint32_t>& wanted) {
     if (pass > 1) OfflinePlayer::Rewind();
     std::vector<Span> spans(scenes.size());
     for (uint32_t time : wanted) {
-      OfflinePlayer::PlayTo(time);
+      Show(o, time);
       endKb = ResidentKb();
       for (size_t i = 0; i < scenes.size(); ++i) {
         if (time < scenes[i].start || time > scenes[i].end) continue;
@@ -339,16 +352,12 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  referenceDrawing = o.reference;
-  PostProcess::fullMipmapRebuilds = o.reference;
-
   // --- Start the real system, hidden, on the offline clock ---
   OfflinePlayer::Settings settings;
   settings.displayModeRow = o.mode;
   settings.fsaaRow = o.fsaaRow;
-  // the bench times one frame per step of its own rate: the player runs none in between
   settings.fps = o.bench ? o.benchOptions.fps : o.fps;
-  settings.from = o.from;
+  if (o.reference) settings.render = RenderOptions::AsFirstWritten();
   GlDebug::Enable(o.glDebug || GlDebug::RequestedByEnvironment());
   // The software renderer's threads keep as many frames in flight as the machine's load lets
   // them, each holding tens of MB: drawing on the calling thread makes the memory figures the
@@ -376,7 +385,7 @@ int main(int argc, char** argv) {
   }
 
   // --- Play ---
-  std::map<uint32_t, RgbImage> shots;
+  std::map<uint32_t, Image> shots;
   const auto started = std::chrono::steady_clock::now();
   bool ok = true;
   if (o.memory) {
@@ -386,13 +395,15 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "render-frames: %zu frames to write at %dx%d\n", wanted.size(), launchSettings.width,
                  launchSettings.height);
     for (uint32_t time : wanted) {
-      OfflinePlayer::PlayTo(time);
+      Show(o, time);
       shots[time] = ReadBackBuffer(launchSettings.width, launchSettings.height);
-      std::fprintf(stderr, "  %u ms (%llu frames run)\n", time, (unsigned long long)OfflinePlayer::FramesRun());
+      std::fprintf(stderr, "  %u ms (%llu frames run, %llu drawn)\n", time, (unsigned long long)OfflinePlayer::FramesRun(),
+                   (unsigned long long)OfflinePlayer::FramesDrawn());
     }
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   const uint64_t frames = OfflinePlayer::FramesRun();
+  const uint64_t drawn = OfflinePlayer::FramesDrawn();
   OfflinePlayer::Stop();
 
   // --- Write: the first file that cannot be written whole ends the writing (no part is left) ---
@@ -401,14 +412,14 @@ int main(int argc, char** argv) {
   if (!o.outDir.empty()) {
     for (const auto& [time, image] : shots) {
       const std::string path = o.outDir + "/frame_" + std::to_string(time) + ".png";
-      if (!WritePng(image, path, &why)) {
+      if (!WritePng(image, path, false, &why)) {
         failed = path;
         break;
       }
       ++written;
     }
   }
-  if (failed.empty() && !o.sheet.empty() && !WritePng(BuildSheet(o, shots), o.sheet, &why)) failed = o.sheet;
+  if (failed.empty() && !o.sheet.empty() && !WritePng(BuildSheet(o, shots), o.sheet, false, &why)) failed = o.sheet;
   if (!failed.empty()) {
     const std::string count =
         o.outDir.empty() ? "" : " (" + std::to_string(written) + " of " + std::to_string(shots.size()) + " frames written)";
@@ -422,8 +433,7 @@ int main(int argc, char** argv) {
   if (GlDebug::Enabled()) {
     watched = "; GL errors (" + std::string(GlDebug::Watcher()) + "): " + std::to_string(GlDebug::ErrorsLogged());
   }
-  std::fprintf(stderr, "render-frames: %llu frames in %.1f s (%.1f ms a frame); demo.log has %d lines%s\n",
-               (unsigned long long)frames, seconds, 1000.0 * seconds / double(std::max<uint64_t>(frames, 1)),
-               LogLinesWritten(), watched.c_str());
+  std::fprintf(stderr, "render-frames: %llu frames run, %llu drawn, in %.1f s; demo.log has %d lines%s\n",
+               (unsigned long long)frames, (unsigned long long)drawn, seconds, LogLinesWritten(), watched.c_str());
   return ok ? 0 : 1;
 }

@@ -1,6 +1,5 @@
 #include "analysis.h"
 
-#include <IL/il.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -8,6 +7,8 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+
+#include "offline/frame_image.h"
 
 namespace synth {
 
@@ -64,16 +65,18 @@ struct Rgb {
   uint8_t r, g, b;
 };
 
-struct Image {
+// The picture drawn top row first, kept as the tools' shared image (whose row 0 is the bottom).
+struct Drawing {
+  Image picture;
   int width, height;
-  std::vector<uint8_t> pixels;  // rows top to bottom
-  Image(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 3, 0) {}
+  Drawing(int w, int h) : picture(w, h, Pixel{0, 0, 0, 255}), width(w), height(h) {}
   void Set(int x, int y, Rgb c, float alpha = 1.0f) {
     if (x < 0 || y < 0 || x >= width || y >= height) return;
-    uint8_t* p = &pixels[(size_t(y) * size_t(width) + size_t(x)) * 3];
-    p[0] = uint8_t(float(p[0]) + (float(c.r) - float(p[0])) * alpha);
-    p[1] = uint8_t(float(p[1]) + (float(c.g) - float(p[1])) * alpha);
-    p[2] = uint8_t(float(p[2]) + (float(c.b) - float(p[2])) * alpha);
+    const Pixel p = picture.At(x, height - 1 - y);
+    picture.Set(x, height - 1 - y,
+                Pixel{uint8_t(float(p.r) + (float(c.r) - float(p.r)) * alpha),
+                      uint8_t(float(p.g) + (float(c.g) - float(p.g)) * alpha),
+                      uint8_t(float(p.b) + (float(c.b) - float(p.b)) * alpha), 255});
   }
   void Fill(int x0, int y0, int x1, int y1, Rgb c, float alpha = 1.0f) {
     for (int y = y0; y < y1; ++y)
@@ -83,29 +86,10 @@ struct Image {
   void HLine(int x0, int x1, int y, Rgb c, float alpha = 1.0f) { Fill(x0, y, x1, y + 1, c, alpha); }
 };
 
-bool SavePng(const Image& image, const std::string& path, std::string* error) {
-  static bool initialised = false;
-  if (!initialised) {
-    ilInit();
-    initialised = true;
-  }
-  // DevIL keeps images bottom row first
-  const size_t stride = size_t(image.width) * 3;
-  std::vector<uint8_t> bottomUp(image.pixels.size());
-  for (int y = 0; y < image.height; ++y)
-    std::copy_n(&image.pixels[size_t(y) * stride], stride, &bottomUp[size_t(image.height - 1 - y) * stride]);
-  ILuint id = 0;
-  ilGenImages(1, &id);
-  ilBindImage(id);
-  bool ok = ilTexImage(ILuint(image.width), ILuint(image.height), 1, 3, IL_RGB, IL_UNSIGNED_BYTE, bottomUp.data()) ==
-            IL_TRUE;
-  if (ok) {
-    ilEnable(IL_FILE_OVERWRITE);
-    ok = ilSave(IL_PNG, path.c_str()) == IL_TRUE;
-  }
-  if (!ok) *error = "cannot write " + path + " (DevIL error " + std::to_string(ilGetError()) + ")";
-  ilDeleteImages(1, &id);
-  return ok;
+bool SavePng(const Drawing& drawing, const std::string& path, std::string* error) {
+  if (WritePng(drawing.picture, path)) return true;
+  *error = "cannot write " + path;
+  return false;
 }
 
 // Labels through FreeType with the system's DejaVu font; without the font the pictures simply
@@ -121,7 +105,7 @@ class Text {
     if (library_) FT_Done_FreeType(library_);
   }
   // Draws with the baseline at y; returns the advance in pixels.
-  int Draw(Image& image, int x, int y, const std::string& text, int size, Rgb colour) {
+  int Draw(Drawing& image, int x, int y, const std::string& text, int size, Rgb colour) {
     if (!face_) return 0;
     FT_Set_Pixel_Sizes(face_, 0, FT_UInt(size));
     const int start = x;
@@ -240,7 +224,7 @@ bool DrawSpectrogram(const DecodedAudio& audio, const Score& score, const Report
   constexpr int kLeft = 60;
   constexpr int kLabels = 68, kScenes = 18, kSpec = 300, kLevel = 90, kWave = 90, kGap = 30;
   constexpr int kRowHeight = kLabels + kScenes + kSpec + kLevel + kWave + kGap;
-  Image image(width, 2 * kRowHeight + 40);
+  Drawing image(width, 2 * kRowHeight + 40);
   Text text;
   const Rgb white{235, 235, 235}, grey{120, 120, 120}, cueColour{255, 80, 80}, gridColour{90, 90, 90};
 
@@ -364,7 +348,7 @@ bool DrawCueSheet(const DecodedAudio& audio, const Report& report, const std::st
   constexpr int kBeforeMs = 100, kAfterMs = 200;
   const int count = int(report.onsets.size());
   const int rows = (count + kColumns - 1) / kColumns;
-  Image image(kColumns * kPanelW, rows * kPanelH);
+  Drawing image(kColumns * kPanelW, rows * kPanelH);
   Text text;
   const int64_t frames = audio.Frames();
   for (int i = 0; i < count; ++i) {

@@ -28,6 +28,9 @@ constexpr int kBoxFloats = 8;  // T2F_N3F_V3F
 constexpr int kQuadSplit[6] = {0, 1, 2, 0, 2, 3};
 constexpr int kBoxTriangleVertices = 6 * 6;
 
+// Where the ring pass lights the rings from, eye space.
+constexpr float kRingLight[4] = {-12.0f, 0.0f, -15.0f, 0.0f};
+
 // The box: x from -1.5 to 1, y from -1 to 1, half-depth 1 at x = 1 tapering to 0.8 at x = -1.5;
 // six quads, texture (s, t), normal, position per vertex.
 const float kBox[kBoxVertices * kBoxFloats] = {
@@ -94,14 +97,19 @@ void DrawLensQuad() {
 // --- Rings ---
 
 void Ring::Draw(const Ring& ring, float time) {
-  glRotatef(ring.TiltAt(time), ring.axisX, 0.0f, ring.axisZ);
+  ApplyPlacement(ring.Tumble(time));
   for (int a = 0; a < 360; a += 24) {
     glPushMatrix();
-    glRotatef(float(a) + ring.phase, 0.1f, 1.0f, 0.0f);
-    glTranslatef(ring.radius, 0.0f, 0.0f);
+    ApplyPlacement(ring.Box(a));
     glDrawArrays(GL_QUADS, 0, kBoxVertices);
     glPopMatrix();
   }
+}
+
+// The box at `angle` of a ring grown by `scale`: what the ring pass's matrix stack makes of the
+// swell, the ring's tumble and the box's place on the ring.
+Placement PlaceBox(const Ring& ring, int angle, float scale, float time) {
+  return Placement().Scale(scale).Then(ring.Tumble(time)).Then(ring.Box(angle));
 }
 
 // The ring camera looks down -z from z = 28 with a 70 degree field of view: true when the point,
@@ -109,7 +117,7 @@ void Ring::Draw(const Ring& ring, float time) {
 bool OutsideRingView(const float* p, const Camera& camera) {
   const float depth = 28.0f - p[2];  // in front of the eye
   if (depth <= camera.nearPlane) return true;
-  const float halfHeight = depth * float(std::tan(35.0 * 3.14159265358979 / 180.0));
+  const float halfHeight = depth * float(std::tan(35.0 * kPi / 180.0));
   return std::fabs(p[1]) > halfHeight || std::fabs(p[0]) > halfHeight * camera.aspect;
 }
 
@@ -121,18 +129,11 @@ void KernelScene::BuildBoxBatch() {
   float* out = boxBatch_.data();
   for (int r = 0; r < int(rings.size()); ++r) {
     const Ring& ring = rings[size_t(r)];
-    // the matrix stack of the one-by-one drawing: the swell, the ring's tumble, the box's turn
-    // about the ring, out to its radius; the normals take the turns alone
-    Matrix4 tumble = Matrix4::Identity();
-    tumble.Rotate(ring.TiltAt(time), ring.axisX, 0.0f, ring.axisZ);
     for (int a = 0; a < 360; a += 24) {
-      Matrix4 turn = tumble;
-      turn.Rotate(float(a) + ring.phase, 0.1f, 1.0f, 0.0f);
-      Matrix4 place = Matrix4::Identity();
-      place.Scale(scale, scale, scale);
-      place.Rotate(ring.TiltAt(time), ring.axisX, 0.0f, ring.axisZ);
-      place.Rotate(float(a) + ring.phase, 0.1f, 1.0f, 0.0f);
-      place.Translate(ring.radius, 0.0f, 0.0f);
+      // the normals take the turns alone
+      const Placement placement = PlaceBox(ring, a, scale, time);
+      const Matrix4 place = placement.Matrix();
+      const Matrix4 turn = placement.Turn();
       float box[kBoxVertices * kBoxFloats];
       bool clipped = false;
       for (int v = 0; v < kBoxVertices; ++v) {
@@ -164,31 +165,22 @@ void KernelScene::DrawRings(bool silhouette) {
   LoadPerspective(camera, 70.0f);
   gluLookAt(0, 0, 28, 0, 0, -1, 0, 1, 0);
 
-  // 3..5.
-  glEnable(GL_CULL_FACE);
-  glEnable(GL_DEPTH_TEST);
-  light[0] = -12.0f; light[1] = 0.0f; light[2] = -15.0f; light[3] = 0.0f;
-  // the boxes show the veins many times smaller than the image: sample its mipmaps, or the
-  // fine veins flicker as the rings turn
-  if (TextureManager::Bind("veins3.png", 0)) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-  }
+  // 3..6. solid boxes, nothing blended: plain white for the silhouette, lit and veined otherwise.
+  //       The ring pass lights the rings from its own place: the swing of `light` never reaches
+  //       them.
+  SetDrawState(kCullFace | kDepthTest | (silhouette ? 0 : kTextured));
+  TextureManager::Bind("veins3.png", 0);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-
-  // 6. plain white for the silhouette, lit and veined otherwise
-  if (silhouette) {
-    glDisable(GL_TEXTURE_2D);
-  } else {
-    glEnable(GL_TEXTURE_2D);
+  if (!silhouette) {
     ShaderManager::Use(kernelProgram);
     ShaderManager::SetSamplers(kernelProgram);
-    ShaderManager::SetUniform4f(kernelProgram, "light", light[0], light[1], light[2], light[3]);
+    ShaderManager::SetUniform4f(kernelProgram, "light", kRingLight[0], kRingLight[1], kRingLight[2], kRingLight[3]);
     ShaderManager::SetUniform3f(kernelProgram, "color", 0.0f, 0.0f, 1.0f);
     ShaderManager::SetUniform1f(kernelProgram, "time", float(currentTime * 0.0001));
   }
 
   // 7..8. the boxes, every ring grown by the music
-  if (referenceDrawing) {
+  if (renderOptions.reference) {
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, kBox);
     const float scale = musicLevel + 1.0f;
     for (const Ring& ring : rings) {
@@ -203,12 +195,8 @@ void KernelScene::DrawRings(bool silhouette) {
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, kBox);
     const float scale = musicLevel + 1.0f;
     for (const NearBox& box : nearBoxes_) {
-      const Ring& ring = rings[size_t(box.ring)];
       glPushMatrix();
-      glScalef(scale, scale, scale);
-      glRotatef(ring.TiltAt(float(currentTime)), ring.axisX, 0.0f, ring.axisZ);
-      glRotatef(float(box.angle) + ring.phase, 0.1f, 1.0f, 0.0f);
-      glTranslatef(ring.radius, 0.0f, 0.0f);
+      ApplyPlacement(PlaceBox(rings[size_t(box.ring)], box.angle, scale, float(currentTime)));
       glDrawArrays(GL_QUADS, 0, kBoxVertices);
       glPopMatrix();
     }
@@ -222,30 +210,29 @@ void KernelScene::DrawRings(bool silhouette) {
 // --- Colour image ---
 
 void KernelScene::DrawFlares() {
-  if (referenceDrawing) {
+  SetDrawState(kBlendAdd | kTextured);
+  if (renderOptions.reference) {
     for (const Spark& spark : sparks) {
       TextureManager::Bind("flare_lila.png", 0);
       glPushMatrix();
       glColor3f(spark.life, spark.life, spark.life);
-      const Float3 tip = spark.position + spark.direction * 14.0f;
-      glTranslatef(tip.x, tip.y, tip.z);
-      glScalef(3.0f, 3.0f, 3.0f);
+      ApplyPlacement(spark.PlaceFlare());
       DrawUnitQuad();
       glPopMatrix();
     }
     return;
   }
 
-  // one batch: the unit quad's corners scaled by 3 around each tip, in the world's xy plane
+  // one batch: the unit quad's corners where each spark's flare goes
   static const float kCorners[4][4] = {  // s, t, x, y
-      {0, 0, -1.5f, -1.5f}, {1, 0, 1.5f, -1.5f}, {1, 1, 1.5f, 1.5f}, {0, 1, -1.5f, 1.5f}};
+      {0, 0, -0.5f, -0.5f}, {1, 0, 0.5f, -0.5f}, {1, 1, 0.5f, 0.5f}, {0, 1, -0.5f, 0.5f}};
   flareBatch_.resize(sparks.size() * 4 * 8);
   float* out = flareBatch_.data();
   for (const Spark& spark : sparks) {
-    const Float3 tip = spark.position + spark.direction * 14.0f;
+    const Matrix4 place = spark.PlaceFlare().Matrix();
     for (const auto& corner : kCorners) {
-      const float v[8] = {corner[0], corner[1], spark.life, spark.life, spark.life,
-                          tip.x + corner[2], tip.y + corner[3], tip.z};
+      const Float3 p = place.TransformPoint(Float3{corner[2], corner[3], 0.0f});
+      const float v[8] = {corner[0], corner[1], spark.life, spark.life, spark.life, p.x, p.y, p.z};
       for (float f : v) *out++ = f;
     }
   }
@@ -262,11 +249,8 @@ void KernelScene::DrawColourPass() {
 
   // 2. everything up to the rings adds light and leaves the depth buffer alone
   glLineWidth(1.0f);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
+  SetDrawState(kBlendAdd | kTextured);
   glColor3f(0.0f, 0.38f, 1.0f);
-  glDisable(GL_DEPTH_TEST);
 
   // 3. smoke, swaying slowly around the centre in the colour above
   const double t = currentTime * 0.1;
@@ -280,7 +264,7 @@ void KernelScene::DrawColourPass() {
   }
 
   // 4. spark lines, black at the spark and blue at the tip
-  glDisable(GL_TEXTURE_2D);
+  SetDrawState(kBlendAdd);
   glBegin(GL_LINES);
   for (const Spark& spark : sparks) {
     const Float3 tip = spark.position + spark.direction * 14.0f;
@@ -290,92 +274,84 @@ void KernelScene::DrawColourPass() {
     glVertex3f(tip.x, tip.y, tip.z);
   }
   glEnd();
-  glEnable(GL_TEXTURE_2D);
 
   // 5. a flare on every tip
   DrawFlares();
 
   // 6. the rings cover all of it
-  glDisable(GL_BLEND);
   DrawRings(false);
 }
 
 // --- Frame ---
 
 void KernelScene::Render() {
-  // the spectrum is read once a frame: the lit rings and their silhouette grow alike
-  float spectrum[MusicSystem::kSpectrumSize];
-  readSpectrum(spectrum);
-  musicLevel = MusicLevel(spectrum);
-  if (!referenceDrawing) BuildBoxBatch();
+  // every box at the frame's music level, shared by both ring passes
+  if (!renderOptions.reference) BuildBoxBatch();
 
   // 1. whole window
   ClearWholeWindow();
 
   // 2. colour image
-  BindTarget("FBOFullScreen");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  BindTarget(Targets::kFullScreen);
+  ClearTarget();
   DrawColourPass();
   UnbindTarget();
 
   // 3. silhouette: the rings alone, white on black
-  BindTarget("FBOFullScreen_3");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  BindTarget(Targets::kFullScreen3);
+  ClearTarget();
   DrawRings(true);
   UnbindTarget();
 
   // 4. outline of the silhouette. Without its program the pass copies the silhouette, whose
   //    glow then stands in for the outline's.
-  glEnable(GL_TEXTURE_2D);
-  BindTarget("FBOFullScreen_2");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  TextureManager::Bind("FBOFullScreen_3", 0);
+  BindTarget(Targets::kFullScreen2);
+  ClearTarget();
+  SetDrawState(kTextured);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  BindTexture(Targets::kFullScreen3, 0);
   ShaderManager::Use(edgeProgram);
   ShaderManager::SetUniform1f(edgeProgram, "intensity", 1.0f);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   ShaderManager::Use(nullptr);
   UnbindTarget();
 
-  // 5. the outline's glow, read from "FBO256_2" by the lens pass
+  // 5. the outline's glow
   const int passes = ConfigManager::GetInt("BlurPasses");
-  PostProcess::Blur("FBOFullScreen_2", passes, 0.003f, 0.003f, 0.95f);
+  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen2.name, passes, 0.003f, 0.003f, 0.95f);
 
-  // 6. colour image with its sharp outline. Without the program: the colour image alone.
-  BindTarget("FBOFullScreen_3");
+  // 6. colour image with its sharp outline, over what the target held. Without the program: the
+  //    colour image alone.
+  BindTarget(Targets::kFullScreen3);
+  SetDrawState(kTextured);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   ShaderManager::Use(combine2Program);
   ShaderManager::SetSamplers(combine2Program);
-  TextureManager::Bind("FBOFullScreen", 0);
-  TextureManager::Bind("FBOFullScreen_2", 1);
+  BindTexture(Targets::kFullScreen, 0);
+  BindTexture(Targets::kFullScreen2, 1);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   ShaderManager::Use(nullptr);
   UnbindTarget();
 
   // 7. the lens: the central 80 % enlarged through the fish-eye, then the glow added at 0.7
-  BindTarget("FBOFullScreen_2");
-  TextureManager::Bind("FBOFullScreen_3", 0);
+  BindTarget(Targets::kFullScreen2);
+  SetDrawState(kTextured);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  BindTexture(Targets::kFullScreen3, 0);
   ShaderManager::Use(feyeProgram);
-  glDisable(GL_DEPTH_TEST);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  gluOrtho2D(0.0, 1.0, 1.0, 0.0);
+  SetOrtho2D(1.0f, 1.0f);
   DrawLensQuad();
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  TextureManager::Bind("FBO256_2", 0);
+  SetDrawState(kBlendAdd | kTextured);
+  ShaderManager::Use(feyeProgram);
   glColor3f(0.7f, 0.7f, 0.7f);
+  BindTexture(glow, 0);
   DrawLensQuad();
-  glDisable(GL_BLEND);
   ShaderManager::Use(nullptr);
   UnbindTarget();
 
   // 8. back buffer, letterbox band
-  ClearWholeWindow();
-  SetLetterbox();
+  BeginBand();
 
   // 9. the picture through the tv filter; its uniforms are set while it is in use
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  DrawThroughTv(tvProgram, "FBOFullScreen_2", float(System::time), 1.0f);
+  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(System::time), 1.0f);
 }

@@ -2,12 +2,13 @@
 #include "scenes/kernel/kernel_scene.h"
 
 #include <cmath>
-#include <cstdlib>
+#include <string>
 
 #include "core/launch_settings.h"
+#include "core/state_dump.h"
 #include "geometry/random.h"
-#include "music/music_system.h"
 #include "resources/shader_manager.h"
+#include "scenes/music_level.h"
 
 float KernelScene::lightAngle = 0.0f;
 
@@ -52,6 +53,14 @@ float Ring::TiltAt(float time) const {
   return float(time * 0.01) * tiltRate + baseTilt;
 }
 
+Placement Ring::Tumble(float time) const { return Placement().Rotate(TiltAt(time), axisX, 0.0f, axisZ); }
+
+Placement Ring::Box(int angle) const {
+  return Placement().Rotate(float(angle) + phase, 0.1f, 1.0f, 0.0f).Translate(radius, 0.0f, 0.0f);
+}
+
+Placement Spark::PlaceFlare() const { return Placement().Translate(position + direction * 14.0f).Scale(3.0f); }
+
 void Spark::Step(RandomDraw draw) {
   position += direction * 0.5f;
   life -= 0.01f;
@@ -64,11 +73,23 @@ void Spark::Step(RandomDraw draw) {
 
 // --- Start-up ---
 
+void KernelScene::ResetProcessState() { lightAngle = 0.0f; }
+
 int KernelScene::Init() {
   camera = Camera();
   camera.viewportWidth = launchSettings.width;
   camera.viewportHeight = launchSettings.height;
+  kernelProgram = ShaderManager::Get("kernel");
+  edgeProgram = ShaderManager::Get("edge");
+  ShaderManager::Get("edge2");  // kept in the set of programs; no pass uses it
+  combine2Program = ShaderManager::Get("combine2");
+  feyeProgram = ShaderManager::Get("feye");
+  tvProgram = ShaderManager::Get("tv");
+  Reset();
+  return 1;
+}
 
+void KernelScene::Reset() {
   struct RingShape {
     float radius, baseTilt, spinSpeed;
   };
@@ -90,13 +111,6 @@ int KernelScene::Init() {
 
   light[0] = 2.0f; light[1] = 0.0f; light[2] = 1.0f; light[3] = 1.0f;
 
-  kernelProgram = ShaderManager::Get("kernel");
-  edgeProgram = ShaderManager::Get("edge");
-  ShaderManager::Get("edge2");  // kept in the set of programs; no pass uses it
-  combine2Program = ShaderManager::Get("combine2");
-  feyeProgram = ShaderManager::Get("feye");
-  tvProgram = ShaderManager::Get("tv");
-
   smokes.clear();
   for (int i = 0; i < kSmokeCount; ++i) {
     Smoke smoke;
@@ -104,7 +118,7 @@ int KernelScene::Init() {
     const float r2 = RandomFloat();
     smoke.freqX = Signed(r1) * 0.1f;
     smoke.freqY = Signed(r2) * 0.1f;
-    smoke.textureName = "smoke" + std::to_string(std::rand() % 4 + 1) + ".png";
+    smoke.textureName = "smoke" + std::to_string(RuntimeRand() % 4 + 1) + ".png";
     smokes.push_back(smoke);
   }
 
@@ -120,18 +134,48 @@ int KernelScene::Init() {
 
   lastStepTime = startTime;  // the first step comes more than 17 ms into the window
   simulationSteps.Reset(lastStepTime);
-  framesSeen_ = false;
-  if (!readSpectrum) readSpectrum = MusicSystem::GetSpectrum;
-  return 1;
+  lightSteps_ = FixedSteps();
+  musicLevel = 0.0f;
+}
+
+void KernelScene::DescribeState(StateDump* out) const {
+  for (size_t i = 0; i < rings.size(); ++i) {
+    const Ring& r = rings[i];
+    const std::string name = "rings[" + std::to_string(i) + "]";
+    out->Add(name + ".radius", r.radius);
+    out->Add(name + ".axisX", r.axisX);
+    out->Add(name + ".axisZ", r.axisZ);
+    out->Add(name + ".baseTilt", r.baseTilt);
+    out->Add(name + ".phase", r.phase);
+    out->Add(name + ".tiltRate", r.tiltRate);
+    out->Add(name + ".spinSpeed", r.spinSpeed);
+    out->Add(name + ".burstTimer", r.burstTimer);
+    out->Add(name + ".bursting", r.bursting);
+  }
+  for (size_t i = 0; i < smokes.size(); ++i) {
+    const std::string name = "smokes[" + std::to_string(i) + "]";
+    out->Add(name + ".freqX", smokes[i].freqX);
+    out->Add(name + ".freqY", smokes[i].freqY);
+    out->Add(name + ".textureName", smokes[i].textureName);
+  }
+  for (size_t i = 0; i < sparks.size(); ++i) {
+    const std::string name = "sparks[" + std::to_string(i) + "]";
+    out->Add(name + ".direction", sparks[i].direction);
+    out->Add(name + ".position", sparks[i].position);
+    out->Add(name + ".life", sparks[i].life);
+  }
+  out->Add("light", light, 4);
+  out->Add("lastStepTime", lastStepTime);
+  out->Add("simulationSteps", simulationSteps);
+  out->Add("lightSteps", lightSteps_);
+  out->Add("lightAngle", lightAngle);
+  out->Add("musicLevel", musicLevel);
 }
 
 // --- Simulation ---
 
 void KernelScene::Update() {
-  // the light's swing runs on a fixed grid of the clock; a replay starts the grid again
-  if (!framesSeen_ || currentTime < lastFrameTime_) lightSteps_.Start(currentTime);
-  framesSeen_ = true;
-  lastFrameTime_ = currentTime;
+  // the light's swing runs on a fixed grid of the clock from the scene's first frame
   for (int n = lightSteps_.Advance(currentTime); n > 0; --n) {
     lightAngle += 0.02f;
     light[0] = 4.0f * std::sin(lightAngle) + 2.0f;
@@ -140,6 +184,11 @@ void KernelScene::Update() {
   // the steps of a 60 fps play that lets a frame step only 17 ms after the last: 30 a second
   for (int n = simulationSteps.Advance(currentTime); n > 0; --n) Step(RandomFloat);
   lastStepTime = simulationSteps.LastStep();
+
+  // the music level, once a frame: the lit rings and their silhouette grow alike
+  float spectrum[MusicSystem::kSpectrumSize];
+  ReadSpectrum(currentTime, spectrum);
+  musicLevel = MusicLevel(spectrum);
 }
 
 void KernelScene::Step(RandomDraw draw) {
@@ -148,7 +197,5 @@ void KernelScene::Step(RandomDraw draw) {
 }
 
 float KernelScene::MusicLevel(const float* spectrum) {
-  float sum = 0.0f;
-  for (int i = 0; i < 511; ++i) sum += spectrum[i];  // the top bin is left out
-  return sum / 511.0f * 50.0f;
+  return SpectrumLevel(spectrum, 0, 510, 50.0f);  // the top bin is left out
 }

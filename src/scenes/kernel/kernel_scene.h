@@ -1,7 +1,7 @@
 // The kernel: four rings of tapered, veined boxes that tumble, spin and swell with the music
 // inside a cloud of sparks and drifting smoke, finished with an outline glow and a fish-eye lens.
 // It does NOT seed any generator: its draws continue the shared sequence, and the smoke images
-// are picked with rand().
+// are picked from the C runtime's sequence (RuntimeRand).
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include "core/fixed_steps.h"
 #include "core/scene.h"
 #include "geometry/float3.h"
+#include "geometry/placement.h"
 
 struct ShaderProgram;
 
@@ -37,6 +38,10 @@ struct Ring {
   static void Draw(const Ring& ring, float time);
   // Tumble angle at `time` ms, degrees.
   float TiltAt(float time) const;
+  // The whole ring tumbling about its axis at `time` ms.
+  Placement Tumble(float time) const;
+  // The box at `angle` degrees of the ring, turned about (0.1, 1, 0) and out to the radius.
+  Placement Box(int angle) const;
 };
 
 struct Smoke {
@@ -50,6 +55,8 @@ struct Spark {
   float life;        // starts in [0, 2], 0.01 less every step; also its brightness
 
   void Step(RandomDraw draw);  // flies on; below 0 life it is reborn at the centre
+  // Its flare: a unit quad at the tip of its line, 14 times its direction out, scaled by 3.
+  Placement PlaceFlare() const;
 };
 
 class KernelScene : public Scene {
@@ -62,13 +69,15 @@ class KernelScene : public Scene {
   int Init() override;
   void Update() override;
   void Render() override;
+  void Reset() override;
+  void DescribeState(StateDump* out) const override;
 
   // One simulation step of rings and sparks; Update runs the steps owed, 30 a second.
   void Step(RandomDraw draw);
 
   // --- Simulation state, readable by tests ---
   Camera camera;
-  float light[4] = {2.0f, 0.0f, 1.0f, 1.0f};
+  float light[4] = {2.0f, 0.0f, 1.0f, 1.0f};  // swings; the ring pass lights from its own place
   uint32_t lastStepTime = 0;  // ms
   GatedSteps simulationSteps;  // the rings and the sparks
   std::vector<Ring> rings;
@@ -79,14 +88,12 @@ class KernelScene : public Scene {
   ShaderProgram* combine2Program = nullptr;
   ShaderProgram* feyeProgram = nullptr;
   ShaderProgram* tvProgram = nullptr;
-  float musicLevel = 0.0f;  // read once a frame by Render; both ring passes draw with it
-
-  // Where Render reads the spectrum (512 values); the tests count the reads.
-  void (*readSpectrum)(float* values) = nullptr;
+  float musicLevel = 0.0f;  // of the current frame; both ring passes draw with it
 
   // Process-wide swing of the light's x, 0.02 rad at 60 steps a second of clock. The ring pass
   // sets its own light, so the swing never reaches the picture.
   static float lightAngle;
+  static void ResetProcessState();  // the swing as at program start
 
   // Mean of bins 0..510 of a 512-value spectrum, times 50: the rings grow by this much.
   static float MusicLevel(const float* spectrum);
@@ -97,9 +104,7 @@ class KernelScene : public Scene {
   void BuildBoxBatch();  // every box of the four rings at the frame's scale and time
   void DrawFlares();
 
-  FixedSteps lightSteps_;
-  bool framesSeen_ = false;
-  uint32_t lastFrameTime_ = 0;
+  FixedSteps lightSteps_;  // from the scene's first frame
   struct NearBox {
     int ring;
     int angle;

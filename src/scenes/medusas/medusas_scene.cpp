@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/launch_settings.h"
+#include "core/state_dump.h"
 #include "core/system.h"
 #include "geometry/random.h"
 #include "music/music_system.h"
@@ -16,10 +18,8 @@
 #include "resources/render_targets.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
+#include "scenes/music_level.h"
 #include "scenes/scene_gl.h"
-
-float MedusasScene::medusaRise = -2.0f;
-FixedSteps MedusasScene::riseSteps;
 
 namespace {
 
@@ -78,11 +78,7 @@ void MedusasScene::AdvanceRise(uint32_t time) {
   }
 }
 
-float MedusasScene::PowerOf(const float* spectrum) {
-  float sum = 0.0f;
-  for (int k = 23; k <= 115; ++k) sum += spectrum[k];
-  return sum / 93.0f * 240.0f;
-}
+float MedusasScene::PowerOf(const float* spectrum) { return SpectrumLevel(spectrum, 23, 115, 240.0f); }
 
 // --- Start-up ---
 
@@ -96,6 +92,22 @@ int MedusasScene::Init() {
   for (MeshVertex& v : mesh.vertices) v.position = v.position * 0.6f;
   ComputeVertexNormals(mesh);
 
+  // every tip flare is the same number of pixels wide: as large as points go, at most 60
+  GLfloat largest = 0.0f;
+  glGetFloatv(GL_POINT_SIZE_MAX, &largest);
+  flareSize = std::max(1.0f, std::min(largest, kMaxFlareSize));
+
+  glEnable(GL_LINE_SMOOTH);
+  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
+
+  fadeEvent = System::GetEvent("MedusasFade");
+  combineProgram = ShaderManager::Get("combine3");
+  tvProgram = ShaderManager::Get("tv");
+  Reset();
+  return 1;
+}
+
+void MedusasScene::Reset() {
   SetRandomState(kRandomSeed);
   medusas.clear();
   for (int j = 0; j < 4; ++j) {
@@ -120,21 +132,50 @@ int MedusasScene::Init() {
   for (int i = 0; i < kRoundParticles; ++i) roundParticles.push_back(MakeParticle(false));
   for (int i = 0; i < kHexParticles; ++i) hexParticles.push_back(MakeParticle(true));
 
-  // every tip flare is the same number of pixels wide: as large as points go, at most 60
-  GLfloat largest = 0.0f;
-  glGetFloatv(GL_POINT_SIZE_MAX, &largest);
-  flareSize = std::max(1.0f, std::min(largest, kMaxFlareSize));
-
-  glEnable(GL_LINE_SMOOTH);
-  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
-
-  fadeEvent = System::GetEvent("MedusasFade");
   lastUpdateTime = 0;
   simulationSteps.Reset(0);
-  combineProgram = ShaderManager::Get("combine3");
-  tvProgram = ShaderManager::Get("tv");
+  power = 0.0f;
   ResetRise(startTime);
-  return 1;
+}
+
+void MedusasScene::DescribeState(StateDump* out) const {
+  for (size_t j = 0; j < medusas.size(); ++j) {
+    const Medusa& medusa = medusas[j];
+    const std::string name = "medusas[" + std::to_string(j) + "]";
+    out->Add(name + ".position", medusa.position);
+    out->Add(name + ".driftX", medusa.driftX);
+    out->Add(name + ".driftY", medusa.driftY);
+    for (size_t i = 0; i < medusa.tentacles.size(); ++i) {
+      const BezierPath& path = medusa.tentacles[i].path;
+      for (int p = 0; p < path.count; ++p) {
+        const std::string at = name + ".tentacles[" + std::to_string(i) + "][" + std::to_string(p) + "]";
+        out->Add(at + ".point", path.points[size_t(p)]);
+        out->Add(at + ".control", path.controls[size_t(p)]);
+      }
+    }
+  }
+  const struct {
+    const char* name;
+    const std::vector<OverlayParticle>* list;
+  } lists[] = {{"round", &roundParticles}, {"hex", &hexParticles}};
+  for (const auto& list : lists) {
+    for (size_t i = 0; i < list.list->size(); ++i) {
+      const OverlayParticle& p = (*list.list)[i];
+      const std::string name = std::string(list.name) + "[" + std::to_string(i) + "]";
+      out->Add(name + ".position", p.position);
+      out->Add(name + ".origin", p.origin);
+      out->Add(name + ".size", p.size);
+      out->Add(name + ".alpha", p.alpha);
+      out->Add(name + ".swayRate", p.swayRate);
+      out->Add(name + ".riseSpeed", p.riseSpeed);
+      out->Add(name + ".variant", p.variant);
+    }
+  }
+  out->Add("lastUpdateTime", lastUpdateTime);
+  out->Add("simulationSteps", simulationSteps);
+  out->Add("power", power);
+  out->Add("medusaRise", medusaRise);
+  out->Add("riseSteps", riseSteps);
 }
 
 // --- Simulation ---
@@ -142,34 +183,33 @@ int MedusasScene::Init() {
 void MedusasScene::Update() {
   // the steps of a 60 fps play that lets a frame step only 17 ms after the last: 30 a second
   const int steps = simulationSteps.Advance(currentTime);
-  if (steps == 0) return;
-  // the sway follows the clock, on the frames that step
-  for (Medusa& medusa : medusas) AnimateTentacles(medusa.tentacles, int32_t(currentTime));
-  for (int n = 0; n < steps; ++n) {
-    for (std::vector<OverlayParticle>* list : {&roundParticles, &hexParticles}) {
-      for (OverlayParticle& p : *list) {
-        p.position.y -= p.riseSpeed;
-        if (p.position.y < -2.0f) p.position.y = 11.0f;  // past the top: back in below the bottom
-        p.position.x = p.origin.x + std::sin(p.swayRate * p.position.y);
+  if (steps > 0) {
+    // the sway follows the clock, on the frames that step
+    for (Medusa& medusa : medusas) AnimateTentacles(medusa.tentacles, int32_t(currentTime));
+    for (int n = 0; n < steps; ++n) {
+      for (std::vector<OverlayParticle>* list : {&roundParticles, &hexParticles}) {
+        for (OverlayParticle& p : *list) {
+          p.position.y -= p.riseSpeed;
+          if (p.position.y < -2.0f) p.position.y = 11.0f;  // past the top: back in below the bottom
+          p.position.x = p.origin.x + std::sin(p.swayRate * p.position.y);
+        }
       }
     }
+    lastUpdateTime = simulationSteps.LastStep();
   }
-  lastUpdateTime = simulationSteps.LastStep();
+
+  // the music level of the 1 - 5 kHz band, and the rise on its grid of the clock
+  float spectrum[MusicSystem::kSpectrumSize];
+  ReadSpectrum(currentTime, spectrum);
+  power = PowerOf(spectrum);
+  AdvanceRise(currentTime);
 }
 
 // --- Drawing ---
 
-void MedusasScene::DrawOverlayParticles(int kind) {
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  gluOrtho2D(0.0, 16.0, 9.0, 0.0);  // y grows downwards
-
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_DEPTH_TEST);
+void MedusasScene::DrawOverlayParticles(int kind) const {
+  SetOrtho2D(16.0f, 9.0f);  // y grows downwards
+  SetDrawState(kBlendAlpha | kTextured);
 
   const std::vector<OverlayParticle>& list = kind == 0 ? roundParticles : hexParticles;
   for (const OverlayParticle& p : list) {
@@ -192,19 +232,13 @@ void MedusasScene::DrawOverlayParticles(int kind) {
     glVertex2f(x - s, y + s);
     glEnd();
   }
-
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
 }
 
-void MedusasScene::DrawMedusa(const Medusa& medusa, int pass) {
-  glEnable(GL_BLEND);
+void MedusasScene::DrawMedusa(const Medusa& medusa, int pass) const {
   if (pass == 1) {
     // the shell: faint fill, then its wire, both added as light without depth
+    SetDrawState(kBlendAlphaAdd);
     glLineWidth(2.0f);
-    glDisable(GL_TEXTURE_2D);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glDisable(GL_DEPTH_TEST);
     glColor4f(0.6f, 0.6f, 0.6f, 0.3f);
     DrawMesh(*medusa.mesh);
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
@@ -212,9 +246,9 @@ void MedusasScene::DrawMedusa(const Medusa& medusa, int pass) {
     DrawMesh(*medusa.mesh);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
-    // the tentacles: 20 segments each, the parameter summed in single precision so the last
-    // segment ends marginally past 1, on the tip
-    glEnable(GL_DEPTH_TEST);
+    // the tentacles, added as light and hiding each other: 20 segments each, the parameter summed
+    // in single precision so the last segment ends marginally past 1, on the tip
+    SetDrawState(kBlendAlphaAdd | kDepthTest);
     glColor4f(0.3f, 0.6f, 0.9f, 0.8f);
     glLineWidth(3.0f);
     glBegin(GL_LINES);
@@ -229,15 +263,13 @@ void MedusasScene::DrawMedusa(const Medusa& medusa, int pass) {
       }
     }
     glEnd();
-    return;  // blending stays on
+    return;
   }
 
   // the flares: lilac sprites on the swaying tips, added as light; the size is set here
   // because another scene's Init may have changed the point size since ours
-  glBlendFunc(GL_ONE, GL_ONE);
-  glDisable(GL_DEPTH_TEST);
+  SetDrawState(kBlendAdd | kTextured);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  glEnable(GL_TEXTURE_2D);
   TextureManager::Bind("flare_lila.png", 0);
   glPointSize(flareSize);
   glPointParameterf(GL_POINT_SIZE_MIN, flareSize);
@@ -252,7 +284,6 @@ void MedusasScene::DrawMedusa(const Medusa& medusa, int pass) {
   }
   glEnd();
   glDisable(GL_POINT_SPRITE);
-  glDisable(GL_BLEND);
 }
 
 void MedusasScene::DrawMedusas(int pass, float rise) {
@@ -274,75 +305,60 @@ void MedusasScene::DrawMedusas(int pass, float rise) {
 // --- Frame ---
 
 void MedusasScene::Render() {
-  // 1. the music level: 1 - 5 kHz
-  float spectrum[MusicSystem::kSpectrumSize];
-  MusicSystem::GetSpectrum(spectrum);
-  power = PowerOf(spectrum);
-  AdvanceRise(currentTime);
+  // 1. the music level (1 - 5 kHz) and the rise: read and advanced by Update
 
   // 2. whole window
   ClearWholeWindow();
 
   // 3. background: the starfield with the sprites drifting over it
-  BindTarget("FBOFullScreen");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
-  TextureManager::Bind("space.jpg", 0);
+  BindTarget(Targets::kFullScreen);
+  ClearTarget();
+  SetDrawState(kTextured);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  TextureManager::Bind("space.jpg", 0);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   DrawOverlayParticles(0);
   DrawOverlayParticles(1);
   UnbindTarget();
 
   // 4. the jellyfish bodies and tentacles on transparent black
-  BindTarget("FBOFullScreen_2");
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  BindTarget(Targets::kFullScreen2);
+  ClearTarget(0.0f);
   DrawMedusas(1, medusaRise);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
   UnbindTarget();
 
   // 5..6. the blurred background, kept in "FBO256_3"
   const int passes = ConfigManager::GetInt("BlurPasses");
-  PostProcess::Blur("FBOFullScreen", passes, 0.01f, 0.015f, 0.92f);
-  BindTarget("FBO256_3");
-  TextureManager::Bind("FBO256_2", 0);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  const RenderTarget backGlow = PostProcess::Blur(Targets::kFullScreen.name, passes, 0.01f, 0.015f, 0.92f);
+  BindTarget(Targets::k256_3);
+  DrawTargetQuad(backGlow, kTextured);
   UnbindTarget();
 
-  // 7. the jellyfish glow, left in "FBO256_2"
-  PostProcess::Blur("FBOFullScreen_2", passes, 0.01f, 0.01f, 0.88f);
+  // 7. the jellyfish glow
+  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen2.name, passes, 0.01f, 0.01f, 0.88f);
 
-  // 8. the four pictures combined with the music, then the tip flares added on top
-  BindTarget("FBOFullScreen_3");
+  // 8. the four pictures combined with the music over what the target held, then the tip flares
+  //    added on top
+  BindTarget(Targets::kFullScreen3);
+  SetDrawState(kTextured);
   ShaderManager::Use(combineProgram);
   ShaderManager::SetSamplers(combineProgram);
   ShaderManager::SetUniform1f(combineProgram, "power", power);
-  TextureManager::Bind("FBOFullScreen_2", 0);  // sharp jellyfish
-  TextureManager::Bind("FBOFullScreen", 1);    // sharp background
-  TextureManager::Bind("FBO256_2", 2);         // blurred jellyfish
-  TextureManager::Bind("FBO256_3", 3);         // blurred background
+  BindTexture(Targets::kFullScreen2, 0);  // sharp jellyfish
+  BindTexture(Targets::kFullScreen, 1);   // sharp background
+  BindTexture(glow, 2);                   // blurred jellyfish
+  BindTexture(Targets::k256_3, 3);        // blurred background
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   ShaderManager::Use(nullptr);
   DrawMedusas(0, float(double(medusaRise) + 0.001));
   UnbindTarget();
 
   // 9. into the band as a plain textured copy: the scanlines of the tv look would bead the thin
-  // tentacles, so this window keeps its picture clean
-  ClearWholeWindow();
-  SetLetterbox();
-  glEnable(GL_TEXTURE_2D);
-  glDisable(GL_BLEND);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  TextureManager::Bind("FBOFullScreen_3", 0);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  //    tentacles, so this window keeps its picture clean
+  BeginBand();
+  DrawTargetQuad(Targets::kFullScreen3, kTextured);
 
-  // 10. fade in from black over "MedusasFade"
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glDisable(GL_TEXTURE_2D);
-  glColor4f(0.0f, 0.0f, 0.0f, 1.0f - EventProgress(fadeEvent, int32_t(System::time)));
-  DrawScreenQuad(true, false, 0.0f, 0.0f);
-  glEnable(GL_TEXTURE_2D);
+  // 10. fade in from black over "MedusasFade"; fully transparent it changes no pixel
+  const float cover = 1.0f - EventProgress(fadeEvent, int32_t(System::time));
+  if (cover > 0.0f || !renderOptions.trimOverlays) DrawFade(cover);
 }

@@ -46,6 +46,8 @@ class MedusasScene : public Scene {
   int Init() override;    // always 1: a damaged mesh leaves the jellyfish out, nothing more
   void Update() override;
   void Render() override;
+  void Reset() override;
+  void DescribeState(StateDump* out) const override;
 
   // --- Simulation state, readable by tests ---
   Event* fadeEvent = nullptr;  // "MedusasFade"
@@ -59,23 +61,22 @@ class MedusasScene : public Scene {
   std::vector<OverlayParticle> roundParticles;
   std::vector<OverlayParticle> hexParticles;
   float flareSize = 1.0f;  // pixels across one tip flare
-  float power = 0.0f;      // the music level of the last rendered frame
+  float power = 0.0f;      // the music level of the current frame
 
-  // The jellyfish rise, process-wide: the offset the body pass of the current frame draws with
-  // (times each jellyfish's drift). It starts at -2 and gains 0.002 per step, on a fixed grid of
-  // 60 steps a second of demo clock from the window's start; the flare pass of a frame draws
-  // 0.001 higher. So the height is a function of the clock alone, whatever the frame rate.
-  // Init resets it; tools that replay the window reset it too.
-  static float medusaRise;
-  static FixedSteps riseSteps;
-  static void ResetRise(uint32_t windowStart);
+  // The jellyfish rise: the offset the body pass of the current frame draws with (times each
+  // jellyfish's drift). It starts at -2 and gains 0.002 per step, on a fixed grid of 60 steps a
+  // second of demo clock from the window's start; the flare pass of a frame draws 0.001 higher.
+  // So the height is a function of the clock alone, whatever the frame rate.
+  float medusaRise = -2.0f;
+  FixedSteps riseSteps;
+  void ResetRise(uint32_t windowStart);
   // Takes every step owed by the frame at `time`; the step due at the window's start draws at -2.
-  static void AdvanceRise(uint32_t time);
+  void AdvanceRise(uint32_t time);
   // The music level from a spectrum of MusicSystem::kSpectrumSize values.
   static float PowerOf(const float* spectrum);
 
  private:
   void DrawMedusas(int pass, float rise);
-  void DrawMedusa(const Medusa& medusa, int pass);
-  void DrawOverlayParticles(int kind);
+  void DrawMedusa(const Medusa& medusa, int pass) const;
+  void DrawOverlayParticles(int kind) const;
 };

@@ -5,20 +5,13 @@
 
 #include <cmath>
 
-#include "music/music_system.h"
 #include "resources/texture_manager.h"
 #include "scenes/octopus/octopus_scene.h"
 #include "scenes/scene_gl.h"
 
 CreditsState creditsState;
+CreditsState creditsDrawn;
 FixedSteps creditsSteps;
-
-namespace {
-
-bool rollDrawn = false;     // a frame has drawn the roll since the last reset
-uint32_t lastRollTime = 0;  // clock of that frame
-
-}  // namespace
 
 // --- Stage machine ---
 
@@ -82,9 +75,8 @@ void CreditsState::Step() {
 
 void ResetCreditsRoll() {
   creditsState = CreditsState();
+  creditsDrawn = CreditsState();
   creditsSteps = FixedSteps();
-  rollDrawn = false;
-  lastRollTime = 0;
 }
 
 float CreditsWobble(const CreditsState& state, uint32_t time, const float* spectrum) {
@@ -96,41 +88,40 @@ float CreditsWobble(const CreditsState& state, uint32_t time, const float* spect
 }
 
 int AdvanceCreditsRoll(uint32_t time) {
-  // a clock that ran back before the last frame of the roll plays the window again
-  if (rollDrawn && time < lastRollTime) ResetCreditsRoll();
-  rollDrawn = true;
-  lastRollTime = time;
   const int steps = creditsSteps.Advance(time);
   for (int n = 0; n < steps; ++n) creditsState.Step();
   return steps;
+}
+
+void UpdateCreditsRoll(uint32_t time, const float* spectrum) {
+  creditsDrawn = creditsState;
+  creditsState.wobble = CreditsWobble(creditsState, time, spectrum);
+  AdvanceCreditsRoll(time);
 }
 
 // --- Drawing ---
 
 namespace {
 
-void DrawRollSquare(OctopusScene& scene) {
-  const CreditsState& s = creditsState;
+void DrawRollSquare(const OctopusScene& scene, const CreditsState& s) {
 
   // 1..2. added onto the picture. The legacy clamp blends towards the black border outside the
   //       texture window, so the square has no visible edge. Without the picture the square
   //       still runs its course as a faint panel.
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
+  SetDrawState(kBlendAdd | (scene.found.credits ? kTextured : 0));
   if (scene.found.credits) {
     glColor4f(s.brightness, s.brightness, s.brightness, 1.0f);
     TextureManager::Bind("creditos.jpg", 0);
-    glEnable(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
   } else {
     const float faint = 0.12f * s.brightness;
     glColor4f(faint, faint, faint, 1.0f);
-    glDisable(GL_TEXTURE_2D);
   }
 
   // 3. the camera, rolled by its up vector
-  LoadPerspective(scene.camera, 65.0f);
+  Camera camera = scene.camera;
+  LoadPerspective(camera, 65.0f);
   gluLookAt(0, 0, 1, 0, 0, -1, s.upX, s.upY, 0);
 
   // 4..5. the square, its texture window squeezed by the wobble
@@ -148,26 +139,12 @@ void DrawRollSquare(OctopusScene& scene) {
   glTexCoord2f(w + 0.14f, v + 1.38f - w);
   glVertex3f(-0.6f, 0.6f, 0.0f);
   glEnd();
-
-  // 6.
-  glDisable(GL_BLEND);
-  glEnable(GL_TEXTURE_2D);
 }
 
 }  // namespace
 
-void CreditsRoll(OctopusScene& scene) {
-  const uint32_t time = scene.currentTime;
-  if (rollDrawn && time < lastRollTime) ResetCreditsRoll();
-
-  // Faded out (stage 10) the square would add black: the picture is the same without it.
-  if (creditsState.brightness > 0.0f) DrawRollSquare(scene);
-
-  // 7. next frame's wobble
-  float spectrum[MusicSystem::kSpectrumSize];
-  MusicSystem::GetSpectrum(spectrum);
-  creditsState.wobble = CreditsWobble(creditsState, time, spectrum);
-
-  // 8. the steps this frame owes
-  AdvanceCreditsRoll(time);
+void DrawCreditsRoll(const OctopusScene& scene) {
+  // 1..6. Faded out (stage 10) the square would add black: the picture is the same without it.
+  // 7..8. (the next frame's wobble and the steps) are the frame's update: UpdateCreditsRoll
+  if (creditsDrawn.brightness > 0.0f) DrawRollSquare(scene, creditsDrawn);
 }

@@ -2,7 +2,7 @@
 // the title, scrolls the roles and libraries past, turns back, slides away, rolls with the camera
 // and fades out, while the music squeezes its texture window. A small stage machine drives it,
 // stepped 60 times a second of demo clock. It does NOT decide when it runs: the octopus scene
-// calls it on every frame past the roll's start.
+// updates and draws it on every frame past the roll's start.
 #pragma once
 
 #include <cstdint>
@@ -29,15 +29,17 @@ struct CreditsState {
   void Step();
 };
 
-// The roll's one state, shared by every caller; the first frame that draws the roll starts its
-// step grid, so at 60 frames a second it takes exactly one step a frame.
+// The roll's process-wide state: `creditsState` is advanced by every frame past the roll's start;
+// `creditsDrawn` is the state the current frame draws, as it stood before that frame's advance.
+// The first frame that advances the roll starts its step grid, so at 60 frames a second it takes
+// exactly one step a frame.
 extern CreditsState creditsState;
+extern CreditsState creditsDrawn;
 extern FixedSteps creditsSteps;
 
 constexpr int kCreditsSteps = 1182;  // from the first step to the end of the fade
 
-// Back to the first frame of the roll: the state as at start-up, no step grid. Scenes call it
-// on Init; the roll calls it itself when the clock runs back (a tool playing the window again).
+// The state as at program start: the roll's first frame still to come.
 void ResetCreditsRoll();
 
 // The wobble for the next frame: the music level of bins 23 .. 115 (times 100) swinging with
@@ -47,6 +49,10 @@ float CreditsWobble(const CreditsState& state, uint32_t time, const float* spect
 // Takes the steps owed by the frame at `time` (at most a few per frame). Returns how many.
 int AdvanceCreditsRoll(uint32_t time);
 
-// Draws the roll over what the bound framebuffer and viewport hold, additively, then reads the
-// spectrum for the next frame's wobble and advances the machine.
-void CreditsRoll(OctopusScene& scene);
+// Everything a frame of the roll advances, in the roll's order: the state this frame draws is
+// kept, the wobble of the next frame is read from the music, then the machine takes its steps.
+void UpdateCreditsRoll(uint32_t time, const float* spectrum);
+
+// Draws the current frame's roll (creditsDrawn) additively over what the bound framebuffer and
+// viewport hold, through the scene's camera. Changes no state of the roll.
+void DrawCreditsRoll(const OctopusScene& scene);

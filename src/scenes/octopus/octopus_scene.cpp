@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
+#include "core/state_dump.h"
 #include "core/system.h"
 #include "geometry/matrix4.h"
 #include "geometry/random.h"
@@ -16,6 +18,7 @@
 #include "resources/render_targets.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
+#include "scenes/music_level.h"
 #include "scenes/octopus/credits_roll.h"
 #include "scenes/scene_gl.h"
 
@@ -27,20 +30,16 @@ namespace {
 const char* const kTargets[] = {"FBOFullScreen", "FBOFullScreen_2", "FBOFullScreen_3",
                                 "FBO512",        "FBO256",          "FBO256_2"};
 
-// The corners of one square, turned by `spin` degrees about (1, 1, 1) and scaled, as the matrix
-// stack would place them: rotation, then the translation.
-void SquareCorners(const FloatingSquare& square, float scale, Float3 corners[4]) {
-  Matrix4 turn = Matrix4::Identity();
-  turn.Rotate(square.spin, 1.0f, 1.0f, 1.0f);
-  const float local[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
-  for (int i = 0; i < 4; ++i) {
-    corners[i] = turn.TransformVector(Float3(local[i][0] * scale, local[i][1] * scale, 0.0f)) + square.position;
-  }
-}
+// The corners of a square of side 1 at z = 0, as its quad lists them.
+constexpr float kSquareCorners[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
 
 }  // namespace
 
 // --- Simulation ---
+
+Placement FloatingSquare::Place(float power) const {
+  return Placement().Translate(position).Rotate(spin, 1.0f, 1.0f, 1.0f).Scale(pulse * power + 1.0f);
+}
 
 void FloatingSquare::Step(bool turned) {
   if (!turned) {
@@ -58,32 +57,8 @@ int OctopusScene::Init() {
   // 1. camera
   camera = Camera();
 
-  // 2..3. the octopus: the same shape in both objects and on every run
-  SetRandomState(kSeed);
-  for (int i = 0; i < 6; ++i) RandomFloat();  // two triples that only advance the generator
-  creature.tentacles.clear();
-  for (int i = 0; i < kTentacles; ++i) creature.tentacles.push_back(BuildOctopusTentacle());
-
-  // 4.
-  turnPhase = 0.0f;
-  lastStepTime = 0.0f;
-  simulationSteps.Reset(0);
-
-  // 5. squares in a slab behind the octopus
-  squares.clear();
-  for (int i = 0; i < kSquares; ++i) {
-    const float r1 = RandomFloat();
-    const float r2 = RandomFloat();
-    const float r3 = RandomFloat();
-    const float r4 = RandomFloat();
-    RandomFloat();  // drawn and not used
-    const float r6 = RandomFloat();
-    FloatingSquare square;
-    square.position = Float3(20.0f * (2.0f * r3 - 1.0f), 8.0f * r2, -20.0f * r1 - 10.0f);
-    square.spin = 360.0f * r4;
-    square.pulse = r6;
-    squares.push_back(square);
-  }
+  // 2..5. the octopus and the squares
+  Reset();
 
   // 6.
   glPointSize(2.0f);
@@ -109,28 +84,79 @@ int OctopusScene::Init() {
     if (!TextureManager::GetTexure(target)) found.targets = false;
   }
 
-  // Seen at a grazing angle the honeycomb repeats faster than the pixels: the floor samples its
-  // mipmaps (built at load, unused by default) so the far cells blend instead of shimmering.
-  // The credits picture and the logo are drawn at a half or a third of their size on a
-  // 640-wide band (the credits smaller still when the music widens their window): their mipmaps
-  // keep the type from breaking up.
+  if (found.logo) FindLogoBox();
+  return 1;
+}
+
+void OctopusScene::Reset() {
+  // the octopus: the same shape in both objects and on every run
+  SetRandomState(kSeed);
+  for (int i = 0; i < 6; ++i) RandomFloat();  // two triples that only advance the generator
+  creature.tentacles.clear();
+  for (int i = 0; i < kTentacles; ++i) creature.tentacles.push_back(BuildOctopusTentacle());
+
+  turnPhase = 0.0f;
+  lastStepTime = 0.0f;
+  simulationSteps.Reset(0);
+  power = 0.0f;
+
+  // squares in a slab behind the octopus
+  squares.clear();
+  for (int i = 0; i < kSquares; ++i) {
+    const float r1 = RandomFloat();
+    const float r2 = RandomFloat();
+    const float r3 = RandomFloat();
+    const float r4 = RandomFloat();
+    RandomFloat();  // drawn and not used
+    const float r6 = RandomFloat();
+    FloatingSquare square;
+    square.position = Float3(20.0f * (2.0f * r3 - 1.0f), 8.0f * r2, -20.0f * r1 - 10.0f);
+    square.spin = 360.0f * r4;
+    square.pulse = r6;
+    squares.push_back(square);
+  }
+}
+
+void OctopusScene::ResetProcessState() { ResetCreditsRoll(); }
+
+void OctopusScene::DescribeState(StateDump* out) const {
+  for (size_t i = 0; i < creature.tentacles.size(); ++i) {
+    const Tentacle& tentacle = creature.tentacles[i];
+    const std::string name = "tentacles[" + std::to_string(i) + "]";
+    for (int p = 0; p < tentacle.path.count; ++p) {
+      out->Add(name + ".points[" + std::to_string(p) + "]", tentacle.path.points[size_t(p)]);
+      out->Add(name + ".controls[" + std::to_string(p) + "]", tentacle.path.controls[size_t(p)]);
+    }
+  }
+  out->Add("turnPhase", turnPhase);
+  out->Add("lastStepTime", lastStepTime);
+  out->Add("simulationSteps", simulationSteps);
+  out->Add("power", power);
+  for (size_t i = 0; i < squares.size(); ++i) {
+    const std::string name = "squares[" + std::to_string(i) + "]";
+    out->Add(name + ".position", squares[i].position);
+    out->Add(name + ".spin", squares[i].spin);
+    out->Add(name + ".pulse", squares[i].pulse);
+  }
   const struct {
     const char* name;
-    bool present;
-  } mipmapped[] = {{"panal.png", found.honeycomb},
-                   {"panalnormal.png", found.normals},
-                   {"creditos.jpg", found.credits},
-                   {"vesperine.png", found.logo}};
-  for (const auto& image : mipmapped) {
-    if (!image.present) continue;
-    TextureManager::Bind(image.name, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    const CreditsState* state;
+  } rolls[] = {{"credits", &creditsState}, {"creditsDrawn", &creditsDrawn}};
+  for (const auto& roll : rolls) {
+    const std::string name = roll.name;
+    const CreditsState& c = *roll.state;
+    out->Add(name + ".stage", c.stage);
+    out->Add(name + ".slideX", c.slideX);
+    out->Add(name + ".slideY", c.slideY);
+    out->Add(name + ".angle", c.angle);
+    out->Add(name + ".scrollV", c.scrollV);
+    out->Add(name + ".upX", c.upX);
+    out->Add(name + ".upY", c.upY);
+    out->Add(name + ".pause", c.pause);
+    out->Add(name + ".brightness", c.brightness);
+    out->Add(name + ".wobble", c.wobble);
   }
-  glBindTexture(GL_TEXTURE_2D, 0);
-
-  if (found.logo) FindLogoBox();
-  ResetCreditsRoll();
-  return 1;
+  out->Add("creditsSteps", creditsSteps);
 }
 
 void OctopusScene::Update() {
@@ -146,6 +172,14 @@ void OctopusScene::Update() {
     for (FloatingSquare& square : squares) square.Step(turnPhase != 0.0f);
   }
   lastStepTime = float(simulationSteps.LastStep());
+
+  // the music level: the glow and the squares swell with it
+  float spectrum[MusicSystem::kSpectrumSize];
+  ReadSpectrum(currentTime, spectrum);
+  power = MusicPower(spectrum);
+
+  // the closing object's credits: the frame draws the roll as it stands, then it moves on
+  if (currentTime > kCreditsStart) UpdateCreditsRoll(currentTime, spectrum);
 }
 
 float OctopusScene::Strobe() const {
@@ -155,9 +189,7 @@ float OctopusScene::Strobe() const {
 }
 
 float OctopusScene::MusicPower(const float* spectrum) {
-  float sum = 0.0f;
-  for (int i = 0; i <= 510; ++i) sum += spectrum[i];  // the last value is left out
-  return sum / 511.0f * 100.0f;
+  return SpectrumLevel(spectrum, 0, 510, 100.0f);  // the last value is left out
 }
 
 // --- Drawing ---
@@ -186,21 +218,11 @@ void OctopusScene::BuildBalls() {
 // Front to back over a target cleared to alpha 0: the first ball on a pixel shows in full, the
 // later ones only through what it left. The sprite's colour is premultiplied, so the program
 // takes it as it is.
-void OctopusScene::DrawTentacleBalls() {
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  if (additiveBalls_) {
-    glBlendFunc(GL_ONE, GL_ONE);
-  } else {
-    glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  }
-  const ShaderProgram* program = tentacleProgram;
-  if (found.ball) {
-    TextureManager::Bind("ball_e.png", 0);
-  } else {
-    glDisable(GL_TEXTURE_2D);  // flat squares along the curves
-    program = nullptr;
-  }
+void OctopusScene::DrawTentacleBalls(bool additive) const {
+  // without the sprite: flat squares along the curves
+  SetDrawState((additive ? kBlendAdd : kBlendUnder) | (found.ball ? kTextured : 0));
+  const ShaderProgram* program = found.ball ? tentacleProgram : nullptr;
+  if (found.ball) TextureManager::Bind("ball_e.png", 0);
   ShaderManager::Use(program);
   ShaderManager::SetSamplers(program);
   glInterleavedArrays(GL_T2F_V3F, 0, ballVertices_.data());
@@ -208,17 +230,15 @@ void OctopusScene::DrawTentacleBalls() {
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_VERTEX_ARRAY);
   ShaderManager::Use(nullptr);
-  glDisable(GL_BLEND);
-  glEnable(GL_TEXTURE_2D);
 }
 
 // level 2 is the octopus itself, -2 the copy 2 units lower that the floor reflects.
-void OctopusScene::DrawOctopus(float level, float strobe) {
+void OctopusScene::DrawOctopus(float level, float strobe, bool additive) {
+  // the balls set their own state; the colour is the creature's
   // a strobe flash throws the swim 10 radians ahead
   const float phase = turnPhase + (float(currentTime) + strobe) * 0.0002f;
   LoadPerspective(camera, 65.0f);
   gluLookAt(0, 0, 4, 0, 0, -1, 0, 1, 0);
-  glDisable(GL_DEPTH_TEST);
   if (strobe == 0.0f) {
     glColor4f(0.2f, 0.3f, 1.0f, 0.8f);
   } else {
@@ -227,41 +247,30 @@ void OctopusScene::DrawOctopus(float level, float strobe) {
   if (level == -2.0f) glTranslatef(0.0f, -2.0f, 0.0f);
   glPushMatrix();
   glTranslatef(2.0f * std::sin(3.0f * phase), 0.0f, std::sin(6.0f * phase) + 1.0f);
-  DrawTentacleBalls();
+  DrawTentacleBalls(additive);
   glPopMatrix();
 }
 
 void OctopusScene::DrawSquares(float power) {
   LoadPerspective(camera, 65.0f);
   gluLookAt(0, 0, 0, 0, 0, -1, 0, 1, 0);
-  glDisable(GL_DEPTH_TEST);
-  glEnable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
+  // added as light; without the sprite, outlines
+  SetDrawState(kBlendAdd | (found.square ? kTextured : 0));
   glColor4f(0.2f, 0.43f, 0.8f, 0.84f);
-  if (found.square) {
-    TextureManager::Bind("square.png", 0);
-  } else {
-    glDisable(GL_TEXTURE_2D);  // outlines instead of the sprite
-  }
+  glLineWidth(1.0f);
+  if (found.square) TextureManager::Bind("square.png", 0);
 
-  if (referenceDrawing || !found.square) {
+  if (renderOptions.reference || !found.square) {
     // one matrix and one quad per square
+    const float texture[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (const FloatingSquare& square : squares) {
       glPushMatrix();
-      glTranslatef(square.position.x, square.position.y, square.position.z);
-      glRotatef(square.spin, 1.0f, 1.0f, 1.0f);
-      const float scale = square.pulse * power + 1.0f;
-      glScalef(scale, scale, scale);
+      ApplyPlacement(square.Place(power));
       glBegin(found.square ? GL_QUADS : GL_LINE_LOOP);
-      glTexCoord2f(0, 0);
-      glVertex3f(-0.5f, 0.5f, 0.0f);
-      glTexCoord2f(1, 0);
-      glVertex3f(0.5f, 0.5f, 0.0f);
-      glTexCoord2f(1, 1);
-      glVertex3f(0.5f, -0.5f, 0.0f);
-      glTexCoord2f(0, 1);
-      glVertex3f(-0.5f, -0.5f, 0.0f);
+      for (int i = 0; i < 4; ++i) {
+        glTexCoord2f(texture[i][0], texture[i][1]);
+        glVertex3f(kSquareCorners[i][0], kSquareCorners[i][1], 0.0f);
+      }
       glEnd();
       glPopMatrix();
     }
@@ -270,11 +279,10 @@ void OctopusScene::DrawSquares(float power) {
     squareVertices_.clear();
     const float texture[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     for (const FloatingSquare& square : squares) {
-      Float3 corners[4];
-      SquareCorners(square, square.pulse * power + 1.0f, corners);
+      const Matrix4 place = square.Place(power).Matrix();
       for (int i = 0; i < 4; ++i) {
-        squareVertices_.insert(squareVertices_.end(),
-                               {texture[i][0], texture[i][1], corners[i].x, corners[i].y, corners[i].z});
+        const Float3 corner = place.TransformPoint(Float3(kSquareCorners[i][0], kSquareCorners[i][1], 0.0f));
+        squareVertices_.insert(squareVertices_.end(), {texture[i][0], texture[i][1], corner.x, corner.y, corner.z});
       }
     }
     glInterleavedArrays(GL_T2F_V3F, 0, squareVertices_.data());
@@ -282,28 +290,24 @@ void OctopusScene::DrawSquares(float power) {
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
   }
-  glDisable(GL_BLEND);
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_TEXTURE_2D);
 }
 
 // The honeycomb in the plane y = 0, turning slowly under a camera that sways back and forth;
 // "reflex" mirrors the lowered octopus of "FBOFullScreen_2" in it.
 void OctopusScene::DrawFloor(float strobe) {
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ClearTarget();
   float f = (float(currentTime) + strobe) * 0.0009f;
   if (strobe != 0.0f) f = -f;
   LoadPerspective(camera, 65.0f);
   gluLookAt(0, 1, 4 + std::sin(f), 0, 1, -1, 0, 1, 0);
 
-  glDisable(GL_BLEND);
+  // nothing blended; without the honeycomb a plain dark floor
+  SetDrawState(found.honeycomb ? kTextured : 0);
   const ShaderProgram* program = floorProgram;
   if (found.honeycomb) {
     TextureManager::Bind("panal.png", 0);
-    glEnable(GL_TEXTURE_2D);
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   } else {
-    glDisable(GL_TEXTURE_2D);  // a plain dark floor
     glColor4f(0.08f, 0.12f, 0.25f, 1.0f);
     program = nullptr;
   }
@@ -330,13 +334,11 @@ void OctopusScene::DrawFloor(float strobe) {
   glEnd();
   ShaderManager::Use(nullptr);
   glPopMatrix();
-  glEnable(GL_TEXTURE_2D);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 // Where the logo picture has any alpha, in texture coordinates, widened by 16 texels: the band
-// quad changes no pixel outside it, and the filtering of the mipmap levels the band samples
-// reaches no further. Read back once: the picture never changes.
+// quad changes no pixel outside it, and its filtering reaches no further. Read back once: the
+// picture never changes.
 void OctopusScene::FindLogoBox() {
   const Texture* logo = TextureManager::GetTexure("vesperine.png");
   std::vector<unsigned char> rgba(size_t(logo->width) * size_t(logo->height) * 4);
@@ -364,25 +366,21 @@ void OctopusScene::FindLogoBox() {
   logoBox_.t1 = std::min(1.0f, float(y1 + 1 + kMargin) / float(logo->height));
 }
 
-// The group logo over the whole band, unflipped, as opaque as its event has run. Only the part
-// of the band quad where the picture has alpha is drawn (the whole quad for the reference), and
-// nothing while it is fully transparent. Blending stays on.
-void OctopusScene::DrawLogo() {
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  glEnable(GL_TEXTURE_2D);
+// The group logo over the whole band, unflipped, as opaque as its event has run. Trimmed, only
+// the part of the band quad where the picture has alpha is drawn, and nothing while it is fully
+// transparent.
+void OctopusScene::DrawLogo() const {
   const float a = EventProgress(logoEvent, int32_t(currentTime));
   if (!found.logo || a <= 0.0f) return;
+  SetDrawState(kBlendAlpha | kTextured);
   TextureManager::Bind("vesperine.png", 0);
   glColor4f(1.0f, 1.0f, 1.0f, a);
-  if (referenceDrawing) {
+  if (!renderOptions.trimOverlays) {
     DrawScreenQuad(false, false, 0.0f, 0.0f);
     return;
   }
   if (logoBox_.s1 <= logoBox_.s0 || logoBox_.t1 <= logoBox_.t0) return;
   // the screen quad's corner (x, y) samples (x, y): y runs down the band from t = 0
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
   SetOrtho2D(1.0f, 1.0f);
   glBegin(GL_QUADS);
   glTexCoord2f(logoBox_.s0, logoBox_.t0);
@@ -394,7 +392,6 @@ void OctopusScene::DrawLogo() {
   glTexCoord2f(logoBox_.s0, logoBox_.t1);
   glVertex2f(logoBox_.s0, logoBox_.t1);
   glEnd();
-  glEnable(GL_DEPTH_TEST);  // as the screen quad leaves it
 }
 
 // Without its render targets the scene draws straight onto the band: squares and the octopus
@@ -402,13 +399,10 @@ void OctopusScene::DrawLogo() {
 void OctopusScene::RenderWithoutTargets(float strobe, float power) {
   SetLetterbox();
   if (turnPhase != 0.0f) DrawSquares(power);
-  additiveBalls_ = true;  // the window has no alpha channel to composite the balls with
   glPushMatrix();
-  DrawOctopus(2.0f, strobe);
+  DrawOctopus(2.0f, strobe, true);  // the window has no alpha channel to composite the balls with
   glPopMatrix();
-  additiveBalls_ = false;
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  if (currentTime > kCreditsStart) CreditsRoll(*this);
+  if (currentTime > kCreditsStart) DrawCreditsRoll(*this);
   DrawLogo();
 }
 
@@ -418,11 +412,7 @@ void OctopusScene::Render() {
   // 1. strobe
   const float strobe = Strobe();
 
-  // 2. music power: the glow and the squares swell with it
-  float spectrum[MusicSystem::kSpectrumSize];
-  MusicSystem::GetSpectrum(spectrum);
-  const float power = MusicPower(spectrum);
-
+  // 2. music power: read by Update; the glow and the squares swell with it
   BuildBalls();
 
   // 3. whole window
@@ -432,11 +422,9 @@ void OctopusScene::Render() {
     return;
   }
 
-  // 4. the octopus and, once turned, the squares, over alpha 0
-  BindTarget("FBOFullScreen");
-  glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  // 4. the octopus and, once turned, the squares, over transparent black
+  BindTarget(Targets::kFullScreen);
+  ClearTarget(0.0f);
   if (turnPhase != 0.0f) DrawSquares(power);
   glPushMatrix();
   DrawOctopus(2.0f, strobe);
@@ -446,8 +434,8 @@ void OctopusScene::Render() {
   // 5. the copy the floor reflects: 2 units lower, over opaque black, so the balls only lower
   //    the alpha and the picture carries the octopus as a mask (alpha = 1 - coverage). The mask
   //    is all the floor reads, so only alpha is written and the colour stays black.
-  BindTarget("FBOFullScreen_2");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  BindTarget(Targets::kFullScreen2);
+  ClearTarget();
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
   glPushMatrix();
   DrawOctopus(-2.0f, strobe);
@@ -455,33 +443,26 @@ void OctopusScene::Render() {
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   UnbindTarget();
 
-  // 6. glow, into "FBO256_2"
-  PostProcess::Blur("FBOFullScreen", ConfigManager::GetInt("BlurPasses"), 0.02f, 0.025f, 0.89f);
+  // 6. glow
+  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen.name, ConfigManager::GetInt("BlurPasses"), 0.02f,
+                                              0.025f, 0.89f);
 
   // 7. floor (which clears the target first), the sharp octopus over it, the glow as bright as
   //    the music is loud
-  BindTarget("FBOFullScreen_3");
+  BindTarget(Targets::kFullScreen3);
   DrawFloor(strobe);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  TextureManager::Bind("FBOFullScreen", 0);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glColor3f(power, power, power);
-  TextureManager::Bind("FBO256_2", 0);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  DrawTargetQuad(Targets::kFullScreen, kBlendAlpha | kTextured);
+  AddGlow(glow, power);
   UnbindTarget();
-  glDisable(GL_BLEND);
 
   // 8. letterbox band; nothing has drawn on the window since step 3 cleared it
   SetLetterbox();
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 
   // 9. through the tv filter
-  DrawThroughTv(tvProgram, "FBOFullScreen_3", float(currentTime), 1.0f);
+  DrawThroughTv(tvProgram, Targets::kFullScreen3, float(currentTime), 1.0f);
 
-  // 10. the closing object's credits
-  if (currentTime > kCreditsStart) CreditsRoll(*this);
+  // 10. the closing object's credits (added; DrawCreditsRoll sets its state)
+  if (currentTime > kCreditsStart) DrawCreditsRoll(*this);
 
   // 11. the group logo
   DrawLogo();

@@ -13,6 +13,7 @@
 #include "core/fixed_steps.h"
 #include "core/scene.h"
 #include "geometry/float3.h"
+#include "geometry/placement.h"
 #include "geometry/tentacle.h"
 
 struct ShaderProgram;
@@ -24,6 +25,8 @@ struct FloatingSquare {
 
   // One step sideways, wrapping at +-20; `turned` runs it the other way.
   void Step(bool turned);
+  // Translated to its position, turned by its spin about (1, 1, 1), swollen by the music.
+  Placement Place(float power) const;
 };
 
 struct Octopus {
@@ -42,6 +45,11 @@ class OctopusScene : public Scene {
   int Init() override;
   void Update() override;
   void Render() override;
+  void Reset() override;
+  void DescribeState(StateDump* out) const override;
+
+  // The credits roll's state, shared by both objects (credits_roll.h), as at program start.
+  static void ResetProcessState();
 
   // 50000 during the lit half of the strobe's ~63 ms square wave, strictly inside its event;
   // 0 otherwise.
@@ -61,6 +69,7 @@ class OctopusScene : public Scene {
   Camera camera;
   Octopus creature;
   std::vector<FloatingSquare> squares;
+  float power = 0.0f;  // the music level of the current frame
 
   // What Init found: a missing image or target was logged once there, and the pass that needs
   // it draws a plainer picture instead.
@@ -75,16 +84,16 @@ class OctopusScene : public Scene {
   static ShaderProgram* tentacleProgram;  // "octopus"
 
  private:
-  void DrawOctopus(float level, float strobe);
-  void DrawTentacleBalls();
+  // additive: the balls added as light instead of composited front to back in alpha
+  void DrawOctopus(float level, float strobe, bool additive = false);
+  void DrawTentacleBalls(bool additive) const;
   void DrawSquares(float power);
   void DrawFloor(float strobe);
   void BuildBalls();
   void RenderWithoutTargets(float strobe, float power);
   void FindLogoBox();
-  void DrawLogo();
+  void DrawLogo() const;
 
-  bool additiveBalls_ = false;       // only without targets: the window has no alpha to blend with
   std::vector<float> ballVertices_;    // the balls of this frame: s, t, x, y, z per corner
   std::vector<float> squareVertices_;  // the squares, the same way
   struct {

@@ -4,10 +4,11 @@
 #include <GL/glu.h>
 
 #include <cmath>
-#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "core/launch_settings.h"
+#include "core/state_dump.h"
 #include "core/system.h"
 #include "geometry/random.h"
 #include "postprocess/postprocess.h"
@@ -20,6 +21,9 @@
 #include "scenes/tree/lsystem.h"
 
 namespace {
+
+constexpr float kTreeColour[4] = {0.03f, 0.07f, 0.15f, 0.4f};
+constexpr float kGlyphColour[4] = {0.86f, 0.36f, 0.1f, 1.0f};
 
 // The two distortion hits of the music, held for about 100 ms each.
 bool OnDistortionHit(uint32_t t) { return (t >= 14520 && t < 14626) || (t >= 21374 && t < 21474); }
@@ -45,22 +49,50 @@ int TreeScene::Init() {
   cueEvent = System::GetEvent("Font1");
   fadeInEvent = System::GetEvent("TreeIFade");
   logoEvent = System::GetEvent("TreeFFade");
+  Reset();
+  return 1;
+}
 
+void TreeScene::Reset() {
   branchAngle = 0.0f;
   sway = 0.0f;
   lastStepTime = System::time;
   simulationSteps.Reset(lastStepTime);
   cameraTurned = 0;
+  cueRan = 0;
   glyphCount = 0;
   cursorColumn = 0;
   cursorRow = 0;
   cursorSteps = FixedSteps();
   glyphTimer = 0;
-  for (int& flag : glyphLineBreak) flag = 0;
+  // no glyph typed yet: the cells of an earlier play are gone too
+  for (int i = 0; i < kGlyphSlots; ++i) glyphColumn[i] = glyphRow[i] = glyphLineBreak[i] = 0;
   textOriginX = 4.0f;
   textOriginY = 4.0f;
   distortion = 0.0f;
-  return 1;
+}
+
+void TreeScene::DescribeState(StateDump* out) const {
+  out->Add("branchAngle", branchAngle);
+  out->Add("lastStepTime", lastStepTime);
+  out->Add("sway", sway);
+  out->Add("cameraTurned", cameraTurned);
+  out->Add("cueRan", cueRan);
+  for (int i = 0; i < kGlyphSlots; ++i) {
+    const std::string glyph = "glyph[" + std::to_string(i) + "]";
+    out->Add(glyph + ".column", glyphColumn[i]);
+    out->Add(glyph + ".row", glyphRow[i]);
+    out->Add(glyph + ".lineBreak", glyphLineBreak[i]);
+  }
+  out->Add("glyphCount", glyphCount);
+  out->Add("cursorColumn", cursorColumn);
+  out->Add("cursorRow", cursorRow);
+  out->Add("cursorSteps", cursorSteps);
+  out->Add("simulationSteps", simulationSteps);
+  out->Add("glyphTimer", glyphTimer);
+  out->Add("textOriginX", textOriginX);
+  out->Add("textOriginY", textOriginY);
+  out->Add("distortion", distortion);
 }
 
 // --- Simulation ---
@@ -75,9 +107,9 @@ void TreeScene::Update() {
     glyphTimer += 50;
     if (glyphTimer >= 100) {
       glyphTimer = 0;
-      glyphColumn[glyphCount] = std::rand() % 8;
-      glyphRow[glyphCount] = std::rand() % 8;
-      if (std::rand() % 12 == 1) glyphLineBreak[glyphCount] = 1;
+      glyphColumn[glyphCount] = RuntimeRand() % 8;
+      glyphRow[glyphCount] = RuntimeRand() % 8;
+      if (RuntimeRand() % 12 == 1) glyphLineBreak[glyphCount] = 1;
       glyphCount += 1;
       if (glyphCount > kGlyphSlots - 1) {
         // the text starts over somewhere else, with no line breaks
@@ -99,9 +131,15 @@ void TreeScene::Update() {
 
   // the cursor glyph flickers: a new cell for every frame of a 60 fps play, at any frame rate
   for (int steps = cursorSteps.Advance(t); steps > 0; --steps) {
-    cursorColumn = std::rand() % 8;
-    cursorRow = std::rand() % 8;
+    cursorColumn = RuntimeRand() % 8;
+    cursorRow = RuntimeRand() % 8;
   }
+
+  // the camera cue: the frame after the first one it runs in sees the tree from the second
+  // camera place, and every frame after that
+  if (cueRan) cameraTurned = 1;
+  const float cue = EventProgress(cueEvent, int32_t(System::time));
+  if (cue > 0.0f && cue < 1.0f) cueRan = 1;
 }
 
 // --- Drawing ---
@@ -175,7 +213,7 @@ void TreeScene::DrawTreeArrays() {
 }
 
 void TreeScene::DrawTree() {
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  ClearTarget();
   glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
 
@@ -187,12 +225,10 @@ void TreeScene::DrawTree() {
   }
 
   // overlapping segments add up: the dense parts of the tree glow brighter
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_2D);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glColor4f(0.03f, 0.07f, 0.15f, 0.4f);
-  if (referenceDrawing) {
+  SetDrawState(kBlendAdd);
+  glColor4fv(kTreeColour);
+  glLineWidth(1.0f);
+  if (renderOptions.reference) {
     DrawBranch(2, 0);
   } else {
     DrawTreeArrays();
@@ -206,13 +242,9 @@ void TreeScene::DrawLetters() {
   glPushMatrix();
   SetOrtho2D(16.0f, 9.0f);
 
-  glColor3f(0.86f, 0.36f, 0.1f);
-  glEnable(GL_TEXTURE_2D);
+  SetDrawState(kBlendAlphaAdd | kTextured | kNoDepthWrite);
+  glColor4fv(kGlyphColour);
   TextureManager::Bind("letras2.png", 0);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-  glDisable(GL_DEPTH_TEST);
-  glDepthMask(GL_FALSE);
 
   GlyphPlace places[kGlyphSlots];
   const int count = LayOutGlyphs(places);
@@ -264,8 +296,6 @@ void TreeScene::DrawClouds() {
   glPushMatrix();
   SetOrtho2D(16.0f, 9.0f);
   TextureManager::Bind("clouds.jpg", 0);
-  glEnable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
 
   ShaderManager::Use(tunnelProgram);
   ShaderManager::SetUniform1f(tunnelProgram, "time", currentTime * 0.001f);
@@ -286,23 +316,22 @@ void TreeScene::Render() {
   // 1. whole window
   ClearWholeWindow();
 
-  // 2. the tree
-  BindTarget("FBOFullScreen");
+  // 2. the tree, added up as light (DrawTree sets its state)
+  BindTarget(Targets::kFullScreen);
   DrawTree();
   UnbindTarget();
 
-  // 3. distortion pulse; blending is still additive and the colour the tree's. Without its
-  //    program the pass is a plain textured copy, in white so the tree keeps its light.
-  BindTarget("FBOFullScreen_3");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (!distProgram) {
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  }
+  // 3. the distortion pulse into a cleared target, in the tree's additive blending (onto black it
+  //    is a copy). Without its program the pass is a plain textured copy, in white so the tree
+  //    keeps its light.
+  BindTarget(Targets::kFullScreen3);
+  ClearTarget();
+  SetDrawState(kBlendAdd | kTextured);
+  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   ShaderManager::Use(distProgram);
   ShaderManager::SetUniform1f(distProgram, "time", distortion);
   ShaderManager::SetUniform2f(distProgram, "resolution", float(launchSettings.width), float(launchSettings.letterboxHeight));
-  TextureManager::Bind("FBOFullScreen", 0);
+  BindTexture(Targets::kFullScreen, 0);
   DrawScreenQuad(false, true, 0.0f, 0.0f);
   ShaderManager::Use(nullptr);
   UnbindTarget();
@@ -310,50 +339,41 @@ void TreeScene::Render() {
   // 4. glow
   const int passes = ConfigManager::GetInt("BlurPasses");
   const float power = ConfigManager::GetFloat("BlurPower");
-  PostProcess::Blur("FBOFullScreen_3", passes, 0.015f, 0.015f, power);
+  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen3.name, passes, 0.015f, 0.015f, power);
 
   // 5. tree plus glow
-  BindTarget("FBOFullScreen_2");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  PostProcess::Combine("FBOFullScreen_3", "FBO256_2", 0.5f);
+  BindTarget(Targets::kFullScreen2);
+  ClearTarget();
+  PostProcess::Combine(Targets::kFullScreen3.name, glow.name, 0.5f);
 
-  // 6. the camera turns from the next frame on, for good
-  const float cue = EventProgress(cueEvent, int32_t(System::time));
-  if (cue > 0.0f && cue < 1.0f) cameraTurned = 1;
+  // 6. the camera cue is taken by Update: it turns the camera from the next frame on
 
-  // 7. glyph stream over the tree
+  // 7. the glyph stream over the tree (DrawLetters sets its state)
   DrawLetters();
-
-  // 8. back buffer
   UnbindTarget();
-  ClearWholeWindow();
 
-  // 9. letterbox band
-  SetLetterbox();
+  // 8..9. back buffer, letterbox band
+  BeginBand();
 
-  // 10. the clouds and the picture add up
-  glBlendFunc(GL_ONE, GL_ONE);
-
-  // 11. clouds, in the glyph colour
+  // 10..11. the clouds, added, in the colour of the glyphs
+  SetDrawState(kBlendAdd | kTextured);
+  glColor4fv(kGlyphColour);
   DrawClouds();
 
-  // 12. the picture through the tv filter
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  DrawThroughTv(tvProgram, "FBOFullScreen_2", float(System::time), 1.0f);
+  // 12. the picture through the tv filter, added onto the clouds
+  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(System::time), 1.0f, kBlendAdd | kTextured);
 
-  // 13. fade in from black
-  glDisable(GL_TEXTURE_2D);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  // A quad of alpha 0 leaves every pixel as it is, so once the fade is over (and before the logo
-  // begins) it is not drawn; the state is set all the same.
+  // 13. fade in from black. A cover of 0 leaves every pixel as it is, so once the fade is over it
+  //     is not drawn (unless overlays are drawn whole).
   const float cover = 1.0f - EventProgress(fadeInEvent, int32_t(System::time));
-  glColor4f(0.0f, 0.0f, 0.0f, cover);
-  if (cover > 0.0f || referenceDrawing) DrawScreenQuad(true, false, 0.0f, 0.0f);
+  if (cover > 0.0f || !renderOptions.trimOverlays) DrawFade(cover);
 
-  // 14. the logo
-  glEnable(GL_TEXTURE_2D);
-  TextureManager::Bind("logo.png", 0);
+  // 14. the logo, as opaque as its event has run
   const float logo = EventProgress(logoEvent, int32_t(System::time));
-  glColor4f(1.0f, 1.0f, 1.0f, logo);
-  if (logo > 0.0f || referenceDrawing) DrawScreenQuad(false, false, 0.0f, 0.0f);
+  if (logo > 0.0f || !renderOptions.trimOverlays) {
+    SetDrawState(kBlendAlpha | kTextured);
+    glColor4f(1.0f, 1.0f, 1.0f, logo);
+    TextureManager::Bind("logo.png", 0);
+    DrawScreenQuad(false, false, 0.0f, 0.0f);
+  }
 }

@@ -1,6 +1,7 @@
 // The opening scene: a glowing L-system tree whose branches sway, pulsed by a distortion on two
 // musical hits, with a stream of typed glyphs over drifting clouds, a fade-in and the logo.
-// It does NOT seed any generator: glyphs come from rand() and new text places from RandomFloat.
+// It does NOT seed any generator: glyphs come from the C runtime's sequence (RuntimeRand) and new
+// text places from RandomFloat.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,8 @@ class TreeScene : public Scene {
   int Init() override;
   void Update() override;
   void Render() override;
+  void Reset() override;
+  void DescribeState(StateDump* out) const override;
 
   // --- Simulation state, readable by tests ---
   std::string rules[3];
@@ -33,7 +36,8 @@ class TreeScene : public Scene {
   ShaderProgram* tvProgram = nullptr;
   ShaderProgram* tunnelProgram = nullptr;
   ShaderProgram* distProgram = nullptr;
-  int cameraTurned = 0;          // 1 for good once "Font1" runs
+  int cameraTurned = 0;          // 1 for good from the frame after the first one "Font1" runs in
+  int cueRan = 0;                // "Font1" ran in a frame already: the next one turns the camera
   int glyphColumn[kGlyphSlots] = {};
   int glyphRow[kGlyphSlots] = {};
   int glyphLineBreak[kGlyphSlots] = {};

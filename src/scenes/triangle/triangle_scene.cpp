@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/launch_settings.h"
+#include "core/state_dump.h"
 #include "core/system.h"
 #include "geometry/matrix4.h"
 #include "geometry/random.h"
@@ -16,14 +18,13 @@
 #include "resources/render_targets.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
+#include "scenes/music_level.h"
 #include "scenes/scene_gl.h"
 
 bool TriangleScene::flashArmed = true;
 float TriangleScene::timeOffset = 0.0f;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Light shafts: 100 samples reaching 84 % of the way to the flare; 100 x 2.65 x 0.005 = 1.3, so
 // a pixel whose whole way is bright comes out a little over full brightness.
@@ -65,7 +66,7 @@ void Tetra::Step() {
   }
 }
 
-void TriangleScene::ResetRun() {
+void TriangleScene::ResetProcessState() {
   flashArmed = true;
   timeOffset = 0.0f;
 }
@@ -79,7 +80,12 @@ int TriangleScene::Init() {
   // looked up once, so that a missing image logs one line and not one a frame
   flareFound_ = TextureManager::GetTexure("flare.jpg") != nullptr;
   surfaceFound_ = TextureManager::GetTexure("tetra.tga") != nullptr;
+  Reset();
+  fadeEvent = System::GetEvent("TetrasFade");
+  return 1;
+}
 
+void TriangleScene::Reset() {
   tetras.clear();
   light1[0] = -8.0f; light1[1] = 0.0f; light1[2] = -15.0f; light1[3] = 0.0f;
   light2[0] = 5.0f;  light2[1] = 0.0f; light2[2] = -15.0f; light2[3] = 0.0f;
@@ -88,14 +94,35 @@ int TriangleScene::Init() {
     tetra.Spawn();
     tetras.push_back(tetra);
   }
-  fadeEvent = System::GetEvent("TetrasFade");
   wobbleX = 0.0f;
   wobbleY = 0.0f;
   lastStepTime = 0.0f;
   simulationSteps.Reset(0);
   flashLevel = 1.0f;  // the window opens on a white flash
   musicLevel = 0.0f;
-  return 1;
+}
+
+void TriangleScene::DescribeState(StateDump* out) const {
+  for (size_t i = 0; i < tetras.size(); ++i) {
+    const Tetra& tetra = tetras[i];
+    const std::string name = "tetras[" + std::to_string(i) + "]";
+    out->Add(name + ".position", tetra.position);
+    out->Add(name + ".home", tetra.home);
+    out->Add(name + ".speed", tetra.speed);
+    out->Add(name + ".size", tetra.size);
+    out->Add(name + ".angle", tetra.angle);
+    out->Add(name + ".pulse", tetra.pulse);
+  }
+  out->Add("light1", light1, 4);
+  out->Add("light2", light2, 4);
+  out->Add("wobbleX", wobbleX);
+  out->Add("wobbleY", wobbleY);
+  out->Add("flashLevel", flashLevel);
+  out->Add("lastStepTime", lastStepTime);
+  out->Add("simulationSteps", simulationSteps);
+  out->Add("musicLevel", musicLevel);
+  out->Add("flashArmed", flashArmed);
+  out->Add("timeOffset", timeOffset);
 }
 
 void TriangleScene::Update() {
@@ -119,28 +146,36 @@ void TriangleScene::Update() {
     if (flashLevel > 0.0f) flashLevel -= 0.1f;
   }
   lastStepTime = float(simulationSteps.LastStep());
+
+  // the music level, once a frame: lit shapes and their silhouettes swell alike
+  float spectrum[MusicSystem::kSpectrumSize];
+  ReadSpectrum(currentTime, spectrum);
+  musicLevel = TetraMusicLevel(spectrum);
 }
 
 // --- Drawing ---
 
-float TetraMusicLevel(const float* spectrum) {
-  float sum = 0.0f;
-  for (int bin = 23; bin <= 115; ++bin) sum += spectrum[bin];
-  return sum / 93.0f * 50.0f;
+float TetraMusicLevel(const float* spectrum) { return SpectrumLevel(spectrum, 23, 115, 50.0f); }
+
+Placement Tetra::Place(float musicLevel) const {
+  return Placement()
+      .Translate(position)
+      .Rotate(angle, 1.0f, 1.0f, 1.0f)
+      .Scale(pulse * musicLevel + 0.8f)
+      .Scale(size);
 }
 
 void BuildTetraBatch(const std::vector<Tetra>& tetras, float musicLevel, std::vector<float>* out) {
   out->resize(tetras.size() * kTetraVertexCount * kTetraVertexFloats);
   float* v = out->data();
   for (const Tetra& tetra : tetras) {
-    Matrix4 turn = Matrix4::Identity();  // glRotatef (angle, 1, 1, 1)
-    turn.Rotate(tetra.angle, 1.0f, 1.0f, 1.0f);
-    const float scale = (tetra.pulse * musicLevel + 0.8f) * tetra.size;
+    const Placement placement = tetra.Place(musicLevel);
+    const Matrix4 place = placement.Matrix();
+    const Matrix4 turn = placement.Turn();
     for (int i = 0; i < kTetraVertexCount; ++i) {
       const float* in = kTetraVertices + i * kTetraVertexFloats;
       const Float3 normal = turn.TransformVector(Float3{in[2], in[3], in[4]});
-      const Float3 offset = turn.TransformVector(Float3{in[5] * scale, in[6] * scale, in[7] * scale});
-      const Float3 position = tetra.position + offset;
+      const Float3 position = place.TransformPoint(Float3{in[5], in[6], in[7]});
       const float out[kTetraVertexFloats] = {in[0],    in[1],      normal.x,   normal.y,
                                              normal.z, position.x, position.y, position.z};
       v = std::copy(out, out + kTetraVertexFloats, v);
@@ -148,17 +183,13 @@ void BuildTetraBatch(const std::vector<Tetra>& tetras, float musicLevel, std::ve
   }
 }
 
-void TriangleScene::DrawTetras() {
-  if (referenceDrawing) {
+void TriangleScene::DrawTetras() const {
+  if (renderOptions.reference) {
     // one matrix push and one small draw per tetrahedron, from the one shared array
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, kTetraVertices);
     for (const Tetra& tetra : tetras) {
-      const float scale = tetra.pulse * musicLevel + 0.8f;
       glPushMatrix();
-      glTranslatef(tetra.position.x, tetra.position.y, tetra.position.z);
-      glRotatef(tetra.angle, 1.0f, 1.0f, 1.0f);
-      glScalef(scale, scale, scale);
-      glScalef(tetra.size, tetra.size, tetra.size);
+      ApplyPlacement(tetra.Place(musicLevel));
       glDrawArrays(GL_TRIANGLES, 0, kTetraVertexCount);
       glPopMatrix();
     }
@@ -175,10 +206,8 @@ void TriangleScene::DrawTetras() {
 
 // The flare without its image: a warm disc of light fading to black, centred where the image's
 // core would be.
-void TriangleScene::DrawFallbackFlare() {
-  glDisable(GL_CULL_FACE);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_TEXTURE_2D);
+void TriangleScene::DrawFallbackFlare() const {
+  SetDrawState(0);
   SetOrtho2D(1.0f, 1.0f);
   const float cx = 0.5f - wobbleX, cy = 0.5f - wobbleY;  // y down, as the image is shown
   glBegin(GL_TRIANGLE_FAN);
@@ -190,135 +219,107 @@ void TriangleScene::DrawFallbackFlare() {
     glVertex2f(cx + 0.3f * std::cos(a), cy + 0.3f * aspectRatio * std::sin(a));
   }
   glEnd();
-  glEnable(GL_DEPTH_TEST);
-  glEnable(GL_TEXTURE_2D);
 }
 
 void TriangleScene::DrawPass(bool silhouette) {
-  // 1. clear; tetrahedra blend by their alpha in either pass
-  ShaderManager::Use(nullptr);
-  glEnable(GL_TEXTURE_2D);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  // 1. cleared to opaque black
+  ClearTarget();
 
-  // 2..3. the flare, scrolled by the wobble, behind the silhouettes only: the lit picture keeps
-  //       a black background, and the flare reaches the frame through the light shafts
+  // 2..3. the flare, scrolled by the wobble, behind the silhouettes. The lit pass draws no
+  //       background of its own: the flare it would draw there takes the colour the previous
+  //       frame left current (black, with the fade as alpha) and comes out black, so the lit
+  //       picture keeps a black background and the flare reaches the frame through the shafts.
   if (silhouette) {
     if (flareFound_) {
+      SetDrawState(kBlendAlpha | kTextured);
+      glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
       TextureManager::Bind("flare.jpg", 0);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-      glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
       DrawScreenQuad(false, false, wobbleX, wobbleY);
     } else {
       DrawFallbackFlare();
     }
   }
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_CULL_FACE);
 
   // 4. camera
   LoadPerspective(camera, 60.0f);
   gluLookAt(0, 0, 3, 0, 0, -1, 0, 1, 0);
 
-  // 5. surface
-  if (surfaceFound_) TextureManager::Bind("tetra.tga", 0);
+  // 5..6. the tetrahedra hide each other and blend by their alpha: black silhouettes, or lit by
+  //       the two lights on their surface (flat amber shapes without the program or the image)
   glPushMatrix();
-
-  // 6. black silhouettes, or lit by the two lights
   if (silhouette) {
-    glDisable(GL_TEXTURE_2D);  // black whatever the surface
+    SetDrawState(kBlendAlpha | kDepthTest);
     glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-    ShaderManager::Use(nullptr);
   } else if (tetraProgram && surfaceFound_) {
+    SetDrawState(kBlendAlpha | kTextured | kDepthTest);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    TextureManager::Bind("tetra.tga", 0);
     ShaderManager::Use(tetraProgram);
     ShaderManager::SetUniform4f(tetraProgram, "light1", light1[0], light1[1], light1[2], light1[3]);
     ShaderManager::SetUniform4f(tetraProgram, "light2", light2[0], light2[1], light2[2], light2[3]);
     ShaderManager::SetSamplers(tetraProgram);
   } else {
-    ShaderManager::Use(nullptr);
-    if (!surfaceFound_) glDisable(GL_TEXTURE_2D);
+    SetDrawState(kBlendAlpha | kDepthTest | (surfaceFound_ ? kTextured : 0));
     glColor4fv(kFallbackTetraColour);
+    if (surfaceFound_) TextureManager::Bind("tetra.tga", 0);
   }
 
   // 7. the field
   DrawTetras();
 
-  // 8. back to the fixed pipeline, textured, in white
+  // 8. back to the fixed pipeline
   ShaderManager::Use(nullptr);
   glPopMatrix();
-  glEnable(GL_TEXTURE_2D);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
 }
 
 // --- Frame ---
 
 void TriangleScene::Render() {
-  // the spectrum once a frame: lit shapes and their silhouettes swell alike
-  float spectrum[MusicSystem::kSpectrumSize];
-  readSpectrum(spectrum);
-  musicLevel = TetraMusicLevel(spectrum);
-  if (!referenceDrawing) BuildTetraBatch(tetras, musicLevel, &batch_);
+  // the field at the frame's music level, shared by both passes
+  if (!renderOptions.reference) BuildTetraBatch(tetras, musicLevel, &batch_);
 
   // 1. whole window
   ClearWholeWindow();
 
   // 2. lit image
-  BindTarget("FBOFullScreen");
+  BindTarget(Targets::kFullScreen);
   DrawPass(false);
   UnbindTarget();
 
   // 3. occluders: black silhouettes over the flare
-  BindTarget("FBOFullScreen_2");
+  BindTarget(Targets::kFullScreen2);
   DrawPass(true);
   UnbindTarget();
 
   // 4. glow
   const float power = ConfigManager::GetFloat("BlurPower");
   const int passes = ConfigManager::GetInt("BlurPasses");
-  PostProcess::Blur("FBOFullScreen", passes, 0.015f, 0.015f, power);
+  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen.name, passes, 0.015f, 0.015f, power);
 
   // 5. light shafts from the flare's centre, which moves with the scrolled image
-  PostProcess::RadialBlur("FBOFullScreen_2", kShaftSamples, kShaftExposure, kShaftDecay, kShaftDensity,
-                          kShaftWeight, 0.5f - wobbleX, 0.5f + wobbleY);
+  const RenderTarget shafts = PostProcess::RadialBlur(Targets::kFullScreen2.name, kShaftSamples, kShaftExposure,
+                                                      kShaftDecay, kShaftDensity, kShaftWeight, 0.5f - wobbleX,
+                                                      0.5f + wobbleY);
 
   // 6. picture plus glow, the shafts added on top
-  BindTarget("FBOFullScreen_2");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  PostProcess::Combine("FBOFullScreen", "FBO256_2", 0.5f);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glEnable(GL_TEXTURE_2D);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  TextureManager::Bind("FBO512", 0);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  glDisable(GL_BLEND);
+  BindTarget(Targets::kFullScreen2);
+  ClearTarget();
+  PostProcess::Combine(Targets::kFullScreen.name, glow.name, 0.5f);
+  AddGlow(shafts, 1.0f);
   UnbindTarget();
 
   // 7. back buffer, letterbox band
-  ClearWholeWindow();
-  SetLetterbox();
+  BeginBand();
 
-  // 8. through the tv filter; its uniforms are set while it is the program in use
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  DrawThroughTv(tvProgram, "FBOFullScreen_2", float(System::time), 0.0f);
+  // 8. through the tv filter
+  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(System::time), 0.0f);
 
   // 9. flash: the picture replaced by a uniform grey
-  if (flashLevel > 0.0f) {
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glColor4f(flashLevel, flashLevel, flashLevel, flashLevel);
-    DrawScreenQuad(true, false, 0.0f, 0.0f);
-  }
+  if (flashLevel > 0.0f) DrawFlash(flashLevel);
 
   // 10. fade to black; fully transparent it would change no pixel, so it is not drawn then
-  glEnable(GL_BLEND);
-  glDisable(GL_TEXTURE_2D);
-  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
   const float fade = EventProgress(fadeEvent, int32_t(System::time));
-  if (fade <= 0.0f && !referenceDrawing) return;
-  glColor4f(0.0f, 0.0f, 0.0f, fade);
-  DrawScreenQuad(true, false, 0.0f, 0.0f);
+  if (fade > 0.0f || !renderOptions.trimOverlays) DrawFade(fade);
 }

@@ -11,8 +11,8 @@
 #include "core/fixed_steps.h"
 #include "core/scene.h"
 #include "geometry/float3.h"
+#include "geometry/placement.h"
 #include "geometry/tetrahedron.h"
-#include "music/music_system.h"
 
 struct ShaderProgram;
 
@@ -26,14 +26,16 @@ struct Tetra {
 
   void Spawn();  // seven draws of the shared generator
   void Step();   // two more draws when it moves back to the bottom
+  // Translated to its position, turned by its angle about (1, 1, 1), swollen by the music, scaled
+  // by its size.
+  Placement Place(float musicLevel) const;
 };
 
 // Music level of the 1 - 5 kHz band: the mean of spectrum bins 23 .. 115 times 50.
 float TetraMusicLevel(const float* spectrum);
 
-// Every tetrahedron's triangles in world space, in list order and the layout of kTetraVertices:
-// translated to its position, turned by its angle about (1, 1, 1), scaled by
-// (pulse x musicLevel + 0.8) x size. Normals are turned, not scaled.
+// Every tetrahedron's triangles in world space, in list order and the layout of kTetraVertices,
+// where Tetra::Place puts them. Normals are turned, not scaled.
 void BuildTetraBatch(const std::vector<Tetra>& tetras, float musicLevel, std::vector<float>* out);
 
 class TriangleScene : public Scene {
@@ -44,6 +46,8 @@ class TriangleScene : public Scene {
   int Init() override;
   void Update() override;
   void Render() override;
+  void Reset() override;
+  void DescribeState(StateDump* out) const override;
 
   // --- Simulation state, readable by tests ---
   Camera camera;
@@ -58,23 +62,18 @@ class TriangleScene : public Scene {
   float lastStepTime = 0.0f;  // ms
   GatedSteps simulationSteps;  // the field, the wobble, the light and the flash
   Event* fadeEvent = nullptr;  // "TetrasFade"
-  float musicLevel = 0.0f;     // of the frame being drawn, read once for both passes
-
-  // Where a frame's spectrum comes from; tests count and vary the reads.
-  void (*readSpectrum)(float* values) = MusicSystem::GetSpectrum;
+  float musicLevel = 0.0f;     // of the current frame, the same for both passes
 
   // Process-wide, not reset by Init: the second flash happens once per run, and pushes the
   // wobble and light phases 3000 ms ahead.
   static bool flashArmed;
   static float timeOffset;
-  // A new run for tools and tests that play the window again: the second flash armed, no
-  // offset. Init then opens the window on its first flash again.
-  static void ResetRun();
+  static void ResetProcessState();  // as at program start: the second flash armed, no offset
 
  private:
-  void DrawTetras();
+  void DrawTetras() const;
   void DrawPass(bool silhouette);
-  void DrawFallbackFlare();
+  void DrawFallbackFlare() const;
 
   bool flareFound_ = false;    // "flare.jpg", looked up once: a missing image logs once
   bool surfaceFound_ = false;  // "tetra.tga"

@@ -4,8 +4,10 @@
 #include <GL/glu.h>
 
 #include <cmath>
+#include <string>
 
 #include "core/launch_settings.h"
+#include "core/state_dump.h"
 #include "core/system.h"
 #include "geometry/matrix4.h"
 #include "geometry/random.h"
@@ -24,8 +26,6 @@ bool TunnelScene::respawnBaseTimeSet = false;
 float TunnelScene::respawnBaseTime = 0.0f;
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 }  // namespace
 
@@ -60,11 +60,16 @@ int TunnelScene::Init() {
   camera.farPlane = 100.0f;
   tunnel2Program = ShaderManager::Get("tunnel2");
   tvProgram = ShaderManager::Get("tv");
+  flashEvent = System::GetEvent("TunnelFlash");
+  endEvent = System::GetEvent("TunnelEnd");
+  Reset();
+  return 1;
+}
+
+void TunnelScene::Reset() {
   tetras.clear();
   light1[0] = -8.0f; light1[1] = 0.0f; light1[2] = -8.0f; light1[3] = 0.0f;
   light2[0] = 5.0f;  light2[1] = 0.0f; light2[2] = -15.0f; light2[3] = 0.0f;
-  flashEvent = System::GetEvent("TunnelFlash");
-  endEvent = System::GetEvent("TunnelEnd");
 
   // Rings of 40 around an ellipse, 0.8 apart. The spacing accumulates in single precision,
   // which gives 51 rings, the last just short of 40 units deep.
@@ -95,7 +100,27 @@ int TunnelScene::Init() {
     const float r3 = RandomFloat();
     streaks.push_back(Streak{Float3{3.0f * (2.0f * r1 - 1.0f), 2.0f * (2.0f * r2 - 1.0f), -40.0f * r3}});
   }
-  return 1;
+}
+
+void TunnelScene::DescribeState(StateDump* out) const {
+  for (size_t i = 0; i < tetras.size(); ++i) {
+    const TunnelTetra& tetra = tetras[i];
+    const std::string name = "tetras[" + std::to_string(i) + "]";
+    out->Add(name + ".position", tetra.position);
+    out->Add(name + ".home", tetra.home);
+    out->Add(name + ".spin", tetra.spin);
+    out->Add(name + ".scale", tetra.scale);
+    out->Add(name + ".angle", tetra.angle);
+  }
+  for (size_t i = 0; i < streaks.size(); ++i) out->Add("streaks[" + std::to_string(i) + "]", streaks[i].position);
+  out->Add("light1", light1, 4);
+  out->Add("light2", light2, 4);
+  out->Add("lastStepTime", lastStepTime);
+  out->Add("simulationSteps", simulationSteps);
+  out->Add("lightPhase", lightPhase);
+  out->Add("lightSteps", lightSteps);
+  out->Add("respawnBaseTimeSet", respawnBaseTimeSet);
+  out->Add("respawnBaseTime", respawnBaseTime);
 }
 
 void TunnelScene::Update() {
@@ -122,17 +147,18 @@ void TunnelScene::Update() {
 
 // --- Drawing ---
 
+Placement TunnelTetra::Place() const {
+  return Placement().Translate(position).Rotate(angle, 1.0f, 1.0f, 1.0f).Scale(scale);
+}
+
 void TunnelScene::BuildTetraVertices(std::vector<float>* out) const {
   out->resize(tetras.size() * 12 * 6);
   float* v = out->data();
   for (const TunnelTetra& tetra : tetras) {
-    Matrix4 place = Matrix4::Identity();
-    place.Translate(tetra.position.x, tetra.position.y, tetra.position.z);
-    place.Rotate(tetra.angle, 1.0f, 1.0f, 1.0f);
-    place.Scale(tetra.scale, tetra.scale, tetra.scale);
+    const Placement placement = tetra.Place();
+    const Matrix4 place = placement.Matrix();
     // the normal matrix of rotation times uniform scale is the rotation over the scale
-    Matrix4 turn = Matrix4::Identity();
-    turn.Rotate(tetra.angle, 1.0f, 1.0f, 1.0f);
+    const Matrix4 turn = placement.Turn();
     const float unscale = 1.0f / tetra.scale;
     for (int i = 0; i < kTetraVertexCount; ++i) {
       const float* mesh = &kTetraVertices[i * kTetraVertexFloats];
@@ -179,13 +205,11 @@ void TunnelScene::DrawTetraArrays() {
   glDisableClientState(GL_VERTEX_ARRAY);
 }
 
-void TunnelScene::DrawTetras() {
+void TunnelScene::DrawTetras() const {
   glInterleavedArrays(GL_T2F_N3F_V3F, 0, kTetraVertices);
   for (const TunnelTetra& tetra : tetras) {
     glPushMatrix();
-    glTranslatef(tetra.position.x, tetra.position.y, tetra.position.z);
-    glRotatef(tetra.angle, 1.0f, 1.0f, 1.0f);
-    glScalef(tetra.scale, tetra.scale, tetra.scale);
+    ApplyPlacement(tetra.Place());
     glDrawArrays(GL_TRIANGLES, 0, 12);
     glPopMatrix();
   }
@@ -230,32 +254,26 @@ void TunnelScene::DrawStreakArrays() {
   glDisableClientState(GL_VERTEX_ARRAY);
   glDisableClientState(GL_TEXTURE_COORD_ARRAY);
   glDisableClientState(GL_COLOR_ARRAY);
-  // the colour and coordinate the lines drawn one by one leave current
-  const float g = streakColours[streakColours.size() - 4];
-  glColor4f(g, g, g, 1.0f);
-  glTexCoord1f(1.0f);
 }
 
 void TunnelScene::DrawPass() {
   // the camera bobs 1.5 units with a period of about 3.1 s
   const float bob = 1.5f * std::sin(float(currentTime / 500.0));
 
-  glEnable(GL_TEXTURE_2D);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // 1..2. cleared
+  ClearTarget();
 
+  // 3..7. the tetrahedra, lit by the two swaying lights, hiding each other
   LoadPerspective(camera, 75.0f);
-
-  // tetrahedra, lit by the two swaying lights
   glPushMatrix();
   gluLookAt(0, -bob, 0, 0, -bob, -1, 0, 1, 0);
+  SetDrawState(kTextured | kDepthTest);
   TextureManager::Bind("tetra.tga", 0);
   ShaderManager::Use(tunnel2Program);
   ShaderManager::SetSamplers(tunnel2Program);
   ShaderManager::SetUniform4f(tunnel2Program, "light1", light1[0], light1[1], light1[2], light1[3]);
   ShaderManager::SetUniform4f(tunnel2Program, "light2", light2[0], light2[1], light2[2], light2[3]);
-  glEnable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  if (referenceDrawing) {
+  if (renderOptions.reference) {
     DrawTetras();
   } else {
     DrawTetraArrays();
@@ -263,22 +281,18 @@ void TunnelScene::DrawPass() {
   ShaderManager::Use(nullptr);
   glPopMatrix();
 
-  // streaks: they do not bob, and the tetrahedra hide those behind them
+  // 8..11. streaks added as light: they do not bob, and the tetrahedra hide those behind them
   glPushMatrix();
   gluLookAt(0, 0, 0, 0, 0, -1, 0, 1, 0);
-  glEnable(GL_TEXTURE_2D);
+  SetDrawState(kBlendAdd | kTextured | kDepthTest);
   TextureManager::Bind("rayo.jpg", 0);
   glLineWidth(2.0f);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  if (referenceDrawing) {
+  if (renderOptions.reference) {
     DrawStreaks();
   } else {
     DrawStreakArrays();
   }
   glPopMatrix();
-  glDisable(GL_BLEND);
 }
 
 // --- Frame ---
@@ -288,40 +302,29 @@ void TunnelScene::Render() {
   ClearWholeWindow();
 
   // 2. the tunnel
-  BindTarget("FBOFullScreen");
+  BindTarget(Targets::kFullScreen);
   DrawPass();
   UnbindTarget();
 
   // 3. glow
   const int passes = ConfigManager::GetInt("BlurPasses");
   const float power = ConfigManager::GetFloat("BlurPower");
-  PostProcess::Blur("FBOFullScreen", passes, 0.015f, 0.015f, power);
+  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen.name, passes, 0.015f, 0.015f, power);
 
   // 4..6. picture plus glow: a plain copy, then the glow added on top
-  BindTarget("FBOFullScreen_2");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  TextureManager::Bind("FBOFullScreen", 0);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  TextureManager::Bind("FBO256_2", 0);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  glDisable(GL_BLEND);
+  BindTarget(Targets::kFullScreen2);
+  ClearTarget();
+  DrawTargetQuad(Targets::kFullScreen, kTextured);
+  AddGlow(glow, 1.0f);
   UnbindTarget();
 
   // 7..8. back buffer, letterbox band
-  ClearWholeWindow();
-  SetLetterbox();
+  BeginBand();
 
   // 9. through the tv filter
-  DrawThroughTv(tvProgram, "FBOFullScreen_2", float(System::time), 0.0f);
+  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(System::time), 0.0f);
 
   // 10. the whole band turns white while the flash runs
   const float flash = EventProgress(flashEvent, int32_t(System::time));
-  if (flash > 0.0f && flash < 1.0f) {
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    DrawScreenQuad(true, false, 0.0f, 0.0f);
-  }
+  if (flash > 0.0f && flash < 1.0f) DrawFlash(1.0f);
 }

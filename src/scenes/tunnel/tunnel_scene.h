@@ -10,6 +10,7 @@
 #include "core/fixed_steps.h"
 #include "core/scene.h"
 #include "geometry/float3.h"
+#include "geometry/placement.h"
 
 struct ShaderProgram;
 
@@ -23,6 +24,8 @@ struct TunnelTetra {
   // Moves 0.3 towards the camera; past it, comes back at the far end displaced along a slow
   // Lissajous path, unless the tunnel is draining. `now` is the clock in ms.
   void Step(float now, bool respawnAllowed);
+  // Translated to its position, turned by its angle about (1, 1, 1), scaled.
+  Placement Place() const;
 };
 
 struct Streak {
@@ -37,6 +40,8 @@ class TunnelScene : public Scene {
   int Init() override;
   void Update() override;
   void Render() override;
+  void Reset() override;
+  void DescribeState(StateDump* out) const override;
 
   // --- Simulation state, readable by tests ---
   std::vector<TunnelTetra> tetras;  // ring by ring
@@ -57,7 +62,7 @@ class TunnelScene : public Scene {
   static FixedSteps lightSteps;
   static bool respawnBaseTimeSet;
   static float respawnBaseTime;
-  static void ResetProcessState();  // as at program start: tests replay the window
+  static void ResetProcessState();  // as at program start
 
   // Every tetrahedron placed on the CPU as its matrix would place it: 12 vertices each, normal
   // (3 floats) then position (3 floats), in list order. The normals come out as the normal
@@ -65,7 +70,7 @@ class TunnelScene : public Scene {
   void BuildTetraVertices(std::vector<float>* out) const;
 
  private:
-  void DrawTetras();
+  void DrawTetras() const;
   void DrawTetraArrays();  // all tetrahedra in one call
   void DrawStreaks();
   void DrawStreakArrays();

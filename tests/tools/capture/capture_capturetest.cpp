@@ -2,7 +2,6 @@
 // FFmpeg's libraries here, never by a player or probe program. Frames that matter are kept as
 // PNG in build/test-artifacts for a person to look at.
 #include <gtest/gtest.h>
-#include <IL/il.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,7 +18,8 @@
 #include <vector>
 
 #include "capture_plan.h"
-#include "core/frame_image.h"
+#include "core/fixed_steps.h"
+#include "offline/frame_image.h"
 #include "core/messages.h"
 #include "core/system.h"
 #include "music/audio_output.h"
@@ -114,8 +114,7 @@ const music::Track& Music() {
 double AudioEnd(const mp4test::Contents& c) { return c.audioStart + c.audioDuration; }
 
 void SavePicture(const mp4test::Contents& c, size_t index, const std::string& name) {
-  RgbImage image(c.width, c.height);
-  image.pixels = mp4test::ToRgb(c.pictures[index], c.width, c.height);
+  const Image image = mp4test::ToImage(c.pictures[index], c.width, c.height);
   const fs::path folder = fs::path(DEMO_RELEASE_DIR).parent_path() / "test-artifacts";
   fs::create_directories(folder);
   EXPECT_TRUE(WritePng(image, (folder / name).string()));
@@ -123,25 +122,23 @@ void SavePicture(const mp4test::Contents& c, size_t index, const std::string& na
 
 // --- Two seconds around the tunnel's flash, at row 0 and 30 fps ---
 
-// The flash and the music's hit under it are clock-driven: the scene need not be played from
-// its start for them, so this capture skips the warm-up (the warm-up has its own test). One
-// capture serves three checks; ctest runs every test in a process of its own.
+// The flash and the music's hit under it land where the clock says. One capture serves three
+// checks; ctest runs every test in a process of its own.
 class FlashCapture : public ::testing::Test {
  protected:
   static constexpr uint32_t kFrom = 44000, kTo = 46000;
 
   void SetUp() override {
-    ilInit();
     const std::string out = scratch_ / "flash.mp4";
     const Result run = Capture({"--mode", "0", "--fps", "30", "--from", std::to_string(kFrom), "--to",
-                                std::to_string(kTo), "--no-warm-up", "--out", out},
+                                std::to_string(kTo), "--out", out},
                                scratch_.path());
     ASSERT_EQ(run.status, 0) << run.output;
     contents_ = mp4test::ReadMp4(out);
     ASSERT_EQ(contents_.error, "");
   }
-  static int64_t FirstFrame() { return capture::FirstFrameAtOrAfter(kFrom, kFps); }
-  static uint32_t ClockOf(size_t picture) { return capture::GridTime(FirstFrame() + int64_t(picture), kFps); }
+  static int64_t FirstFrame() { return FrameGrid::FirstAtOrAfter(kFrom, kFps); }
+  static uint32_t ClockOf(size_t picture) { return FrameGrid::TimeOf(FirstFrame() + int64_t(picture), kFps); }
 
   void ExpectStreamsOfTheStretchWithTheFlashWhereTheClockSaysItIs();
   void ExpectThePictureIsTheBandOfTheWindowUpright();
@@ -201,38 +198,33 @@ void FlashCapture::ExpectStreamsOfTheStretchWithTheFlashWhereTheClockSaysItIs() 
 }
 
 // The picture is the window's 16:9 band, upright, without the bars: the first frame matches the
-// frame renderer's picture of the same moment (both start the scene there) inside the bars, up
-// to what the encoding loses; the same picture upside down, or the band shifted, would not.
+// frame renderer's picture of the same moment of a 30 fps play inside the bars, up to what the
+// encoding loses; the same picture upside down, or the band shifted, would not.
 void FlashCapture::ExpectThePictureIsTheBandOfTheWindowUpright() {
   const fs::path log = scratch_.path() / "render-frames.log";
-  ASSERT_EQ(Wait(Spawn({"--fps", "0", "--out", scratch_.path().string(), std::to_string(kFrom)}, log,
+  ASSERT_EQ(Wait(Spawn({"--fps", "30", "--out", scratch_.path().string(), std::to_string(kFrom)}, log,
                        RENDER_FRAMES_TOOL)),
             0)
       << testutil::ReadText(log);
-  ILuint id = 0;
-  ilGenImages(1, &id);
-  ilBindImage(id);
-  ilEnable(IL_ORIGIN_SET);
-  ilOriginFunc(IL_ORIGIN_UPPER_LEFT);
   const std::string png = (scratch_.path() / ("frame_" + std::to_string(kFrom) + ".png")).string();
-  ASSERT_TRUE(ilLoadImage(png.c_str()) && ilConvertImage(IL_RGB, IL_UNSIGNED_BYTE)) << png;
-  ASSERT_EQ(ilGetInteger(IL_IMAGE_WIDTH), kWidth);
-  ASSERT_EQ(ilGetInteger(IL_IMAGE_HEIGHT), 480);
-  const uint8_t* window = ilGetData();  // rows top to bottom, the band between 60-row bars
+  const Image window = LoadImageFile(png);  // rows as the file holds them: the top row first
+  ASSERT_EQ(window.width, kWidth) << png;
+  ASSERT_EQ(window.height, 480);
+  const Image picture = mp4test::ToImage(contents_.pictures[0], kWidth, kHeight);  // the bottom row first
 
-  const std::vector<uint8_t> picture = mp4test::ToRgb(contents_.pictures[0], kWidth, kHeight);
+  // the band sits between 60-row bars: its row y from the bottom is the file's row 419 - y
   auto difference = [&](bool flipped, int shift) {
     double sum = 0;
     for (int y = 0; y < kHeight; ++y) {
-      const int row = 60 + shift + (flipped ? kHeight - 1 - y : y);
-      for (int x = 0; x < kWidth * 3; ++x) {
-        sum += std::abs(int(picture[size_t(y) * kWidth * 3 + x]) - int(window[size_t(row) * kWidth * 3 + x]));
+      const int row = 419 - shift - (flipped ? kHeight - 1 - y : y);
+      for (int x = 0; x < kWidth; ++x) {
+        const Pixel a = picture.At(x, y), b = window.At(x, row);
+        sum += std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b);
       }
     }
     return sum / (double(kWidth) * kHeight * 3);
   };
   const double upright = difference(false, 0);
-  ilDeleteImages(1, &id);
   EXPECT_LT(upright, 2.0);
   EXPECT_GT(difference(true, 0), 3.0 * upright);
   EXPECT_GT(difference(false, 8), 2.0 * upright);
@@ -307,35 +299,30 @@ void FlashCapture::ExpectTheSoundLinesUpWithTheMusicAndTheHitWithTheFlash() {
 // --- Starting inside a scene ---
 
 // Lossless captures decode to exactly the pictures rendered. A stretch that starts inside the
-// tunnel plays the tunnel from its start first, so its frames are those of a capture that began
-// with the tunnel; without the warm-up they are not.
-TEST(CaptureWarmUp, StretchInsideASceneHoldsTheFramesOfACaptureFromTheSceneStart) {
+// tunnel reaches its first frame by stepping every frame before it without drawing: its frames
+// are those of a capture that drew the frames before them.
+TEST(CaptureSeek, StretchInsideASceneHoldsTheFramesOfACaptureThatDrewTheFramesBefore) {
   Scratch scratch;
-  auto run = [&](const char* name, const char* from, bool warmUp) {
-    std::vector<std::string> args = {"--mode", "0", "--fps", "30", "--quality", "0", "--from", from,
-                                     "--to",   "35100", "--out", scratch / name};
-    if (!warmUp) args.push_back("--no-warm-up");
+  auto run = [&](const char* name, const char* from) {
+    const std::vector<std::string> args = {"--mode", "0", "--fps", "30", "--quality", "0", "--from", from,
+                                           "--to",   "35100", "--out", scratch / name};
     const Result result = Capture(args, scratch.path());
     EXPECT_EQ(result.status, 0) << result.output;
     return mp4test::ReadMp4(scratch / name);
   };
-  const mp4test::Contents whole = run("tunnel.mp4", "34623", true);
-  const mp4test::Contents warm = run("warm.mp4", "34900", true);
-  const mp4test::Contents cold = run("cold.mp4", "34900", false);
-  const size_t offset = size_t(capture::FirstFrameAtOrAfter(34900, kFps) - capture::FirstFrameAtOrAfter(34623, kFps));
-  ASSERT_EQ(whole.pictures.size(), 14u);
-  ASSERT_EQ(warm.pictures.size(), 6u);
-  ASSERT_EQ(cold.pictures.size(), 6u);
-
-  int coldDiffers = 0;
-  for (size_t i = 0; i < warm.pictures.size(); ++i) {
-    const mp4test::Picture& expected = whole.pictures[offset + i];
-    EXPECT_TRUE(warm.pictures[i].y == expected.y && warm.pictures[i].u == expected.u &&
-                warm.pictures[i].v == expected.v)
+  const mp4test::Contents drawn = run("tunnel.mp4", "34623");
+  const mp4test::Contents seeked = run("seeked.mp4", "34900");
+  const size_t offset = size_t(FrameGrid::FirstAtOrAfter(34900, kFps) - FrameGrid::FirstAtOrAfter(34623, kFps));
+  ASSERT_EQ(drawn.pictures.size(), 14u);
+  ASSERT_EQ(seeked.pictures.size(), 6u);
+  for (size_t i = 0; i < seeked.pictures.size(); ++i) {
+    const mp4test::Picture& expected = drawn.pictures[offset + i];
+    EXPECT_TRUE(seeked.pictures[i].y == expected.y && seeked.pictures[i].u == expected.u &&
+                seeked.pictures[i].v == expected.v)
         << "frame " << i;
-    if (cold.pictures[i].y != expected.y) ++coldDiffers;
   }
-  EXPECT_GT(coldDiffers, 0) << "the warm-up made no difference, so this test shows nothing";
+  // the tunnel's rings moved between the pictures compared: the stepped frames did something
+  EXPECT_NE(drawn.pictures[offset].y, drawn.pictures[offset + 5].y);
 }
 
 // --- Interrupting ---
@@ -348,8 +335,7 @@ TEST(CaptureInterrupt, CtrlCLeavesAFileThatReadsToTheFrameReached) {
   Scratch scratch;
   const std::string out = scratch / "cut.mp4";
   const fs::path log = scratch.path() / "capture.log";
-  const pid_t pid = Spawn({"--mode", "0", "--fps", "10", "--from", "36000", "--to", "56000", "--no-warm-up",
-                           "--out", out},
+  const pid_t pid = Spawn({"--mode", "0", "--fps", "10", "--from", "36000", "--to", "56000", "--out", out},
                           log);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
   mp4test::Contents growing;
@@ -400,7 +386,7 @@ TEST(CaptureFullDisk, TheFileIsCutToItsLastWholeFragmentAndSaysWhatItHolds) {
     fs::create_directories(small);
     const std::string out = (small / "cut.mp4").string();
     const std::string command = testutil::ShellQuote(CAPTURE_TOOL) +
-                                " --mode 0 --fps 10 --from 36000 --to 40000 --no-warm-up --out " +
+                                " --mode 0 --fps 10 --from 36000 --to 40000 --out " +
                                 testutil::ShellQuote(out);
     const testutil::SmallDiskRun run = testutil::RunOnSmallDisk(small, c.kilobytes, command);
     std::printf("  %d kB, %s: exit %d\n", c.kilobytes, run.tmpfs ? "a tmpfs" : "a file-size limit", run.status);

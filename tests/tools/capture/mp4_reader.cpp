@@ -128,8 +128,8 @@ Contents ReadMp4(const std::string& path, bool keepPictures) {
   return c;
 }
 
-std::vector<uint8_t> ToRgb(const Picture& picture, int width, int height) {
-  std::vector<uint8_t> rgb(size_t(width) * height * 3);
+Image ToImage(const Picture& picture, int width, int height) {
+  std::vector<uint8_t> rgb(size_t(width) * height * 3);  // rows top to bottom
   SwsContext* converter = sws_getContext(width, height, AV_PIX_FMT_YUV420P, width, height, AV_PIX_FMT_RGB24,
                                          SWS_BICUBIC, nullptr, nullptr, nullptr);
   sws_setColorspaceDetails(converter, sws_getCoefficients(SWS_CS_ITU709), 0, sws_getCoefficients(SWS_CS_DEFAULT), 1,
@@ -140,7 +140,14 @@ std::vector<uint8_t> ToRgb(const Picture& picture, int width, int height) {
   const int outStride[1] = {width * 3};
   sws_scale(converter, planes, strides, 0, height, out, outStride);
   sws_freeContext(converter);
-  return rgb;
+  Image image(width, height);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* p = &rgb[(size_t(height - 1 - y) * width + x) * 3];
+      image.Set(x, y, Pixel{p[0], p[1], p[2], 255});
+    }
+  }
+  return image;
 }
 
 }  // namespace mp4test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "offline/frame_image.h"
+
 namespace mp4test {
 
 struct Picture {
@@ -37,7 +39,7 @@ struct Contents {
 // keepPictures false decodes every picture but keeps only their times (for long files).
 Contents ReadMp4(const std::string& path, bool keepPictures = true);
 
-// An RGB copy of a picture (rows top to bottom, 3 bytes a pixel), for writing out as PNG.
-std::vector<uint8_t> ToRgb(const Picture& picture, int width, int height);
+// An RGB copy of a picture, row 0 its bottom row as a framebuffer read back has it.
+Image ToImage(const Picture& picture, int width, int height);
 
 }  // namespace mp4test

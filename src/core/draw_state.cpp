@@ -1,0 +1,44 @@
+#include "core/draw_state.h"
+
+#include <GL/glew.h>
+
+void SetDrawState(unsigned bits) {
+  glUseProgram(0);
+  switch (bits & kBlendMask) {
+    case kBlendAdd:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_ONE, GL_ONE);
+      break;
+    case kBlendAlpha:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    case kBlendAlphaAdd:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+      break;
+    case kBlendUnder:
+      glEnable(GL_BLEND);
+      glBlendFunc(GL_ONE_MINUS_DST_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+      break;
+    default:
+      glDisable(GL_BLEND);
+      break;
+  }
+  if (bits & kTextured) {
+    glEnable(GL_TEXTURE_2D);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+  if (bits & kDepthTest) {
+    glEnable(GL_DEPTH_TEST);
+  } else {
+    glDisable(GL_DEPTH_TEST);
+  }
+  glDepthMask((bits & kNoDepthWrite) ? GL_FALSE : GL_TRUE);
+  if (bits & kCullFace) {
+    glEnable(GL_CULL_FACE);
+  } else {
+    glDisable(GL_CULL_FACE);
+  }
+}
