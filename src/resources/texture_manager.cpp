@@ -1,5 +1,6 @@
-// Images come in through DevIL as RGBA bytes and go to the GL with a full mipmap chain; render
-// targets are empty RGBA8 textures. Texture names are taken from the GL.
+// Images come in through DevIL as RGBA bytes (resources/image_file.h checks their size first) and
+// go to the GL with a full mipmap chain; render targets are empty RGBA8 textures. Texture names
+// are taken from the GL.
 #include "resources/texture_manager.h"
 
 #include <GL/glew.h>
@@ -7,7 +8,6 @@
 #include <IL/il.h>
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -20,6 +20,7 @@
 
 #include "core/log.h"
 #include "core/messages.h"
+#include "resources/image_file.h"
 #include "resources/list_files.h"
 
 namespace {
@@ -75,20 +76,27 @@ struct UninitializedAllocator : std::allocator<T> {
 };
 using Pixels = std::vector<unsigned char, UninitializedAllocator<unsigned char>>;
 
-// One file of the folder as the decoding thread leaves it.
-struct DecodedImage {
-  bool loaded = false;  // DevIL read it
-  int width = 0, height = 0;
-  // RGBA, level 0 first, each level half the one before (GLU's box filter, to the byte). Level 0
-  // alone for sides that are not powers of two: GLU rescales those and builds their chain.
-  std::vector<Pixels> levels;
+// A side every GL 2.0 driver still in use takes: images within it are decoded before the GL can
+// be asked its own limit; a longer side waits for that answer.
+constexpr int kSideEveryDriverTakes = 2048;
+
+// One file of the folder as the decoding thread leaves it. The main thread writes its log line.
+struct DecodedEntry {
+  bool fileTooLarge = false;  // refused unread
+  ImageDecode result = ImageDecode::kUnreadable;
+  ImageHeader header;
+  int maxSide = 0;            // the longest side it was checked against
+  DecodedImage image;         // level 0
+  // Levels 1 and on, each half the one before (GLU's box filter, to the byte); none for sides
+  // that are not powers of two: GLU rescales those and builds their chain.
+  std::vector<Pixels> smaller;
 };
 
 bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
 
 // The next level of a power-of-two image as gluBuild2DMipmaps makes it: each texel the rounded
 // mean of a 2 x 2 block, or of a pair once one side is down to 1 (that mean rounded down).
-Pixels HalveLikeGlu(const Pixels& in, int width, int height) {
+Pixels HalveLikeGlu(const unsigned char* in, int width, int height) {
   const int newWidth = width > 1 ? width / 2 : 1, newHeight = height > 1 ? height / 2 : 1;
   Pixels out(size_t(newWidth) * size_t(newHeight) * 4);
   const size_t row = size_t(width) * 4;
@@ -109,33 +117,19 @@ Pixels HalveLikeGlu(const Pixels& in, int width, int height) {
   return out;
 }
 
-// Decodes one file into an RGBA copy and its mipmap chain; not loaded when DevIL cannot read it.
-DecodedImage DecodeImage(const std::string& path) {
-  DecodedImage decoded;
-  ILuint image = 0;
-  ilGenImages(1, &image);
-  ilBindImage(image);
-  if (ilLoadImage(path.c_str())) {
-    decoded.loaded = true;
-    decoded.width = ilGetInteger(IL_IMAGE_WIDTH);
-    decoded.height = ilGetInteger(IL_IMAGE_HEIGHT);
-    Pixels rgba(size_t(decoded.width) * size_t(decoded.height) * 4);  // every byte written below
-    // rows in the order DevIL holds them; the scenes' texture coordinates are made for that order
-    ilCopyPixels(0, 0, 0, ILuint(decoded.width), ILuint(decoded.height), 1, IL_RGBA, IL_UNSIGNED_BYTE, rgba.data());
-    decoded.levels.push_back(std::move(rgba));
+// The next levels of a power-of-two image, built from its level 0.
+std::vector<Pixels> SmallerLevels(const DecodedImage& image) {
+  std::vector<Pixels> levels;
+  int width = image.width, height = image.height;
+  if (!PowerOfTwo(width) || !PowerOfTwo(height)) return levels;
+  const unsigned char* previous = image.rgba.data();
+  while (width > 1 || height > 1) {
+    levels.push_back(HalveLikeGlu(previous, width, height));
+    previous = levels.back().data();  // its own buffer: it stays where it is when the list grows
+    width = std::max(1, width / 2);
+    height = std::max(1, height / 2);
   }
-  ilBindImage(0);
-  ilDeleteImages(1, &image);
-
-  int width = decoded.width, height = decoded.height;
-  if (decoded.loaded && PowerOfTwo(width) && PowerOfTwo(height)) {
-    while (width > 1 || height > 1) {
-      decoded.levels.push_back(HalveLikeGlu(decoded.levels.back(), width, height));
-      width = std::max(1, width / 2);
-      height = std::max(1, height / 2);
-    }
-  }
-  return decoded;
+  return levels;
 }
 
 class ImageDecoder {
@@ -146,17 +140,18 @@ class ImageDecoder {
   void Start() {
     if (thread_.joinable()) return;
     names_ = ListFiles(std::string(kImagesFolder) + "*.*");
-    images_.assign(names_.size(), DecodedImage());
+    entries_.assign(names_.size(), DecodedEntry());
     decoded_ = 0;
+    glMaxSide_ = 0;
     stop_ = false;
     ilInit();
     thread_ = std::thread([this] {
       for (size_t i = 0; i < names_.size() && !stop_; ++i) {
-        DecodedImage image = DecodeImage(kImagesFolder + names_[i]);
+        DecodedEntry entry = Decode(names_[i]);
         std::lock_guard<std::mutex> lock(mutex_);
-        images_[i] = std::move(image);
+        entries_[i] = std::move(entry);
         ++decoded_;
-        ready_.notify_all();
+        changed_.notify_all();
       }
     });
   }
@@ -164,33 +159,102 @@ class ImageDecoder {
   bool Running() const { return thread_.joinable(); }
   const std::vector<std::string>& Names() const { return names_; }
 
+  // The longest side the GL takes, once it can be asked: images waiting for it go on.
+  void SetMaxSide(int side) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    glMaxSide_ = side;
+    changed_.notify_all();
+  }
+
   // The i-th file's result once the thread has it (moved out: each is taken once).
-  DecodedImage Take(size_t i) {
+  DecodedEntry Take(size_t i) {
     std::unique_lock<std::mutex> lock(mutex_);
-    ready_.wait(lock, [&] { return decoded_ > i; });
-    return std::move(images_[i]);
+    changed_.wait(lock, [&] { return decoded_ > i; });
+    return std::move(entries_[i]);
   }
 
   // Tells the thread to stop after the image in hand and waits for it.
   void Stop() {
-    stop_ = true;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+      changed_.notify_all();
+    }
     if (thread_.joinable()) thread_.join();
-    images_.clear();
+    entries_.clear();
   }
 
  private:
+  // Read whole, its header checked, decoded, its chain built. A side beyond what every driver
+  // takes waits for this GL's own limit before DevIL sees it.
+  DecodedEntry Decode(const std::string& name) {
+    DecodedEntry entry;
+    std::vector<uint8_t> bytes;
+    if (!ReadImageFile(kImagesFolder + name, &bytes, &entry.fileTooLarge)) return entry;
+    entry.maxSide = kSideEveryDriverTakes;
+    entry.result = DecodeImageBytes(bytes.data(), bytes.size(), name, entry.maxSide, &entry.image, &entry.header);
+    if (entry.result == ImageDecode::kTooLarge) {
+      int side = 0;
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait(lock, [&] { return glMaxSide_ > 0 || stop_; });
+        side = glMaxSide_;
+      }
+      if (side > entry.maxSide) {
+        entry.maxSide = side;
+        entry.result = DecodeImageBytes(bytes.data(), bytes.size(), name, side, &entry.image, &entry.header);
+      }
+    }
+    if (entry.result == ImageDecode::kDecoded) entry.smaller = SmallerLevels(entry.image);
+    return entry;
+  }
+
   std::thread thread_;
   std::mutex mutex_;
-  std::condition_variable ready_;
+  std::condition_variable changed_;
   std::vector<std::string> names_;
-  std::vector<DecodedImage> images_;  // guarded by mutex_, as decoded_
+  std::vector<DecodedEntry> entries_;  // guarded by mutex_, as decoded_ and glMaxSide_
   size_t decoded_ = 0;
-  std::atomic<bool> stop_{false};
+  int glMaxSide_ = 0;
+  bool stop_ = false;
 };
 
 ImageDecoder decoder;
 
-void Upload(const Texture& texture, const DecodedImage& image) {
+// The longest side a texture may have here; the GL is asked once per context.
+int MaxTextureSide() {
+  GLint side = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+  return side > 0 ? int(side) : kSideEveryDriverTakes;  // no answer: a side every driver takes
+}
+
+// True when the file decoded to a size this GL takes (`maxSide`); otherwise one log line naming it
+// (and its size when that was why).
+bool Decoded(const std::string& path, DecodedEntry* entry, int maxSide) {
+  if (entry->result == ImageDecode::kDecoded && !ImageSizeAllowed(entry->image.width, entry->image.height, maxSide)) {
+    entry->result = ImageDecode::kTooLarge;  // within what every driver takes, but not this one
+    entry->maxSide = maxSide;
+  }
+  const DecodedEntry& e = *entry;
+  if (e.fileTooLarge) {
+    const std::string subject = path + " (over " + std::to_string(kMaxImageFileBytes >> 20) + " MB)";
+    LogError(Messages::kLogImageTooLarge, subject.c_str());
+    return false;
+  }
+  if (e.result == ImageDecode::kTooLarge) {
+    const std::string subject = path + " (" + std::to_string(e.header.width) + " x " + std::to_string(e.header.height) +
+                                "; a texture here takes at most " + std::to_string(e.maxSide) + " a side)";
+    LogError(Messages::kLogImageTooLarge, subject.c_str());
+    return false;
+  }
+  if (e.result != ImageDecode::kDecoded) {
+    LogError(Messages::kLogImageLoad, path.c_str());
+    return false;
+  }
+  return true;
+}
+
+void Upload(const Texture& texture, const DecodedEntry& entry) {
   glBindTexture(GL_TEXTURE_2D, texture.id);
   // A mipmapped filter while the levels go in: a driver that sees level 0 arrive under a plain
   // filter makes room for that level alone, and copies everything again when the next arrives.
@@ -198,21 +262,20 @@ void Upload(const Texture& texture, const DecodedImage& image) {
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  // GLU builds the chain where it rescales: sides that are not powers of two, or larger than
-  // this GL takes
-  GLint maxSize = 0;
-  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
-  const bool built = image.levels.size() > 1 || (texture.width == 1 && texture.height == 1);
-  if (!built || texture.width > maxSize || texture.height > maxSize) {
+  // GLU builds the chain where it rescales: sides that are not powers of two
+  const bool built = !entry.smaller.empty() || (texture.width == 1 && texture.height == 1);
+  if (!built) {
     gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, texture.width, texture.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                      image.levels[0].data());
+                      entry.image.rgba.data());
   } else {
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 entry.image.rgba.data());
     int width = texture.width, height = texture.height;
-    for (size_t level = 0; level < image.levels.size(); ++level) {
-      glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   image.levels[level].data());
+    for (size_t level = 0; level < entry.smaller.size(); ++level) {
       width = std::max(1, width / 2);
       height = std::max(1, height / 2);
+      glTexImage2D(GL_TEXTURE_2D, GLint(level + 1), GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                   entry.smaller[level].data());
     }
   }
   // plain linear minification: the mipmaps are built (and rescale odd sizes) but not sampled
@@ -235,19 +298,18 @@ void StartDecoding() {
 bool Load() {
   fallbackId = 0;  // made again in this context when first needed
   StartDecoding();
+  const int maxSide = MaxTextureSide();
+  decoder.SetMaxSide(maxSide);
   for (size_t i = 0; i < decoder.Names().size(); ++i) {
     const std::string& name = decoder.Names()[i];
     const std::string path = kImagesFolder + name;
     glEnable(GL_TEXTURE_2D);  // on while an image loads, off again after each one that loaded
-    const DecodedImage image = decoder.Take(i);
-    if (!image.loaded) {
-      LogError(Messages::kLogImageLoad, path.c_str());
-      continue;  // left out, 2D texturing still on; its name fails lookups
-    }
+    DecodedEntry entry = decoder.Take(i);
+    if (!Decoded(path, &entry, maxSide)) continue;  // left out, 2D texturing still on; its name fails lookups
     glDisable(GL_TEXTURE_2D);
-    Texture* texture = NewRecord(image.width, image.height);
-    texture->pixels = const_cast<unsigned char*>(image.levels[0].data());
-    Upload(*texture, image);
+    Texture* texture = NewRecord(entry.image.width, entry.image.height);
+    texture->pixels = const_cast<unsigned char*>(entry.image.rgba.data());
+    Upload(*texture, entry);
     texture->pixels = nullptr;  // the copy goes with this scope
     textures[name] = texture;
   }

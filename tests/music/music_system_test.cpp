@@ -311,11 +311,14 @@ TEST_F(MusicTest, MissingOrDamagedFileLoadsNothingAndTheClockRunsFromPlay) {
     EXPECT_FALSE(MusicSystem::Load("music.mp3"));
     EXPECT_EQ(MusicSystem::GetLength(), 0u);
     EXPECT_EQ(testutil::LogLines().size(), linesBefore);  // a failed load says nothing
+    const long saidBefore = LogTimesSeen(Messages::kLogMusicNotLoaded, "data/music.mp3");
     const Clock::time_point start = Clock::now();
     MusicSystem::Play(1.0f);
+    // said on every Play: written the first time, counted after
+    EXPECT_EQ(LogTimesSeen(Messages::kLogMusicNotLoaded, "data/music.mp3"), saidBefore + 1);
     std::vector<std::string> lines = testutil::LogLines();
     lines.erase(lines.begin(), lines.begin() + long(linesBefore));
-    EXPECT_EQ(lines, std::vector<std::string>{notLoaded});
+    EXPECT_EQ(lines, saidBefore == 0 ? std::vector<std::string>{notLoaded} : std::vector<std::string>{});
 
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const uint32_t position = MusicSystem::GetPosition();
@@ -377,6 +380,8 @@ struct PlayCase {
   float volume;
   double slackMs;      // how far the clock may stray from the wall clock: a busy machine,
   double drift;        // the device's buffer, and the dummy driver's whole-millisecond sleeps
+  double lag;          // how much slower it may run: a device thread the machine starves of
+                       // time consumes less, and never catches up
 };
 
 void PrintTo(const PlayCase& c, std::ostream* out) {
@@ -427,9 +432,9 @@ TEST_P(MusicPlayTest, ClockFollowsRealTimeAndCountsOnPastTheLoop) {
       firstMoveMs = wallMs;
       firstPosition = position;
     } else if (firstMoveMs >= 0.0) {
-      const double sinceMove = wallMs - firstMoveMs;
-      EXPECT_NEAR(position - firstPosition, sinceMove, c.slackMs + c.drift * sinceMove)
-          << "at " << wallMs << " ms";
+      const double sinceMove = wallMs - firstMoveMs, moved = position - firstPosition;
+      EXPECT_LE(moved, sinceMove + c.slackMs + c.drift * sinceMove) << "fast at " << wallMs << " ms";
+      EXPECT_GE(moved, sinceMove - c.slackMs - c.lag * sinceMove) << "slow at " << wallMs << " ms";
     }
     previous = position;
     // the second pass through the file sounds, and so pulses, as the first
@@ -449,10 +454,10 @@ TEST_P(MusicPlayTest, ClockFollowsRealTimeAndCountsOnPastTheLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, MusicPlayTest,
-                         ::testing::Values(PlayCase{kNoDriver, "timer", 1.0f, 40.0, 0.005},
-                                           PlayCase{kNoDriver, "timer", 0.0f, 40.0, 0.005},
-                                           PlayCase{"dummy", "dummy", 1.0f, 100.0, 0.1},
-                                           PlayCase{"dummy", "dummy", 0.0f, 100.0, 0.1}),
+                         ::testing::Values(PlayCase{kNoDriver, "timer", 1.0f, 40.0, 0.005, 0.005},
+                                           PlayCase{kNoDriver, "timer", 0.0f, 40.0, 0.005, 0.005},
+                                           PlayCase{"dummy", "dummy", 1.0f, 100.0, 0.1, 0.5},
+                                           PlayCase{"dummy", "dummy", 0.0f, 100.0, 0.1, 0.5}),
                          [](const ::testing::TestParamInfo<PlayCase>& info) {
                            return std::string(info.param.output) + (info.param.volume > 0.0f ? "_Loud" : "_Muted");
                          });

@@ -54,7 +54,7 @@ TEST(ShaderSources, EveryFileHasItsPartner) {
   for (const fs::path& file : Sources()) {
     (file.extension() == ".vsh" ? vertex : pixel).insert(file.stem().string());
   }
-  EXPECT_EQ(vertex, pixel);  // a lone vertex file stops the demo at start-up
+  EXPECT_EQ(vertex, pixel);  // a lone vertex file of a program the demo needs stops it at start-up
 }
 
 // The language of OpenGL 2.0 is GLSL 1.10: a file declares it ("#version 110") or nothing, and
