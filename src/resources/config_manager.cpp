@@ -110,6 +110,22 @@ const std::string* GetString(const std::string& name) {
   return it == strings.end() ? nullptr : &it->second;
 }
 
+void Replace(const std::vector<ConfigRecord>& records) {
+  strings.clear();
+  integers.clear();
+  floats.clear();
+  std::map<std::string, Event> events;
+  for (const ConfigRecord& r : records) {
+    switch (r.type) {
+      case kConfigString: strings[r.name] = r.text; break;
+      case kConfigInt: integers[r.name] = r.integer; break;
+      case kConfigFloat: floats[r.name] = r.real; break;
+      case kConfigEvent: events.emplace(r.name, r.event); break;  // the first one stays
+    }
+  }
+  System::ReplaceEvents(events);
+}
+
 void Clear() {
   outcome = LoadOutcome();
   strings.clear();
