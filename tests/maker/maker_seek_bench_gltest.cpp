@@ -2,7 +2,7 @@
 // from 0, then the moment's frame drawn, to the start, the middle and the end of the timeline;
 // beside it the cost of one frame drawn, measured between the seeks of the same run. Disabled in
 // the test run (a benchmark, not a test): from the build folder,
-//   bash ../scripts/with-display.sh tests/gl_tests --gtest_also_run_disabled_tests \
+//   bash ../scripts/with-display.sh tests/gl_tests --gtest_also_run_disabled_tests
 //        --gtest_filter='MakerSeekBench*'
 #include <GL/glew.h>
 

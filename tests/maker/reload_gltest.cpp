@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/messages.h"
+#include "core/system.h"
 #include "maker/live_reload.h"
 #include "resources/config_manager.h"
 #include "resources/shader_manager.h"
@@ -98,7 +99,9 @@ TEST_F(ReloadTest, AGoodPairIsTakenInPlaceAndABadOneKeepsThePreviousProgram) {
     const size_t keptBefore = KeptLines();
     EXPECT_FALSE(ShaderManager::Reload("flat", "data/shaders/flat.vsh", "data/shaders/flat.fsh", &error));
     EXPECT_EQ(error.rfind(save.errorStart, 0), 0u) << error;
-    if (save.compilerError) EXPECT_NE(error.find("error"), std::string::npos) << error;
+    if (save.compilerError) {
+      EXPECT_NE(error.find("error"), std::string::npos) << error;
+    }
     EXPECT_EQ(error.find('\n'), std::string::npos);
     EXPECT_EQ(KeptLines(), keptBefore + 1);
     EXPECT_EQ(ShaderManager::Get("flat"), flat);
