@@ -94,7 +94,7 @@ ReloadReport LiveReload::ReadConfig() {
   if (!ReadBytes(sources_.config, &bytes)) {
     error = "cannot be read";
   } else if (ParseConfigFile(bytes, EndsWith(sources_.config, ".txt"), &records, &error)) {
-    ConfigManager::Replace(records);
+    ConfigManager::Replace(records, sources_.config);
     report.ok = true;
     report.configChanged = true;
     report.message = report.what + ": " + std::to_string(records.size()) + " records read";

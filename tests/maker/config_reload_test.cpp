@@ -68,7 +68,7 @@ TEST(ConfigReloadTest, ReplaceUpdatesTheEventsScenesHoldAndTheTuningValues) {
   ASSERT_TRUE(ParseConfigText("int BlurPasses 2\nint BlurPasses 3\nevent TunnelFlash 46000 100\n"
                               "event TunnelFlash 1 1\nevent OctopusCh 63423 1000\n",
                               &second, &error));
-  ConfigManager::Replace(first);
+  ConfigManager::Replace(first, "config.txt");
   Event* flash = System::GetEvent("TunnelFlash");
   Event* end = System::GetEvent("TunnelEnd");
   ASSERT_NE(flash, nullptr);
@@ -76,7 +76,7 @@ TEST(ConfigReloadTest, ReplaceUpdatesTheEventsScenesHoldAndTheTuningValues) {
   EXPECT_EQ(flash->start, 44919);
   EXPECT_FLOAT_EQ(ConfigManager::GetFloat("BlurPower"), 0.9f);
 
-  ConfigManager::Replace(second);
+  ConfigManager::Replace(second, "config.txt");
   EXPECT_EQ(System::GetEvent("TunnelFlash"), flash);  // the same record
   EXPECT_EQ(flash->start, 46000);                     // the first of a name wins, as at load
   EXPECT_EQ(flash->duration, 100);
@@ -94,6 +94,19 @@ TEST(ConfigReloadTest, ReplaceUpdatesTheEventsScenesHoldAndTheTuningValues) {
   std::vector<std::string> names;
   for (const System::NamedEvent& e : System::ListEvents()) names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"OctopusCh", "TunnelEnd", "TunnelFlash"}));
+
+  // values out of range are clamped, or take the shipped timing, as at start-up, one line each
+  std::vector<ConfigRecord> third;
+  ASSERT_TRUE(ParseConfigText("int BlurPasses 100000\nevent TunnelFlash 190000 200\n", &third, &error));
+  const size_t logged = testutil::LogLines().size();
+  ConfigManager::Replace(third, "config.txt");
+  EXPECT_EQ(ConfigManager::GetInt("BlurPasses"), 16);
+  EXPECT_EQ(flash->start, 44919);
+  EXPECT_EQ(flash->duration, 200);
+  const std::vector<std::string> lines = testutil::LogLines();
+  ASSERT_EQ(lines.size(), logged + 2);
+  EXPECT_NE(lines[logged].find("config.txt: BlurPasses 100000"), std::string::npos) << lines[logged];
+  EXPECT_NE(lines[logged + 1].find("config.txt: TunnelFlash"), std::string::npos) << lines[logged + 1];
   System::ResetTimeline();
   ConfigManager::Clear();
 }

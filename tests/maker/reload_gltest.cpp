@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "core/log.h"
 #include "core/messages.h"
 #include "core/system.h"
 #include "maker/live_reload.h"
@@ -189,9 +190,9 @@ TEST_F(ReloadTest, AnImageIsDecodedIntoTheSameTextureAndABadFileKeepsThePicture)
   const std::string whole = testutil::ReadText("data/images/swatch.png");
   for (const std::string& bad : {whole.substr(0, whole.size() / 2), std::string("not a picture at all")}) {
     testutil::WriteText("data/images/swatch.png", bad);
-    const size_t before = testutil::LogLines().size();
+    const long before = LogTimesSeen(Messages::kLogImageLoad, "data/images/swatch.png");
     EXPECT_FALSE(TextureManager::LoadImageFile("swatch.png", "data/images/swatch.png"));
-    EXPECT_EQ(testutil::LogLines().size(), before + 1);  // "Error loading file: ..."
+    EXPECT_EQ(LogTimesSeen(Messages::kLogImageLoad, "data/images/swatch.png"), before + 1);
     read = gltest::ReadTexture("swatch.png");
     EXPECT_EQ(read.width, 8);
     EXPECT_EQ(Rgb(read.At(0, 0)), "0,0,200");
