@@ -1,6 +1,6 @@
 # The maker's mode through the real program on the virtual display, driven by real key presses:
 # pause holds the picture and the clock, Right moves the overlay's clock by 1 s, Page Down lands on
-# the next scene's start and that frame is the frame render-frames writes for that moment, a config
+# the next scene's start, the frames after both seeks are those render-frames writes, a config
 # edit that moves "TunnelFlash" moves the flash, a shader saved on disk changes the picture within a
 # second, one with a syntax error keeps the picture and shows the error, and Escape exits 0. What
 # the overlay says is read back from the window's pixels (maker_probe matches every character cell
@@ -96,7 +96,7 @@ echo "overlay: $after"
 expected=$(( $(ms_of "$clock") + 1000 ))
 [ "$(ms_of "${after%% *}")" = "$expected" ] || fail "after Right the overlay reads '${after%% *}', expected ${expected} ms"
 
-# --- Page Down: the tunnel's first frame, the one render-frames writes for 34623 ms ---
+# --- Page Down: the tunnel's first frame ---
 mark
 keys_to "$WINDOW" Next
 wait_line "seek to 0:34.623 \(tunnel 0%\)" >/dev/null || fail "Page Down did not land on the tunnel's start"
@@ -104,11 +104,17 @@ shot tunnel
 first=$(overlay_line tunnel 1)
 echo "overlay: $first"
 case "$first" in "0:34.623  tunnel 0%"*) ;; *) fail "after Page Down the overlay reads '$first'" ;; esac
-"$RENDER_FRAMES" --mode $MODE --out "$WORK/frames" 34623 >/dev/null 2>&1 || fail "render-frames failed"
-differ=$(band_differ "$WORK/tunnel.png" "$WORK/frames/frame_34623.png")
-echo "band pixels unlike render-frames' at 34623 ms: $differ"
-[ "$differ" = 0 ] || fail "$differ pixels of the band differ from render-frames' frame"
-[ "$(band_mean tunnel)" -gt 2 ] || fail "the tunnel's first frame is black: nothing was compared"
+
+# --- the frames after both seeks are the frames render-frames writes for those moments ---
+"$RENDER_FRAMES" --mode $MODE --out "$WORK/frames" "$expected" 34623 >/dev/null 2>&1 || fail "render-frames failed"
+for pair in "right $expected" "tunnel 34623"; do
+  read -r name at <<< "$pair"
+  differ=$(band_differ "$WORK/$name.png" "$WORK/frames/frame_$at.png")
+  echo "band pixels unlike render-frames' at $at ms: $differ (band mean $(band_mean "$name"))"
+  [ "$differ" = 0 ] || fail "$differ pixels of the band at $at ms differ from render-frames' frame"
+done
+# the tunnel opens dark; the tree's frame is what shows the comparison saw a picture
+[ "$(band_mean right)" -gt 2 ] || fail "the frame at $expected ms is black: nothing was compared"
 
 # --- a config edit that moves the flash moves it ---
 mark
@@ -116,8 +122,8 @@ keys_to "$WINDOW" Home shift+Right shift+Right shift+Right shift+Right Right Rig
 wait_line "seek to 0:45.000" >/dev/null || fail "the keys did not seek to 45000 ms"
 shot flash_before
 lit_before=$(band_mean flash_before)
-"$CONFIGC" dump "$WORK/config.dat" | sed 's/^event TunnelFlash .*/event TunnelFlash 47000 200/' > "$WORK/moved.txt"
-grep -q '^event TunnelFlash 47000 200$' "$WORK/moved.txt" || fail "the fixture did not move the flash"
+"$CONFIGC" dump "$WORK/config.dat" | sed 's/^event TunnelFlash .*/event TunnelFlash 46919 200/' > "$WORK/moved.txt"
+grep -q '^event TunnelFlash 46919 200$' "$WORK/moved.txt" || fail "the fixture did not move the flash"
 mark
 "$CONFIGC" compile "$WORK/moved.txt" "$WORK/config.new" >/dev/null && mv "$WORK/config.new" "$WORK/config.dat"
 wait_line "reload config.dat: [0-9]+ records read" >/dev/null || fail "the config was not read again"
