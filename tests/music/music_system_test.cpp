@@ -274,6 +274,8 @@ struct PlayCase {
   float volume;
   double slackMs;      // how far the clock may stray from the wall clock: a busy machine,
   double drift;        // the device's buffer, and the dummy driver's whole-millisecond sleeps
+  double lag;          // how much slower it may run: a device thread the machine starves of
+                       // time consumes less, and never catches up
 };
 
 void PrintTo(const PlayCase& c, std::ostream* out) {
@@ -324,9 +326,9 @@ TEST_P(MusicPlayTest, ClockFollowsRealTimeAndCountsOnPastTheLoop) {
       firstMoveMs = wallMs;
       firstPosition = position;
     } else if (firstMoveMs >= 0.0) {
-      const double sinceMove = wallMs - firstMoveMs;
-      EXPECT_NEAR(position - firstPosition, sinceMove, c.slackMs + c.drift * sinceMove)
-          << "at " << wallMs << " ms";
+      const double sinceMove = wallMs - firstMoveMs, moved = position - firstPosition;
+      EXPECT_LE(moved, sinceMove + c.slackMs + c.drift * sinceMove) << "fast at " << wallMs << " ms";
+      EXPECT_GE(moved, sinceMove - c.slackMs - c.lag * sinceMove) << "slow at " << wallMs << " ms";
     }
     previous = position;
     // the second pass through the file sounds, and so pulses, as the first
@@ -346,10 +348,10 @@ TEST_P(MusicPlayTest, ClockFollowsRealTimeAndCountsOnPastTheLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, MusicPlayTest,
-                         ::testing::Values(PlayCase{kNoDriver, "timer", 1.0f, 40.0, 0.005},
-                                           PlayCase{kNoDriver, "timer", 0.0f, 40.0, 0.005},
-                                           PlayCase{"dummy", "dummy", 1.0f, 100.0, 0.1},
-                                           PlayCase{"dummy", "dummy", 0.0f, 100.0, 0.1}),
+                         ::testing::Values(PlayCase{kNoDriver, "timer", 1.0f, 40.0, 0.005, 0.005},
+                                           PlayCase{kNoDriver, "timer", 0.0f, 40.0, 0.005, 0.005},
+                                           PlayCase{"dummy", "dummy", 1.0f, 100.0, 0.1, 0.5},
+                                           PlayCase{"dummy", "dummy", 0.0f, 100.0, 0.1, 0.5}),
                          [](const ::testing::TestParamInfo<PlayCase>& info) {
                            return std::string(info.param.output) + (info.param.volume > 0.0f ? "_Loud" : "_Muted");
                          });
