@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -31,6 +32,7 @@ std::map<std::string, Texture*> textures;
 // Every record ever made lives here until the process ends: users keep the pointers that
 // GetTexure hands out, and Release only empties the table.
 std::deque<Texture> records;
+std::set<std::string> targetNames;  // made by CreateTexture: no image file may replace them
 
 // Bound in place of a texture that is not there: one transparent black texel, so a pass that adds
 // or blends its texture adds nothing, instead of drawing whatever was bound before.
@@ -132,6 +134,18 @@ std::vector<Pixels> SmallerLevels(const DecodedImage& image) {
   return levels;
 }
 
+// The file at `path` (named `name`) read whole, its header checked against `maxSide`, decoded and
+// its chain built. No GL, no log line: the caller says what went wrong.
+DecodedEntry DecodeFile(const std::string& path, const std::string& name, int maxSide) {
+  DecodedEntry entry;
+  entry.maxSide = maxSide;
+  std::vector<uint8_t> bytes;
+  if (!ReadImageFile(path, &bytes, &entry.fileTooLarge)) return entry;
+  entry.result = DecodeImageBytes(bytes.data(), bytes.size(), name, maxSide, &entry.image, &entry.header);
+  if (entry.result == ImageDecode::kDecoded) entry.smaller = SmallerLevels(entry.image);
+  return entry;
+}
+
 class ImageDecoder {
  public:
   ~ImageDecoder() { Stop(); }
@@ -185,28 +199,19 @@ class ImageDecoder {
   }
 
  private:
-  // Read whole, its header checked, decoded, its chain built. A side beyond what every driver
-  // takes waits for this GL's own limit before DevIL sees it.
+  // As DecodeFile, with a side every driver takes as the bound; a longer side waits for this GL's
+  // own limit before DevIL sees it.
   DecodedEntry Decode(const std::string& name) {
-    DecodedEntry entry;
-    std::vector<uint8_t> bytes;
-    if (!ReadImageFile(kImagesFolder + name, &bytes, &entry.fileTooLarge)) return entry;
-    entry.maxSide = kSideEveryDriverTakes;
-    entry.result = DecodeImageBytes(bytes.data(), bytes.size(), name, entry.maxSide, &entry.image, &entry.header);
-    if (entry.result == ImageDecode::kTooLarge) {
-      int side = 0;
-      {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait(lock, [&] { return glMaxSide_ > 0 || stop_; });
-        side = glMaxSide_;
-      }
-      if (side > entry.maxSide) {
-        entry.maxSide = side;
-        entry.result = DecodeImageBytes(bytes.data(), bytes.size(), name, side, &entry.image, &entry.header);
-      }
+    const std::string path = kImagesFolder + name;
+    DecodedEntry entry = DecodeFile(path, name, kSideEveryDriverTakes);
+    if (entry.result != ImageDecode::kTooLarge || entry.fileTooLarge) return entry;
+    int side = 0;
+    {
+      std::unique_lock<std::mutex> lock(mutex_);
+      changed_.wait(lock, [&] { return glMaxSide_ > 0 || stop_; });
+      side = glMaxSide_;
     }
-    if (entry.result == ImageDecode::kDecoded) entry.smaller = SmallerLevels(entry.image);
-    return entry;
+    return side > entry.maxSide ? DecodeFile(path, name, side) : entry;
   }
 
   std::thread thread_;
@@ -353,12 +358,30 @@ bool CreateTexture(const std::string& name, int width, int height) {
   glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, 1);
   glBindTexture(GL_TEXTURE_2D, 0);
   textures[name] = texture;
+  targetNames.insert(name);
   return true;
 }
 
 void Release() {
   textures.clear();
+  targetNames.clear();
   fallbackId = 0;  // the context it lives in may go next
+}
+
+bool LoadImageFile(const std::string& name, const std::string& path) {
+  if (targetNames.count(name)) return false;
+  const int maxSide = MaxTextureSide();
+  glEnable(GL_TEXTURE_2D);  // on while an image loads, off again once it loaded
+  DecodedEntry entry = DecodeFile(path, name, maxSide);
+  if (!Decoded(path, &entry, maxSide)) return false;
+  glDisable(GL_TEXTURE_2D);
+  const auto found = textures.find(name);
+  Texture* texture = found != textures.end() ? found->second : NewRecord(entry.image.width, entry.image.height);
+  texture->width = entry.image.width;
+  texture->height = entry.image.height;
+  Upload(*texture, entry);
+  textures[name] = texture;
+  return true;
 }
 
 }  // namespace TextureManager
