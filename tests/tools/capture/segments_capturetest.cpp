@@ -181,4 +181,40 @@ TEST(SegmentedCapture, ThreeSegmentsJoinedAreTheWholeCaptureAndMismatchedPartsAr
   }
 }
 
+// Bad segment and join options: one line, exit status 2, no file, before any start-up.
+TEST(SegmentedCapture, BadSegmentAndJoinOptionsGetOneLine) {
+  Scratch scratch;
+  const std::string out = scratch / "never.mp4";
+  struct Case {
+    std::vector<std::string> args;
+    std::string says;
+  };
+  const Case cases[] = {
+      {{"--segment", "0/3", "--out", out}, "--segment 0/3 is not K/N (segment K of N, 1 <= K <= N)"},
+      {{"--segment", "4/3", "--out", out}, "--segment 4/3 is not K/N"},
+      {{"--segment", "2", "--out", out}, "--segment 2 is not K/N"},
+      {{"--segment", "1/7", "--fps", "10", "--from", "1000", "--to", "1500", "--out", out},
+       "the stretch has 5 frames, too few for 7 segments"},
+      {{"--join"}, "--join needs the output file and at least one part"},
+      {{"--join", out}, "--join needs the output file and at least one part"},
+      {{"--join", out, "--quality", "0"}, "'--quality' is not an option of --join"},
+      {{"--join", out, scratch / "a.mp4", out}, "--join would write over its own part " + out},
+      {{"--join", out, "--release"}, "--release needs a value"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.says);
+    const std::string log = scratch / "options.log";
+    const int status = Wait(Start(c.args, log));
+    const std::string output = testutil::ReadText(log);
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+    EXPECT_EQ(output.rfind("capture: ", 0), 0u) << output;
+    EXPECT_NE(output.find(c.says), std::string::npos) << output;
+    EXPECT_FALSE(fs::exists(out));
+  }
+  const std::string log = scratch / "help.log";
+  EXPECT_EQ(Wait(Start({"--join", "--help"}, log)), 0);
+  EXPECT_NE(testutil::ReadText(log).find("usage: capture --join OUT PART..."), std::string::npos);
+}
+
 }  // namespace
