@@ -13,6 +13,7 @@
 #include "core/system.h"
 #include "core/window.h"
 #include "music/music_system.h"
+#include "offline/offline_player.h"
 #include "postprocess/postprocess.h"
 #include "resources/config_manager.h"
 #include "resources/render_targets.h"
@@ -306,14 +307,9 @@ void SystemTest::SetUp() {
   scratch_ = std::make_unique<testutil::ScratchDir>();
   PrepareFolder(DEMO_RELEASE_DIR);
 
-  launchSettings = Settings();
   System::ResetTimeline();
   ConfigManager::Clear();
-  ConfigManager::Load();
-  System::options.hiddenWindow = true;
-  System::options.offlineClock = true;
-  MusicSystem::SetOfflineTime(0);
-  started = System::Init();
+  started = OfflinePlayer::StartSystem(Settings());
   if (started) openWindow = launchSettings;
 }
 

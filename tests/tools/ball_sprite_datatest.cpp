@@ -8,23 +8,22 @@
 #include <cmath>
 #include <string>
 
-#include "tools/demo_image.h"
+#include "offline/frame_image.h"
 
 namespace {
 
-using testutil::DemoImage;
 
 class BallSpriteTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    ball_ = new DemoImage(testutil::LoadLikeTheDemo(std::string(DEMO_RELEASE_DIR) + "/data/images/ball_e.png"));
+    ball_ = new Image(LoadImageFile(std::string(DEMO_RELEASE_DIR) + "/data/images/ball_e.png"));
   }
   static void TearDownTestSuite() {
     delete ball_;
     ball_ = nullptr;
   }
   void SetUp() override {
-    ASSERT_TRUE(ball_->loaded);
+    ASSERT_GT(ball_->width, 0);
     ASSERT_EQ(ball_->width, ball_->height);
   }
   // Channel c at a point of the quad, filtered between the four nearest texels as the GL does.
@@ -34,7 +33,7 @@ class BallSpriteTest : public ::testing::Test {
     const int x0 = std::clamp(int(std::floor(x)), 0, n - 1), y0 = std::clamp(int(std::floor(y)), 0, n - 1);
     const int x1 = std::min(x0 + 1, n - 1), y1 = std::min(y0 + 1, n - 1);
     const double fx = std::clamp(x - x0, 0.0, 1.0), fy = std::clamp(y - y0, 0.0, 1.0);
-    auto texel = [c](int tx, int ty) { return double(ball_->at(tx, ty)[c]); };
+    auto texel = [c](int tx, int ty) { return double(ball_->At(tx, ty)[c]); };
     return (texel(x0, y0) * (1 - fx) + texel(x1, y0) * fx) * (1 - fy) + (texel(x0, y1) * (1 - fx) + texel(x1, y1) * fx) * fy;
   }
   static double Alpha(double u, double v) { return Sample(u, v, 3); }
@@ -42,10 +41,10 @@ class BallSpriteTest : public ::testing::Test {
   static double Shade(double u, double v) { return Sample(u, v, 0) / std::max(1.0, Alpha(u, v)); }
   static double U(int x) { return (x + 0.5) / ball_->width * 2.0 - 1.0; }
 
-  static DemoImage* ball_;
+  static Image* ball_;
 };
 
-DemoImage* BallSpriteTest::ball_ = nullptr;
+Image* BallSpriteTest::ball_ = nullptr;
 
 constexpr double kPi = 3.14159265358979;
 
@@ -84,8 +83,8 @@ TEST_F(BallSpriteTest, AlphaIsARoundSphereInAFaintHaloThatEndsInsideTheQuad) {
   }
   for (int i = 0; i < ball_->width; ++i) {  // the corners and every border texel
     for (int j : {0, ball_->width - 1}) {
-      EXPECT_EQ(ball_->alpha(i, j), 0);
-      EXPECT_EQ(ball_->alpha(j, i), 0);
+      EXPECT_EQ(ball_->At(i, j).a, 0);
+      EXPECT_EQ(ball_->At(j, i).a, 0);
     }
   }
 }
@@ -96,7 +95,7 @@ TEST_F(BallSpriteTest, AlphaIsARoundSphereInAFaintHaloThatEndsInsideTheQuad) {
 TEST_F(BallSpriteTest, ColourIsAGreyShadePremultipliedByItsAlpha) {
   for (int y = 0; y < ball_->height; ++y) {
     for (int x = 0; x < ball_->width; ++x) {
-      const uint8_t* p = ball_->at(x, y);
+      const Pixel p = ball_->At(x, y);
       ASSERT_LE(std::abs(p[0] - p[1]), 1) << x << ", " << y;
       ASSERT_LE(std::abs(p[1] - p[2]), 1) << x << ", " << y;
       ASSERT_LE(p[0], p[3] + 1) << x << ", " << y;
@@ -111,7 +110,7 @@ TEST_F(BallSpriteTest, ShadeIsASphereLitFromTheUpperLeftWithABrightHighlightAndA
   double best = 0.0, bestU = 0.0, bestV = 0.0;
   for (int y = 0; y < ball_->height; ++y) {
     for (int x = 0; x < ball_->width; ++x) {
-      if (ball_->alpha(x, y) < 200) continue;  // the solid part of the sphere
+      if (ball_->At(x, y).a < 200) continue;  // the solid part of the sphere
       const double s = Shade(U(x), U(y));
       if (s > best) best = s, bestU = U(x), bestV = U(y);
     }

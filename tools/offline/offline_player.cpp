@@ -59,18 +59,23 @@ void RunTo(uint32_t time, bool drawBetween) {
 
 namespace OfflinePlayer {
 
+bool StartSystem(const LaunchSettings& settings) {
+  launchSettings = settings;
+  System::options.hiddenWindow = true;
+  System::options.offlineClock = true;
+  MusicSystem::SetOfflineTime(0);
+  ConfigManager::Load();
+  return System::Init();
+}
+
 bool Start(const Settings& settings) {
   current = settings;
   LaunchChoices choices;
   choices.displayModeRow = settings.displayModeRow;
   choices.fsaaRow = settings.fsaaRow;
   choices.sound = false;
-  launchSettings = ApplyLaunchChoices(choices, LaunchSettings());
-  System::options.hiddenWindow = true;
-  System::options.offlineClock = true;
   System::options.render = settings.render;
-  ConfigManager::Load();
-  if (!System::Init()) return false;
+  if (!StartSystem(ApplyLaunchChoices(choices, LaunchSettings()))) return false;
   RegisterScenes();
   if (!System::InitScenes()) {
     std::fprintf(stderr, "a scene failed to start; %s\n",
