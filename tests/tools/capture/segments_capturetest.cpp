@@ -179,6 +179,28 @@ TEST(SegmentedCapture, ThreeSegmentsJoinedAreTheWholeCaptureAndMismatchedPartsAr
     EXPECT_NE(run.output.find(k.says), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(out));
   }
+
+  // --- Parts rendered from another release's timings than the one whose music the join encodes ---
+  // (the join reads no more of a release than its config.dat and music)
+  const fs::path other = scratch / "other-release";
+  fs::create_directories(other / "data");
+  fs::create_symlink(fs::path(DEMO_RELEASE_DIR) / "data/music.mp3", other / "data/music.mp3");
+  fs::copy_file(fs::path(DEMO_RELEASE_DIR) / "config.dat", other / "config.dat");
+  {
+    FILE* config = std::fopen((other / "config.dat").c_str(), "ab");
+    ASSERT_NE(config, nullptr);
+    std::fputc(0, config);  // one byte more: another file
+    std::fclose(config);
+  }
+  const std::string out = scratch / "other.mp4";
+  const Outcome run = join(out, {scratch / "part-1.mp4", scratch / "part-2.mp4", scratch / "part-3.mp4", "--release",
+                                 other.string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.output.find("capture: cannot join: the parts were rendered from another config.dat or music than " +
+                            other.string() + "'s"),
+            std::string::npos)
+      << run.output;
+  EXPECT_FALSE(fs::exists(out));
 }
 
 // Bad segment and join options: one line, exit status 2, no file, before any start-up.
