@@ -36,7 +36,8 @@ for target in "${targets[@]}"; do
   if [ -f "tests/fuzz/${name}_seeds.sh" ]; then
     bash "tests/fuzz/${name}_seeds.sh" "$release" "$work/corpus"
   fi
-  options=(-runs="$runs" -max_len=4096 -print_final_stats=1 -print_coverage=1
+  # an input that takes half a minute is a hang: a failure with its input kept, not a stalled run
+  options=(-runs="$runs" -max_len=4096 -timeout=30 -print_final_stats=1 -print_coverage=1
            -artifact_prefix="$work/artifacts/")
   [ -f "tests/fuzz/$name.dict" ] && options+=(-dict="tests/fuzz/$name.dict")
   seeds=$(find "$work/corpus" -type f | wc -l)
@@ -48,14 +49,16 @@ for target in "${targets[@]}"; do
   speed=$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$work/log.txt" | grep -o '[0-9]*$' || true)
   edges=$(grep -E '^#[0-9]+.*(DONE|pulse|NEW|REDUCE)' "$work/log.txt" | tail -n 1 | grep -o 'cov: [0-9]*' || true)
   echo "$name: ${executed:-?} inputs, ${speed:-?} a second, ${edges:-cov: ?} edges in all"
-  # edges reached in each engine source file, from the per-function coverage at exit
-  grep -E '^(UN)?COVERED_FUNC: ' "$work/log.txt" | grep -F "$root/src/" |
+  # edges reached in each engine source file, from the per-function coverage at exit (a compiler
+  # cache may have given the sources as build-fuzz/src/../../src/...; no line at all is no fault)
+  grep -E '^(UN)?COVERED_FUNC: ' "$work/log.txt" |
+    sed -E 's|'"$root"'/build-fuzz/([^ /]+/)*(\.\./)+src/|'"$root"'/src/|' | grep -F "$root/src/" |
     sed -E 's|.*edges: ([0-9]+)/([0-9]+) .* '"$root"'/(src/[^:]*):.*|\3 \1 \2|' |
     awk '{ hit[$1] += $2; all[$1] += $3 }
-         END { for (f in hit) if (hit[f] > 0) printf "  %s: %d of %d edges\n", f, hit[f], all[f] }' | sort
+         END { for (f in hit) if (hit[f] > 0) printf "  %s: %d of %d edges\n", f, hit[f], all[f] }' | sort || true
   if [ $status -ne 0 ]; then
     echo "FAIL: $name exited with $status; the input is in $work/artifacts/"
-    grep -E 'ERROR|SUMMARY|config_.*_fuzz:|Test unit written' "$work/log.txt" | head -n 20 || true
+    grep -E 'ERROR|SUMMARY|config_.*_fuzz:|timeout|Test unit written' "$work/log.txt" | head -n 20 || true
     failures=$((failures + 1))
   fi
 done

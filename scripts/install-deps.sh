@@ -20,7 +20,7 @@ packages=(
   libfreetype-dev fonts-dejavu-core fonts-jura
   # tests: unit tests, shader validation, a virtual display driven by real key presses
   googletest libgtest-dev glslang-tools xvfb xauth xdotool
-  # tests: a window's pixels read back from the screen and kept as PNG
+  # tests: a window's pixels read back from the screen and kept as PNG, crafted image files
   zlib1g-dev
   # fuzzing: clang with its libFuzzer and sanitizer runtimes, llvm-symbolizer for the reports
   clang libclang-rt-14-dev llvm-14

@@ -1,6 +1,8 @@
 // The one log-line writer: "[pid] - context - subject" lines appended to "demo.log".
 // It does NOT decide what is fatal (callers return failure codes) and writes nothing until
 // OpenLog has run, which is why the configuration load at launch reports only once the log is open.
+// A line is written once: the same context and subject again are only counted, and the count is
+// told once at exit, so a lookup failing every frame cannot flood the log.
 #pragma once
 
 #include <string>
@@ -16,5 +18,11 @@ int LogLinesWritten();  // lines written since the last OpenLog, to the file or 
 
 // A null subject prints as "(null)", as the line formatter shows a missing string.
 // Every line is flushed as it is written: error boxes tell the viewer to read the log while
-// the program is still running.
+// the program is still running. A line already written since OpenLog is counted instead.
 void LogError(const char* context, const char* subject);
+// One line for each line that came more than once, in the order they first came:
+// "[pid] - context - subject - failed 30100 times", the count taking in the first. The counts
+// start again after it. Written at shutdown, by CloseLog and, for any other way out, at exit.
+void LogRepeatSummary();
+// How many times the line came since OpenLog (written or counted); 0 when it never did.
+long LogTimesSeen(const char* context, const char* subject);

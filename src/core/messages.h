@@ -23,6 +23,7 @@
   /* config.dat as the launch found it, reported once the log is open */                     \
   X(kLogConfigMissing, "ConfigManager::Load - Can't open ")                                   \
   X(kLogConfigDamaged, "ConfigManager::Load - Damaged file ")                                 \
+  X(kLogConfigRange, "ConfigManager::Load - Value out of range ")                             \
   /* window: what the platform granted instead of what was asked */                           \
   X(kLogFewerSamples, "OpenWindow - Multisampling reduced to samples: ")                      \
   X(kLogWindowFitted, "OpenWindow - Picture band fitted to a window of")                       \
@@ -31,10 +32,12 @@
   X(kLogDisplayLost, "Window - Lost the connection to the display")                           \
   /* textures */                                                                              \
   X(kLogImageLoad, "Error loading file: ")                                                    \
+  X(kLogImageTooLarge, "TextureManager::Load - Image larger than a texture can hold, skipped: ") \
   X(kLogNoBind, "TextureManager:: Can't bind texture ")                                       \
   X(kLogNoTexture, "TextureManager::GetTexure - Can't find ")                                 \
   /* shaders */                                                                               \
   X(kLogFileNotFound, "File not found")                                                       \
+  X(kLogShaderUnpaired, "ShaderManager::Load - Unpaired shader skipped, missing ")             \
   X(kLogVertexError, "Vertex Shader error")                                                   \
   X(kLogPixelError, "Pixel Shader error")                                                     \
   X(kLogLinkError, "Shader link error")                                                       \

@@ -98,6 +98,7 @@ void Release() {
   ShaderManager::Release();
   GlDebug::Stop();
   CloseWindow();
+  LogRepeatSummary();  // the lines that came again, each with its count
 }
 
 }  // namespace System

@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/system.h"
 #include "resources/config_format.h"
+#include "resources/config_ranges.h"
 
 namespace {
 std::map<std::string, std::string> strings;
@@ -25,6 +26,7 @@ struct LoadOutcome {
   ConfigParse result = ConfigParse::kComplete;
   size_t records = 0;
   std::string fault;
+  std::vector<std::string> outOfRange;  // one line each: the value, its range and what is used
 };
 LoadOutcome outcome;
 
@@ -57,8 +59,14 @@ bool Load(const char* path) {
   outcome.size = bytes.size();
   outcome.result = result;
   outcome.records = records.size();
-  // values: the last record of a name wins; events: the first one does
-  for (const ConfigRecord& r : records) {
+  // values: the last record of a name wins; events: the first one does. A value out of its
+  // range is stored clamped or as its fallback, or not at all.
+  for (const ConfigRecord& record : records) {
+    ConfigRecord r;
+    std::string problem;
+    const ConfigRange range = CheckConfigRange(record, &r, &problem);
+    if (range != ConfigRange::kInRange) outcome.outOfRange.push_back(problem);
+    if (range == ConfigRange::kIgnored) continue;
     switch (r.type) {
       case kConfigString: strings[r.name] = r.text; break;
       case kConfigInt: integers[r.name] = r.integer; break;
@@ -72,6 +80,9 @@ bool Load(const char* path) {
 void ReportLoad() {
   if (!outcome.attempted) return;
   const std::string& path = outcome.path;
+  for (const std::string& problem : outcome.outOfRange) {
+    LogError(Messages::kLogConfigRange, (path + ": " + problem).c_str());
+  }
   if (!outcome.openError.empty()) {
     LogError(Messages::kLogConfigMissing, (path + " (" + outcome.openError + ")").c_str());
     return;

@@ -12,7 +12,8 @@ namespace ConfigManager {
 // it cannot be opened or a record is outside the format, keeping the records before it.
 bool Load(const char* path = "config.dat");
 // One log line when the last Load found the file missing, empty or damaged, naming the file and
-// how many records were kept; nothing for a whole file.
+// how many records were kept, and one for each value out of its range (resources/config_ranges.h)
+// with what is used instead; nothing for a whole file of values in range.
 void ReportLoad();
 int32_t GetInt(const std::string& name);    // 0 and a log line when absent
 float GetFloat(const std::string& name);    // 0.0 and a log line when absent

@@ -1,9 +1,11 @@
 // Each "name.vsh" of the shaders folder is built with "name.fsh" into one program. A missing
-// file stops the load; compile and link errors are logged and the program is kept anyway.
+// half of a program the demo needs stops the load; a stray file of any other name is logged and
+// skipped. Compile and link errors are logged and the program is kept anyway.
 #include "resources/shader_manager.h"
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -75,18 +77,12 @@ std::string ProgramInfoLog(GLuint program) {
   return OneLine(text.data());
 }
 
-// Builds one stage into the record's program. False only when the file cannot be opened; an
-// empty file is left out of the program, a compile error is logged and the stage still attached.
-bool CompileStage(ShaderProgram* record, GLenum kind, const std::string& path) {
+// Builds one stage into the record's program from the file's text. An empty file is left out of
+// the program; a compile error is logged and the stage still attached.
+void CompileStage(ShaderProgram* record, GLenum kind, const std::string& source) {
   const GLuint shader = glCreateShader(kind);
   (kind == GL_VERTEX_SHADER ? record->vertexShader : record->pixelShader) = shader;
-
-  std::string source;
-  if (!ReadWholeFile(path, &source)) {
-    LogError(Messages::kLogFileNotFound, path.c_str());
-    return false;
-  }
-  if (source.empty()) return true;
+  if (source.empty()) return;
 
   const char* text = source.c_str();  // one zero-terminated string
   glShaderSource(shader, 1, &text, nullptr);
@@ -99,7 +95,6 @@ bool CompileStage(ShaderProgram* record, GLenum kind, const std::string& path) {
     LogError(kind == GL_VERTEX_SHADER ? Messages::kLogVertexError : Messages::kLogPixelError,
              ShaderInfoLog(shader).c_str());
   }
-  return true;
 }
 
 // Sampler "texN" reads texture unit N for N = 0..4.
@@ -116,16 +111,37 @@ void FindSamplers(ShaderProgram* record) {
 
 namespace ShaderManager {
 
-bool Load() {
-  for (const std::string& fileName : ListFiles(std::string(kShadersFolder) + "*.vsh")) {
+const std::set<std::string>& DemoPrograms() {
+  static const std::set<std::string> programs = {
+      "tv", "tunnel", "dist", "tunnel2", "reflex", "octopus", "tetra", "combine3", "kernel",
+      "edge", "edge2", "combine2", "feye", "blur_x", "blur_y", "radial", "combine"};
+  return programs;
+}
+
+bool Load(const std::set<std::string>& needed) {
+  const std::vector<std::string> vertexFiles = ListFiles(std::string(kShadersFolder) + "*.vsh");
+  std::set<std::string> built;
+  for (const std::string& fileName : vertexFiles) {
+    const std::string name = fileName.substr(0, fileName.size() - 4);
     const std::string vertexPath = kShadersFolder + fileName;
+    const std::string pixelPath = vertexPath.substr(0, vertexPath.size() - 3) + "fsh";
+    std::string vertexSource, pixelSource;
+    const bool vertexRead = ReadWholeFile(vertexPath, &vertexSource);
+    if (!vertexRead || !ReadWholeFile(pixelPath, &pixelSource)) {
+      const std::string& missing = vertexRead ? pixelPath : vertexPath;
+      if (needed.count(name)) {
+        LogError(Messages::kLogFileNotFound, missing.c_str());
+        return false;  // later pairs are not built
+      }
+      LogError(Messages::kLogShaderUnpaired, missing.c_str());  // a stray file nobody asks for
+      continue;
+    }
+    built.insert(name);
     records.push_back(ShaderProgram{0, 0, 0, -1, -1, -1, -1, -1});
     ShaderProgram* record = &records.back();
     record->program = glCreateProgram();
-
-    if (!CompileStage(record, GL_VERTEX_SHADER, vertexPath)) return false;
-    const std::string pixelPath = vertexPath.substr(0, vertexPath.size() - 3) + "fsh";
-    if (!CompileStage(record, GL_FRAGMENT_SHADER, pixelPath)) return false;
+    CompileStage(record, GL_VERTEX_SHADER, vertexSource);
+    CompileStage(record, GL_FRAGMENT_SHADER, pixelSource);
 
     glLinkProgram(record->program);
     GLint linked = GL_FALSE;
@@ -141,8 +157,14 @@ bool Load() {
       unlinked.insert(record);
     }
 
-    programs[fileName.substr(0, fileName.size() - 4)] = record;
-    names[record] = fileName.substr(0, fileName.size() - 4);
+    programs[name] = record;
+    names[record] = name;
+  }
+  // a pixel file without its vertex file was never a program: said, as a stray file is
+  for (const std::string& fileName : ListFiles(std::string(kShadersFolder) + "*.fsh")) {
+    const std::string name = fileName.substr(0, fileName.size() - 4);
+    if (built.count(name) || std::binary_search(vertexFiles.begin(), vertexFiles.end(), name + ".vsh")) continue;
+    LogError(Messages::kLogShaderUnpaired, (kShadersFolder + name + ".vsh").c_str());
   }
   return true;
 }

@@ -3,6 +3,7 @@
 // uniform: users look theirs up by name each time they set them.
 #pragma once
 
+#include <set>
 #include <string>
 
 struct ShaderProgram {
@@ -13,7 +14,12 @@ struct ShaderProgram {
 };
 
 namespace ShaderManager {
-bool Load();  // false when a listed pair cannot be read; compile errors are only logged
+// The programs the scenes and post-processing fetch by name.
+const std::set<std::string>& DemoPrograms();
+// Builds every pair. A file whose partner cannot be read is logged and skipped, unless it belongs
+// to one of `needed`: then the load stops there and returns false. Compile and link errors are
+// only logged.
+bool Load(const std::set<std::string>& needed = DemoPrograms());
 ShaderProgram* Get(const std::string& name);  // null (and a log line) when unknown
 void Release();  // empties the table; GL programs stay
 

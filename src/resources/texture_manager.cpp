@@ -1,10 +1,10 @@
-// Images come in through DevIL as RGBA bytes and go to the GL with a full mipmap chain; render
-// targets are empty RGBA8 textures. Texture names are taken from the GL.
+// Images come in through DevIL as RGBA bytes (resources/image_file.h checks their size first) and
+// go to the GL with a full mipmap chain; render targets are empty RGBA8 textures. Texture names
+// are taken from the GL.
 #include "resources/texture_manager.h"
 
 #include <GL/glew.h>
 #include <GL/glu.h>
-#include <IL/il.h>
 
 #include <deque>
 #include <map>
@@ -12,6 +12,7 @@
 
 #include "core/log.h"
 #include "core/messages.h"
+#include "resources/image_file.h"
 #include "resources/list_files.h"
 
 namespace {
@@ -46,26 +47,39 @@ Texture* NewRecord(int width, int height) {
   return texture;
 }
 
-// Decodes one file into an RGBA copy; false (and a log line) when DevIL cannot read it.
-bool DecodeImage(const std::string& path, std::vector<unsigned char>* rgba, int* width,
-                 int* height) {
-  ILuint image = 0;
-  ilGenImages(1, &image);
+// The longest side a texture may have here; the GL is asked once per context.
+int MaxTextureSide() {
+  GLint side = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+  return side > 0 ? int(side) : 2048;  // no answer: a side every GL 2.0 driver still in use takes
+}
+
+// Decodes one file into an RGBA copy; false (and one log line naming the file) when it is not a
+// picture DevIL can read, or states a size no texture can hold: the decoder never sees those.
+bool DecodeImage(const std::string& path, const std::string& name, int maxSide, DecodedImage* image) {
   glEnable(GL_TEXTURE_2D);
-  ilBindImage(image);
-  if (!ilLoadImage(path.c_str())) {
+  std::vector<uint8_t> bytes;
+  bool fileTooLarge = false;
+  ImageHeader header;
+  ImageDecode result = ImageDecode::kUnreadable;
+  if (ReadImageFile(path, &bytes, &fileTooLarge)) {
+    result = DecodeImageBytes(bytes.data(), bytes.size(), name, maxSide, image, &header);
+  }
+  if (fileTooLarge) {
+    const std::string subject = path + " (over " + std::to_string(kMaxImageFileBytes >> 20) + " MB)";
+    LogError(Messages::kLogImageTooLarge, subject.c_str());
+    return false;
+  }
+  if (result == ImageDecode::kTooLarge) {
+    const std::string subject = path + " (" + std::to_string(header.width) + " x " + std::to_string(header.height) +
+                                "; a texture here takes at most " + std::to_string(maxSide) + " a side)";
+    LogError(Messages::kLogImageTooLarge, subject.c_str());
+    return false;
+  }
+  if (result != ImageDecode::kDecoded) {
     LogError(Messages::kLogImageLoad, path.c_str());
-    ilBindImage(0);
-    ilDeleteImages(1, &image);
     return false;  // 2D texturing stays on, as after every failed load
   }
-  *width = ilGetInteger(IL_IMAGE_WIDTH);
-  *height = ilGetInteger(IL_IMAGE_HEIGHT);
-  rgba->assign(size_t(*width) * size_t(*height) * 4, 0);
-  // rows in the order DevIL holds them; the scenes' texture coordinates are made for that order
-  ilCopyPixels(0, 0, 0, ILuint(*width), ILuint(*height), 1, IL_RGBA, IL_UNSIGNED_BYTE, rgba->data());
-  ilBindImage(0);
-  ilDeleteImages(1, &image);
   glDisable(GL_TEXTURE_2D);
   return true;
 }
@@ -88,14 +102,14 @@ namespace TextureManager {
 
 bool Load() {
   fallbackId = 0;  // made again in this context when first needed
+  const int maxSide = MaxTextureSide();
   for (const std::string& name : ListFiles(std::string(kImagesFolder) + "*.*")) {
     const std::string path = kImagesFolder + name;
-    std::vector<unsigned char> rgba;
-    int width = 0, height = 0;
-    if (!DecodeImage(path, &rgba, &width, &height)) continue;  // left out; its name fails lookups
-    Texture* texture = NewRecord(width, height);
-    texture->pixels = rgba.data();
-    Upload(*texture, rgba);
+    DecodedImage image;
+    if (!DecodeImage(path, name, maxSide, &image)) continue;  // left out; its name fails lookups
+    Texture* texture = NewRecord(image.width, image.height);
+    texture->pixels = image.rgba.data();
+    Upload(*texture, image.rgba);
     texture->pixels = nullptr;  // the copy goes with this scope
     textures[name] = texture;
   }

@@ -1,5 +1,5 @@
 // Where the log lines go: demo.log, or standard error when it cannot be written, which is said
-// once with the reason.
+// once with the reason; a line that comes again is counted and told once with its count.
 #include "core/log.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +53,53 @@ TEST(LogTest, WithoutAFileTheLinesGoToStandardErrorAndTheReasonIsSaid) {
   LogError(Messages::kLogNoShader, "tv");
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
   EXPECT_EQ(LogLinesWritten(), 1);
+}
+
+// A lookup failing every frame writes its line once; the count comes at the end, one line for
+// each line that came again, in the order they first came, the first time counted in.
+TEST(LogTest, ARepeatedLineIsWrittenOnceAndCountedAtTheEnd) {
+  testutil::ScratchDir scratch;
+  for (int frame = 0; frame < 300; ++frame) {
+    LogError(Messages::kLogNoBind, "round2.png");
+    if (frame % 100 == 0) LogError(Messages::kLogNoInteger, "BlurPasses");
+  }
+  LogError(Messages::kLogNoBind, "round.png");  // another subject is another line
+  LogError(Messages::kLogNoShader, nullptr);
+  LogError(Messages::kLogNoShader, nullptr);
+  const std::vector<std::string> firstLines = {"TextureManager:: Can't bind texture  - round2.png",
+                                               "ConfigManager:: Can't find Integer  - BlurPasses",
+                                               "TextureManager:: Can't bind texture  - round.png",
+                                               "ShaderManager:: Can't find shader  - (null)"};
+  EXPECT_EQ(testutil::LogLines(), firstLines);
+  EXPECT_EQ(LogLinesWritten(), 4);
+  EXPECT_EQ(LogTimesSeen(Messages::kLogNoBind, "round2.png"), 300);
+  EXPECT_EQ(LogTimesSeen(Messages::kLogNoBind, "round.png"), 1);
+  EXPECT_EQ(LogTimesSeen(Messages::kLogNoBind, "smoke1.png"), 0);
+
+  LogRepeatSummary();
+  std::vector<std::string> all = firstLines;
+  all.push_back("TextureManager:: Can't bind texture  - round2.png - failed 300 times");
+  all.push_back("ConfigManager:: Can't find Integer  - BlurPasses - failed 3 times");
+  all.push_back("ShaderManager:: Can't find shader  - (null) - failed 2 times");
+  EXPECT_EQ(testutil::LogLines(), all);
+  EXPECT_EQ(LogLinesWritten(), 7);
+
+  // the counts start again: a second summary adds nothing, a line after it is new
+  LogRepeatSummary();
+  LogError(Messages::kLogNoBind, "round2.png");
+  all.push_back(firstLines[0]);
+  EXPECT_EQ(testutil::LogLines(), all);
+
+  // a new log forgets what the last one saw
+  ASSERT_TRUE(OpenLog("second.log"));
+  EXPECT_EQ(LogTimesSeen(Messages::kLogNoBind, "round2.png"), 0);
+  LogError(Messages::kLogNoBind, "round2.png");
+  LogError(Messages::kLogNoBind, "round2.png");
+  CloseLog();  // closing tells the repeats
+  const std::string second = testutil::ReadText("second.log");
+  EXPECT_NE(second.find("] - TextureManager:: Can't bind texture  - round2.png\n"), std::string::npos) << second;
+  EXPECT_NE(second.find("] - TextureManager:: Can't bind texture  - round2.png - failed 2 times\n"), std::string::npos)
+      << second;
 }
 
 }  // namespace

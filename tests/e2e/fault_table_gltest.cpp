@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -16,9 +17,12 @@
 #include <map>
 #include <random>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "resources/config_format.h"
+#include "support/crafted_images.h"
 #include "test_util.h"
 #include "offline/frame_image.h"
 
@@ -30,6 +34,9 @@ constexpr char kNoDisplay[] = ":1999";  // no X server answers there
 constexpr char kBrokenShader[] = "#version 120\nvoid main() { gl_FragColor = vec4(1.0) }\n";
 constexpr uint32_t kTree = 20000;    // the tree, faded in, clouds behind it
 constexpr uint32_t kTunnel = 40000;  // the tunnel, before its flash
+constexpr uint32_t kTetrasFading = 98500;  // the golden field a sixth into its fade to black (played
+                                           // up to: the field comes into view after some 16 steps)
+constexpr uint32_t kMedusasStart = 101001;
 
 enum class Tool { kRenderFrames, kDemo };
 
@@ -37,6 +44,7 @@ enum class Picture {
   kNone,         // the demo does not go on
   kLit,          // something is drawn in the band
   kLikeIntact,   // lit, and no brighter than the intact release at that moment (not washed out)
+  kNotWhite,     // lit, and at most a little brighter than the intact release (not turned white)
 };
 
 struct Fault {
@@ -48,6 +56,11 @@ struct Fault {
   Picture picture = Picture::kLit;
   Tool tool = Tool::kRenderFrames;
   const char* display = nullptr;   // DISPLAY for the run; null: the test's own, "": unset
+  long playFrom = -1;              // play at `playFps` from here up to `time`; -1: that frame alone
+  int maxLogLines = -1;            // demo.log holds at most this many lines; -1: not checked
+  long repeatedAtLeast = 0;        // a line's count at exit ("- failed N times") reaches this
+  bool frameTimeLikeIntact = false;  // a frame costs about what it costs in the intact release
+  int playFps = 60;  // a scene's simulation catches up at most 8 steps a frame: a low rate gets far quickly
 };
 
 struct Outcome {
@@ -58,6 +71,7 @@ struct Outcome {
   double bandMean = -1.0;  // 0..255 over the picture band, -1 without a frame
   int brightest = 0;
   double litShare = 0.0;   // share of the band brighter than 24 on some channel
+  double msPerFrame = -1.0;  // the play's time over the frames drawn, as render-frames reports them
 };
 
 void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
@@ -98,6 +112,21 @@ void HugeStringAfterTwoRecords(const fs::path& path) {
   testutil::WriteBytes(path, out);
 }
 
+// The release's config.dat with one record changed.
+void SetConfig(const fs::path& path, const std::function<void(ConfigRecord*)>& change, const char* name) {
+  const std::vector<uint8_t> bytes = ReadBytes(path);
+  std::vector<ConfigRecord> records;
+  ASSERT_EQ(ParseConfig(bytes.data(), bytes.size(), &records), ConfigParse::kComplete);
+  int changed = 0;
+  for (ConfigRecord& record : records) {
+    if (record.name != name) continue;
+    change(&record);
+    ++changed;
+  }
+  ASSERT_EQ(changed, 1) << name;
+  testutil::WriteBytes(path, EncodeConfig(records));
+}
+
 // --- Running it ---
 
 fs::path MakeCopy() {
@@ -110,14 +139,17 @@ fs::path MakeCopy() {
 
 std::string Quote(const std::string& text) { return "'" + text + "'"; }
 
-Outcome RunTool(const fs::path& folder, Tool tool, uint32_t time, const char* display, const std::string& prefix = "") {
+Outcome RunTool(const fs::path& folder, Tool tool, uint32_t time, const char* display, const std::string& prefix = "",
+                long playFrom = -1, int playFps = 60) {
   std::string command = "cd " + Quote(folder) + " && ";
   if (display) command += *display ? std::string("DISPLAY=") + display + " " : "env -u DISPLAY ";
   command += prefix;
   if (tool == Tool::kDemo) {
     command += Quote(DEMO_PROGRAM);
   } else {
-    command += Quote(DEMO_RENDER_FRAMES) + " --release . --fps 0 --out frames " + std::to_string(time);
+    const std::string play =
+        playFrom < 0 ? "--fps 0" : "--fps " + std::to_string(playFps) + " --from " + std::to_string(playFrom);
+    command += Quote(DEMO_RENDER_FRAMES) + " --release . " + play + " --out frames " + std::to_string(time);
   }
   command += " > out.txt 2>&1 < /dev/null";
   const int status = std::system(command.c_str());
@@ -127,6 +159,16 @@ Outcome RunTool(const fs::path& folder, Tool tool, uint32_t time, const char* di
   outcome.output = testutil::ReadText(folder / "out.txt");
   outcome.hasLog = fs::exists(folder / "demo.log");
   outcome.log = testutil::ReadText(folder / "demo.log");
+  // "render-frames: N frames run, M drawn, in S s; ...": the time of a drawn frame
+  const size_t report = outcome.output.rfind("render-frames: ");
+  unsigned long long run = 0, drawn = 0;
+  double seconds = 0;
+  if (report != std::string::npos &&
+      std::sscanf(outcome.output.c_str() + report, "render-frames: %llu frames run, %llu drawn, in %lf s", &run, &drawn,
+                  &seconds) == 3 &&
+      drawn > 0) {
+    outcome.msPerFrame = 1000.0 * seconds / double(drawn);
+  }
   const fs::path frame = folder / "frames" / ("frame_" + std::to_string(time) + ".png");
   if (fs::exists(frame)) {
     const Image image = LoadImageFile(frame.string());
@@ -155,13 +197,18 @@ int Count(const std::string& text, const std::string& part) {
   return count;
 }
 
-// The untouched release at a moment, rendered once per test run: what "not washed out" compares with.
-const Outcome& Intact(uint32_t time) {
-  static std::map<uint32_t, Outcome> intact;
-  auto found = intact.find(time);
+// The untouched release at a moment, played the same way, rendered once per test run: what "not
+// washed out" and a frame's cost compare with.
+const Outcome& Intact(const Fault& fault) {
+  static std::map<std::tuple<uint32_t, long, int>, Outcome> intact;
+  const auto key = std::make_tuple(fault.time, fault.playFrom, fault.playFps);
+  auto found = intact.find(key);
   if (found == intact.end()) {
     const fs::path folder = MakeCopy();
-    found = intact.emplace(time, RunTool(folder, Tool::kRenderFrames, time, nullptr)).first;
+    found = intact
+                .emplace(key, RunTool(folder, Tool::kRenderFrames, fault.time, nullptr, "", fault.playFrom,
+                                      fault.playFps))
+                .first;
     fs::remove_all(folder);
   }
   return found->second;
@@ -170,6 +217,8 @@ const Outcome& Intact(uint32_t time) {
 // --- The table ---
 
 const std::string kBlurX = "Error loading BlurX - (null)";
+constexpr char kTooLarge[] = "TextureManager::Load - Image larger than a texture can hold, skipped:  - ";
+constexpr char kOutOfRange[] = "ConfigManager::Load - Value out of range  - config.dat: ";
 const std::string kMusicShort =
     "MusicSystem::Load - Music shorter than the demo: it loops, the clock runs on - data/music.mp3 lasts ";
 const std::string kNoMusic = "MusicSystem::Play - No music loaded, the clock runs silently - data/music.mp3";
@@ -200,6 +249,23 @@ const Fault kFaults[] = {
      [](const fs::path& f) { testutil::WriteBytes(f / "data/images/clouds.jpg", Noise(3000, 5)); }, 0,
      {"Error loading file:  - data/images/clouds.jpg", "TextureManager:: Can't bind texture  - clouds.jpg"},
      kTree, Picture::kLikeIntact},
+    // headers stating sizes no texture holds, deflated rows behind them (7.8 kB: 65536 x 21846 x 3
+    // wraps in 32 bits inside the decoder and overruns its heap): refused undecoded, one line
+    // each, and the glyph stream goes without its picture
+    {"ImagesCraftedPng",
+     [](const fs::path& f) {
+       testutil::WriteBytes(f / "data/images/letras2.png", testutil::CraftedPng(65536, 21846, 8000000));
+       testutil::WriteBytes(f / "data/images/zzsquare.png", testutil::CraftedPng(65535, 65535, 8000000));
+     },
+     0,
+     {std::string(kTooLarge) + "data/images/letras2.png (65536 x 21846; ",
+      std::string(kTooLarge) + "data/images/zzsquare.png (65535 x 65535; ",
+      "TextureManager:: Can't bind texture  - letras2.png\n"},
+     kTree, Picture::kLikeIntact},
+    // a texture missing over 5 s of the jellyfish at 60 fps: its line once, then its count at exit
+    {"ImageMissingOverFiveSecondsOfPlay", [](const fs::path& f) { Remove(f / "data/images/round2.png"); }, 0,
+     {"TextureManager:: Can't bind texture  - round2.png\n", "TextureManager:: Can't bind texture  - round2.png - failed "},
+     kMedusasStart + 5000, Picture::kLit, Tool::kRenderFrames, nullptr, kMedusasStart, 2, 300},
     // shaders: a scene's pair missing or broken draws without it; post-processing's missing stops
     // the start, broken it is the fixed pipeline
     {"SceneShaderPairMissing",
@@ -222,6 +288,33 @@ const Fault kFaults[] = {
      {"Pixel Shader error - ", "Shader link error - data/shaders/blur_y.vsh: "}, kTree},
     {"ShaderHalfPairMissing", [](const fs::path& f) { Remove(f / "data/shaders/combine.fsh"); }, 1,
      {"File not found - data/shaders/combine.fsh"}, kTree, Picture::kNone},
+    // a vertex file of a program nobody fetches, without its pixel file: said and skipped
+    {"StrayVertexShader",
+     [](const fs::path& f) { testutil::WriteText(f / "data/shaders/zzextra.vsh", "void main() { gl_Position = ftransform(); }\n"); },
+     0, {"ShaderManager::Load - Unpaired shader skipped, missing  - data/shaders/zzextra.fsh"}, kTree,
+     Picture::kLikeIntact},
+    // config values out of range: said once, and the frame as cheap and as bright as the release's.
+    // 100000 blur pass pairs made one frame take minutes, a power of 1e30 turned it white, a fade
+    // in starting past the end left the tree black, a fade out of negative length blacked the
+    // golden field out at once.
+    {"ConfigBlurPassesHuge",
+     [](const fs::path& f) { SetConfig(f / "config.dat", [](ConfigRecord* r) { r->integer = 100000; }, "BlurPasses"); },
+     0, {std::string(kOutOfRange) + "BlurPasses 100000 outside 0..16; 16 is used"}, kTree, Picture::kNotWhite,
+     Tool::kRenderFrames, nullptr, -1, -1, 0, true},
+    {"ConfigBlurPowerHuge",
+     [](const fs::path& f) { SetConfig(f / "config.dat", [](ConfigRecord* r) { r->real = 1e30f; }, "BlurPower"); }, 0,
+     {std::string(kOutOfRange) + "BlurPower 1e+30 outside 0..1; 1 is used"}, kTree, Picture::kNotWhite,
+     Tool::kRenderFrames, nullptr, -1, -1, 0, true},
+    {"ConfigEventStartPastTheEnd",
+     [](const fs::path& f) { SetConfig(f / "config.dat", [](ConfigRecord* r) { r->event.start = 200000; }, "TreeIFade"); },
+     0, {std::string(kOutOfRange) + "TreeIFade start 200000 outside 0..180000; start 0 duration 4000 is used"}, kTree,
+     Picture::kLikeIntact},
+    {"ConfigEventDurationNegative",
+     [](const fs::path& f) {
+       SetConfig(f / "config.dat", [](ConfigRecord* r) { r->event.duration = -3000; }, "TetrasFade");
+     },
+     0, {std::string(kOutOfRange) + "TetrasFade duration -3000 outside 1..180000; start 97982 duration 3000 is used"},
+     kTetrasFading, Picture::kLikeIntact, Tool::kRenderFrames, nullptr, kTetrasFading - 1000, -1, 0, false, 4},
     // music: the clock runs without it, and never wraps with a short file
     {"MusicMissing", [](const fs::path& f) { Remove(f / "data/music.mp3"); }, 0, {kNoMusic}, kTunnel},
     {"MusicRandom", [](const fs::path& f) { testutil::WriteBytes(f / "data/music.mp3", Noise(200000, 7)); }, 0,
@@ -247,7 +340,7 @@ TEST_P(FaultTest, OutcomeAsStated) {
   const Fault& fault = GetParam();
   const fs::path folder = MakeCopy();
   fault.breakIt(folder);
-  const Outcome outcome = RunTool(folder, fault.tool, fault.time, fault.display);
+  const Outcome outcome = RunTool(folder, fault.tool, fault.time, fault.display, "", fault.playFrom, fault.playFps);
   SCOPED_TRACE("output:\n" + outcome.output + "demo.log:\n" + outcome.log);
 
   EXPECT_EQ(outcome.exitCode, fault.exitCode);
@@ -257,6 +350,14 @@ TEST_P(FaultTest, OutcomeAsStated) {
   }
   if (fault.lines.empty()) {
     EXPECT_EQ(outcome.log, "");
+  }
+  if (fault.maxLogLines >= 0) {
+    EXPECT_LE(Count(outcome.log, "\n"), fault.maxLogLines) << "demo.log floods";
+  }
+  if (fault.repeatedAtLeast > 0) {
+    const size_t at = outcome.log.find(" - failed ");
+    ASSERT_NE(at, std::string::npos) << "no count of the repeats";
+    EXPECT_GE(std::atol(outcome.log.c_str() + at + 10), fault.repeatedAtLeast);
   }
   if (fault.display) {
     EXPECT_FALSE(logged) << "demo.log was created";
@@ -270,14 +371,29 @@ TEST_P(FaultTest, OutcomeAsStated) {
     EXPECT_GT(outcome.brightest, 60) << "black";
     EXPECT_GT(outcome.litShare, 0.005) << "black";
     if (fault.picture == Picture::kLikeIntact) {
-      const Outcome& intact = Intact(fault.time);
+      const Outcome& intact = Intact(fault);
       ASSERT_GE(intact.bandMean, 0.0);
       EXPECT_LE(outcome.bandMean, intact.bandMean + 3.0) << "washed out: mean " << outcome.bandMean
                                                          << " against " << intact.bandMean << " intact";
     }
+    if (fault.picture == Picture::kNotWhite) {
+      const Outcome& intact = Intact(fault);
+      ASSERT_GE(intact.bandMean, 0.0);
+      EXPECT_LE(outcome.bandMean, intact.bandMean * 1.5 + 10.0) << "turned white: mean " << outcome.bandMean
+                                                                << " against " << intact.bandMean << " intact";
+    }
   }
-  std::printf("  %s: exit %d, band mean %.1f of 255, brightest %d, %.1f %% lit\n", fault.name, outcome.exitCode,
-              outcome.bandMean, outcome.brightest, 100.0 * outcome.litShare);
+  if (fault.frameTimeLikeIntact) {
+    // one frame of the intact release against the broken one, in the same run: several times
+    // over is noise on a shared machine, a frame of minutes is the fault
+    const Outcome& intact = Intact(fault);
+    ASSERT_GT(intact.msPerFrame, 0.0);
+    ASSERT_GT(outcome.msPerFrame, 0.0) << "no frame time reported";
+    EXPECT_LE(outcome.msPerFrame, 4.0 * intact.msPerFrame + 500.0) << "against " << intact.msPerFrame << " ms intact";
+  }
+  std::printf("  %s: exit %d, band mean %.1f of 255, brightest %d, %.1f %% lit, %.0f ms a frame, %d log lines\n",
+              fault.name, outcome.exitCode, outcome.bandMean, outcome.brightest, 100.0 * outcome.litShare,
+              outcome.msPerFrame, Count(outcome.log, "\n"));
   fs::remove_all(folder);
 }
 

@@ -24,7 +24,7 @@ dismiss_box() {
   fi
 }
 
-begin_case "a vertex shader without its pixel shader stops the start"
+begin_case "a vertex shader of a program the demo needs, without its pixel shader, stops the start"
 rm -f "$WORK/data/shaders/combine.fsh"
 if start_small; then
   dismiss_box "Ouch!. Shaders loading error. Read demo.log for more info."

@@ -1,5 +1,5 @@
-// The config.dat loader on any bytes: ConfigManager::Load through a real file, then the record
-// parser's round trip through the text form. Whatever loads must dump to text that compiles back
+// The config.dat loader on any bytes: ConfigManager::Load through a real file (what the scenes
+// then read is in range), then the record parser's round trip through the text form. Whatever loads must dump to text that compiles back
 // to the same records (floats that are not finite are named as refused and left out), and
 // encoding what loaded must load again, whole, to the same bytes.
 #include <sys/mman.h>
@@ -46,9 +46,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   System::ResetTimeline();
   ConfigManager::Load(InputPath().c_str());
   ConfigManager::ReportLoad();  // no log open: nothing is written, but the report is built
-  ConfigManager::GetInt("BlurPasses");
-  ConfigManager::GetFloat("BlurPower");
-  System::GetEvent("TreeIFade");
+  // whatever the file holds, what the scenes read is in range (0 when absent)
+  const int32_t passes = ConfigManager::GetInt("BlurPasses");
+  Require(passes >= 0 && passes <= 16, "blur passes out of range");
+  const float power = ConfigManager::GetFloat("BlurPower");
+  Require(power >= 0.0f && power <= 1.0f, "blur power out of range");
+  if (const Event* fade = System::GetEvent("TreeIFade")) {
+    Require(fade->start >= 0 && fade->start <= 180000 && fade->duration >= 1 && fade->duration <= 180000,
+            "an event outside the demo");
+  }
 
   // --- the records, through the text form and back ---
   std::vector<ConfigRecord> records;

@@ -247,11 +247,14 @@ TEST_F(MusicTest, MissingOrDamagedFileLoadsNothingAndTheClockRunsFromPlay) {
     EXPECT_FALSE(MusicSystem::Load("music.mp3"));
     EXPECT_EQ(MusicSystem::GetLength(), 0u);
     EXPECT_EQ(testutil::LogLines().size(), linesBefore);  // a failed load says nothing
+    const long saidBefore = LogTimesSeen(Messages::kLogMusicNotLoaded, "data/music.mp3");
     const Clock::time_point start = Clock::now();
     MusicSystem::Play(1.0f);
+    // said on every Play: written the first time, counted after
+    EXPECT_EQ(LogTimesSeen(Messages::kLogMusicNotLoaded, "data/music.mp3"), saidBefore + 1);
     std::vector<std::string> lines = testutil::LogLines();
     lines.erase(lines.begin(), lines.begin() + long(linesBefore));
-    EXPECT_EQ(lines, std::vector<std::string>{notLoaded});
+    EXPECT_EQ(lines, saidBefore == 0 ? std::vector<std::string>{notLoaded} : std::vector<std::string>{});
 
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     const uint32_t position = MusicSystem::GetPosition();

@@ -133,15 +133,20 @@ TEST_F(ConfigManagerTest, FaultsStopTheLoadAndKeepEarlierRecords) {
   }
 }
 
-TEST_F(ConfigManagerTest, MissingFileAndMissingKeysLogOnEveryLookup) {
+// Every failed lookup is counted; its line is written once, and the count told at the end.
+TEST_F(ConfigManagerTest, MissingFileAndMissingKeysLogOnceWithTheCount) {
   EXPECT_FALSE(ConfigManager::Load("no-such-config.dat"));
   EXPECT_EQ(ConfigManager::GetInt("BlurPasses"), 0);
   EXPECT_EQ(ConfigManager::GetFloat("BlurPower"), 0.0f);
   EXPECT_EQ(ConfigManager::GetInt("BlurPasses"), 0);
   EXPECT_EQ(testutil::LogLines(), (std::vector<std::string>{
                                       "ConfigManager:: Can't find Integer  - BlurPasses",
+                                      "ConfigManager:: Can't find Float  - BlurPower"}));
+  LogRepeatSummary();
+  EXPECT_EQ(testutil::LogLines(), (std::vector<std::string>{
+                                      "ConfigManager:: Can't find Integer  - BlurPasses",
                                       "ConfigManager:: Can't find Float  - BlurPower",
-                                      "ConfigManager:: Can't find Integer  - BlurPasses"}));
+                                      "ConfigManager:: Can't find Integer  - BlurPasses - failed 2 times"}));
 }
 
 // The launch reads config.dat before the log exists; once it is open, one line says what was

@@ -149,7 +149,8 @@ TEST_F(RenderTargetsTest, DrawingLandsInTheBoundTexture) {
   EXPECT_EQ(second.At(255, 143).r, 255);
 }
 
-TEST_F(RenderTargetsTest, IncompleteTargetLogsOnEveryBind) {
+// Every bind says so: the line is written once and each bind counted.
+TEST_F(RenderTargetsTest, IncompleteTargetIsSaidOnEveryBind) {
   ASSERT_TRUE(CreateFBOs());
   // a texture name with no image behind it cannot be a colour buffer
   Texture empty{0, 0, nullptr, 0};
@@ -161,7 +162,8 @@ TEST_F(RenderTargetsTest, IncompleteTargetLogsOnEveryBind) {
   BindFBO256(&empty);
   EXPECT_EQ(Viewport(), (Rect{0, 0, 256, 144}));  // drawing goes on into it
   const std::string line = std::string(Messages::kLogFboAttachment) + " - ";
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{line, line}));
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{line}));
+  EXPECT_EQ(LogTimesSeen(Messages::kLogFboAttachment, ""), 2);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   glDeleteTextures(1, &empty.id);
 

@@ -2,8 +2,11 @@
 
 #include <GL/glew.h>
 
+#include <set>
+
 #include "core/log.h"
 #include "core/messages.h"
+#include "resources/list_files.h"
 #include "support/gl_harness.h"
 
 namespace {
@@ -37,10 +40,10 @@ GLint AttachedShaders(GLuint program) {
 
 TEST_F(ShaderManagerTest, PairBecomesOneProgramWithItsSamplersOnTheirUnits) {
   WriteShaderPair("glow", kQuadVertexShader, kThreeSamplers);
-  testutil::WriteText("data/shaders/orphan.fsh", kPlainPixel);  // no vertex file: ignored
+  testutil::WriteText("data/shaders/orphan.fsh", kPlainPixel);  // no vertex file: said and left out
 
   ASSERT_TRUE(ShaderManager::Load());
-  EXPECT_TRUE(LogLines().empty());
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{Line(Messages::kLogShaderUnpaired, "data/shaders/orphan.vsh")}));
   const ShaderProgram* glow = ShaderManager::Get("glow");
   ASSERT_NE(glow, nullptr);
   EXPECT_TRUE(glIsProgram(glow->program));
@@ -72,23 +75,50 @@ TEST_F(ShaderManagerTest, PairBecomesOneProgramWithItsSamplersOnTheirUnits) {
 
   EXPECT_EQ(ShaderManager::Get("orphan"), nullptr);
   EXPECT_EQ(ShaderManager::Get("glow.vsh"), nullptr);
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{Line(Messages::kLogNoShader, "orphan"),
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{Line(Messages::kLogShaderUnpaired, "data/shaders/orphan.vsh"),
+                                                  Line(Messages::kLogNoShader, "orphan"),
                                                   Line(Messages::kLogNoShader, "glow.vsh")}));
 }
 
-TEST_F(ShaderManagerTest, MissingPixelFileFailsTheWholeLoad) {
-  WriteShaderPair("a", kQuadVertexShader, kPlainPixel);
-  testutil::WriteText("data/shaders/b.vsh", kQuadVertexShader);
-  WriteShaderPair("c", kQuadVertexShader, kPlainPixel);
+// A program the demo needs that cannot be built stops the start-up; a stray vertex file of any
+// other name is one line and the pairs after it are built all the same.
+TEST_F(ShaderManagerTest, AVertexFileWithoutItsPixelFileStopsTheLoadOnlyWhenNeeded) {
+  struct Case {
+    const char* what;
+    std::set<std::string> needed;
+    bool loaded;
+    std::string line;
+    bool cBuilt;
+  };
+  const Case cases[] = {
+      {"needed", {"a", "b"}, false, Line(Messages::kLogFileNotFound, "data/shaders/b.fsh"), false},
+      {"not needed", {"a", "c"}, true, Line(Messages::kLogShaderUnpaired, "data/shaders/b.fsh"), true},
+      {"the demo's own list", ShaderManager::DemoPrograms(), true,
+       Line(Messages::kLogShaderUnpaired, "data/shaders/b.fsh"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testutil::ScratchDir scratch;
+    WriteShaderPair("a", kQuadVertexShader, kPlainPixel);
+    testutil::WriteText("data/shaders/b.vsh", kQuadVertexShader);
+    WriteShaderPair("c", kQuadVertexShader, kPlainPixel);
+    ShaderManager::Release();
 
-  EXPECT_FALSE(ShaderManager::Load());
-  // built in name order: "a" before the failure stays, "c" after it is never built
-  EXPECT_NE(ShaderManager::Get("a"), nullptr);
-  EXPECT_EQ(ShaderManager::Get("b"), nullptr);
-  EXPECT_EQ(ShaderManager::Get("c"), nullptr);
-  const std::vector<std::string> lines = LogLines();
-  ASSERT_FALSE(lines.empty());
-  EXPECT_EQ(lines[0], Line(Messages::kLogFileNotFound, "data/shaders/b.fsh"));
+    EXPECT_EQ(ShaderManager::Load(c.needed), c.loaded);
+    EXPECT_EQ(LogLines(), std::vector<std::string>{c.line});
+    // built in name order: "a" before "b" stays either way; "c" after it only when the load goes on
+    EXPECT_NE(ShaderManager::Get("a"), nullptr);
+    EXPECT_EQ(ShaderManager::Get("b"), nullptr);
+    EXPECT_EQ(ShaderManager::Get("c") != nullptr, c.cBuilt);
+  }
+}
+
+// Every pair the release ships is a program the demo fetches, and the other way round.
+TEST_F(ShaderManagerTest, TheDemosProgramsAreTheReleasesPairs) {
+  const std::vector<std::string> files = ListFiles(std::string(DEMO_RELEASE_DIR) + "/data/shaders/*.vsh");
+  std::set<std::string> shipped;
+  for (const std::string& file : files) shipped.insert(file.substr(0, file.size() - 4));
+  EXPECT_EQ(shipped, ShaderManager::DemoPrograms());
 }
 
 TEST_F(ShaderManagerTest, EmptyVertexFileKeepsOnlyThePixelStage) {

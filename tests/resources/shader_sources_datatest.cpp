@@ -54,7 +54,7 @@ TEST(ShaderSources, EveryFileHasItsPartner) {
   for (const fs::path& file : Sources()) {
     (file.extension() == ".vsh" ? vertex : pixel).insert(file.stem().string());
   }
-  EXPECT_EQ(vertex, pixel);  // a lone vertex file stops the demo at start-up
+  EXPECT_EQ(vertex, pixel);  // a lone vertex file of a program the demo needs stops it at start-up
 }
 
 // GLSL 1.10 / 1.20 (OpenGL 2.0). Without a #version line the reference compiler reads a file as

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/messages.h"
+#include "support/crafted_images.h"
 #include "support/gl_harness.h"
 
 namespace {
@@ -103,6 +104,31 @@ TEST_F(TextureManagerTest, UnreadableFilesAreLoggedAndLeftOut) {
   EXPECT_EQ(TextureManager::GetTexure("notes.txt"), nullptr);
 }
 
+// A header stating a size no texture can hold is refused before the decoder runs (a 65536 x 21846
+// PNG overruns the decoder's heap): one line naming the file and its size, and the name then
+// takes the missing-texture fallback. The loader's limit is the GL's own.
+TEST_F(TextureManagerTest, ImagesTooLargeForATextureAreRefusedUndecoded) {
+  GLint maxSide = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
+  ASSERT_GT(maxSide, 0);
+  WriteSolid("data/images/good.png", 4, 4, kRed);
+  testutil::WriteBytes("data/images/bomb.png", testutil::CraftedPng(65536, 21846, 8000000));
+  testutil::WriteBytes("data/images/square.png", testutil::CraftedPng(65535, 65535, 100000));
+  testutil::WriteBytes("data/images/wide.png", testutil::CraftedPng(uint32_t(maxSide) + 1, 1, 1000));
+
+  EXPECT_TRUE(TextureManager::Load());
+  const std::string limit = "; a texture here takes at most " + std::to_string(maxSide) + " a side)";
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{
+                            Line(Messages::kLogImageTooLarge, "data/images/bomb.png (65536 x 21846" + limit),
+                            Line(Messages::kLogImageTooLarge, "data/images/square.png (65535 x 65535" + limit),
+                            Line(Messages::kLogImageTooLarge,
+                                 "data/images/wide.png (" + std::to_string(maxSide + 1) + " x 1" + limit)}));
+  EXPECT_NE(TextureManager::GetTexure("good.png"), nullptr);
+  for (const char* name : {"bomb.png", "square.png", "wide.png"}) {
+    EXPECT_FALSE(TextureManager::Bind(name, 0)) << name;
+  }
+}
+
 TEST_F(TextureManagerTest, MissingImagesFolderLoadsNothing) {
   EXPECT_TRUE(TextureManager::Load());
   EXPECT_TRUE(LogLines().empty());
@@ -135,8 +161,9 @@ TEST_F(TextureManagerTest, BindChoosesTheUnitAndReturnsToUnitZero) {
 }
 
 // A missing texture must not leave the one bound before in its place (a pass would draw that
-// picture instead): the unit gets a transparent black texel, and every call logs.
-TEST_F(TextureManagerTest, UnknownNamesLogOnEveryCallAndBindTransparentBlack) {
+// picture instead): the unit gets a transparent black texel. Every call is counted; the line is
+// written once.
+TEST_F(TextureManagerTest, UnknownNamesLogOnceAndBindTransparentBlack) {
   WriteSolid("data/images/a.png", 4, 4, kRed);
   WriteSolid("data/images/b.png", 4, 4, kBlue);
   TextureManager::Load();
@@ -162,8 +189,9 @@ TEST_F(TextureManagerTest, UnknownNamesLogOnEveryCallAndBindTransparentBlack) {
 
   EXPECT_EQ(TextureManager::GetTexure("missing.png"), nullptr);
   EXPECT_EQ(LogLines(), (std::vector<std::string>{Line(Messages::kLogNoBind, "missing.png"),
-                                                  Line(Messages::kLogNoBind, "missing.png"),
                                                   Line(Messages::kLogNoTexture, "missing.png")}));
+  EXPECT_EQ(LogTimesSeen(Messages::kLogNoBind, "missing.png"), 2);
+  EXPECT_EQ(LogTimesSeen(Messages::kLogNoTexture, "missing.png"), 1);
 }
 
 TEST_F(TextureManagerTest, CreateTextureMakesAnEmptyTargetOnce) {

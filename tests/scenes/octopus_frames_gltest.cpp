@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/launch_settings.h"
+#include "core/messages.h"
 #include "core/scene_table.h"
 #include "core/system.h"
 #include "postprocess/postprocess.h"
@@ -298,17 +299,28 @@ TEST_F(OctopusMissingResourcesTest, BothObjectsStillDrawAndEachLookupLogsOnce) {
   EXPECT_GT(credits.brightest, 60);
   EXPECT_LT(credits.mean, 150.0);
 
+  // each lookup once in each object's Init: one line, counted twice
   const std::vector<std::string> lines = testutil::LogLines();
   auto count = [&lines](const std::string& line) { return std::count(lines.begin(), lines.end(), line); };
+  auto lookups = [] {
+    std::vector<long> times;
+    for (const char* name : {"reflex", "octopus"}) times.push_back(LogTimesSeen(Messages::kLogNoShader, name));
+    for (const char* name : {"ball_e.png", "panal.png", "creditos.jpg"}) {
+      times.push_back(LogTimesSeen(Messages::kLogNoTexture, name));
+    }
+    return times;
+  };
   for (const char* name : {"reflex", "octopus"}) {
-    EXPECT_EQ(count(std::string("ShaderManager:: Can't find shader  - ") + name), 2) << name;
+    EXPECT_EQ(count(std::string("ShaderManager:: Can't find shader  - ") + name), 1) << name;
   }
   for (const char* name : {"ball_e.png", "panal.png", "creditos.jpg"}) {
-    EXPECT_EQ(count(std::string("TextureManager::GetTexure - Can't find  - ") + name), 2) << name;
+    EXPECT_EQ(count(std::string("TextureManager::GetTexure - Can't find  - ") + name), 1) << name;
   }
+  EXPECT_EQ(lookups(), std::vector<long>(5, 2));
   FrameAt(60017, "missing_60017");
   FrameAt(151817, "missing_151817");
-  EXPECT_EQ(testutil::LogLines().size(), lines.size()) << "a frame logged again";
+  EXPECT_EQ(testutil::LogLines().size(), lines.size()) << "a frame logged something new";
+  EXPECT_EQ(lookups(), std::vector<long>(5, 2)) << "a frame looked up again";
 }
 
 // Without render targets the scene draws straight onto the band: the octopus added on, no

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/launch_settings.h"
+#include "core/messages.h"
 #include "core/scene_table.h"
 #include "core/system.h"
 #include "geometry/random.h"
@@ -242,14 +243,17 @@ TEST_F(TetrasMissingDataTest, FallbackPictureAndOneLogLineEach) {
   // the lit pass falls back to flat amber shapes: some of the band away from the flare is lit
   EXPECT_GT(gltest::MeasureBand(image).mean, 8.0);
 
-  // the fixture initialises the scene twice (with all scenes, then on its own seed): one line
-  // for each, none from the frames
+  // the fixture initialises the scene twice (with all scenes, then on its own seed): one lookup
+  // for each, none from the frames; the line is written once and counted
   const std::vector<std::string> lines = testutil::LogLines();
   for (const std::string line : {"ShaderManager:: Can't find shader  - tetra",
                                  "TextureManager::GetTexure - Can't find  - flare.jpg",
                                  "TextureManager::GetTexure - Can't find  - tetra.tga"}) {
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 2) << line;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 1) << line;
   }
+  EXPECT_EQ(LogTimesSeen(Messages::kLogNoShader, "tetra"), 2);
+  EXPECT_EQ(LogTimesSeen(Messages::kLogNoTexture, "flare.jpg"), 2);
+  EXPECT_EQ(LogTimesSeen(Messages::kLogNoTexture, "tetra.tga"), 2);
   for (const std::string& line : lines) {
     EXPECT_EQ(line.find("Can't bind texture"), std::string::npos) << line;
   }

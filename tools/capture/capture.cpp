@@ -11,6 +11,8 @@
 
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +29,8 @@
 #include "core/system.h"
 #include "encode_thread.h"
 #include "join.h"
+#include "mp4_fragments.h"
+#include "number_args.h"
 #include "music/music_system.h"
 #include "progress.h"
 #include "segments.h"
@@ -63,7 +67,8 @@ void PrintHelp() {
       "  --fps N         frames per second (default 60; at most 240)\n"
       "  --from MS       start of the stretch, ms of the music clock (default 0)\n"
       "  --to MS         its end, not included (default 180000, the end of the demo)\n"
-      "  --out FILE      the MP4 file (default morvane.mp4)\n"
+      "  --out FILE      the MP4 file (default morvane.mp4); never inside the release folder's\n"
+      "                  data, nor its config.dat, demo.log or program\n"
       "  --quality N     x264 constant rate factor: 0 lossless, 18 (default) near transparent,\n"
       "                  23 smaller, up to 51\n"
       "  --release DIR   release folder to run in (default: this build's)\n"
@@ -74,28 +79,24 @@ void PrintHelp() {
       "\n"
       "Frame k shows the clock at round(k * 1000 / fps) ms of the whole demo; every frame before\n"
       "the stretch is stepped without drawing (well under a second), so its frames are those of a\n"
-      "whole-demo capture. The demo's own log goes to demo.log in the release\n"
-      "folder. Exit status: 0 done, 1 failed, 2 bad options, 128 + signal when interrupted.");
+      "whole-demo capture. The demo's own log goes to demo.log in the release folder. When the\n"
+      "file cannot be written to the end (a full disk), it is cut after its last whole fragment,\n"
+      "and the message says how many frames it holds.\n"
+      "Exit status: 0 done, 1 failed, 2 bad options, 128 + signal when interrupted.");
 }
 
 // --- Options ---
 
+// Whole numbers and frame rates through the tools' strict reading; the messages name what each
+// option is for.
 bool ParseLong(const char* text, long* value) {
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0') return false;
-  *value = v;
-  return true;
+  std::string ignored;
+  return args::ParseWhole("", text, LONG_MIN, LONG_MAX, value, &ignored);
 }
 
 bool ParseDouble(const char* text, double* value) {
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(text, &end);
-  if (errno != 0 || end == text || *end != '\0') return false;
-  *value = v;
-  return true;
+  std::string ignored;
+  return args::ParseReal("", text, -HUGE_VAL, HUGE_VAL, value, &ignored);
 }
 
 // The one line that says what is wrong; false for a bad option. `help` is set for --help.
@@ -208,6 +209,51 @@ bool CheckWritable(const std::string& path, std::string* problem) {
   return true;
 }
 
+// The release folder's data and its own files (the settings, the log, the program) are never
+// written over: a capture that lands there would break the demo it captures. Checked on the path
+// as given and as it resolves through links. `named` is how the line names the output.
+bool OutsideTheRelease(const std::string& out, const std::string& release, std::string* problem,
+                       const std::string& named = "--out") {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path given = fs::absolute(out, ec).lexically_normal();
+  const fs::path resolved = fs::weakly_canonical(given, ec);
+  const fs::path releaseGiven = fs::absolute(release, ec).lexically_normal();
+  const fs::path releaseResolved = fs::weakly_canonical(releaseGiven, ec);
+  auto inside = [](const fs::path& path, const fs::path& folder) {
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+  };
+  for (const auto& [path, folder] : {std::make_pair(given, releaseGiven), std::make_pair(resolved, releaseResolved)}) {
+    if (inside(path, folder / "data")) {
+      *problem = named + " " + out + " is inside the release folder's data (" + (folder / "data").string() +
+                 "): the demo's own files are not written over";
+      return false;
+    }
+    for (const char* own : {"config.dat", "demo.log", "morvane"}) {
+      if (path == folder / own) {
+        *problem = named + " " + out + " is the release folder's own " + own + ": the demo's own files are not written over";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+// After a failed write: the file is cut after its last whole fragment (what a player can read to
+// the end), or removed when it holds none. The line says what is left.
+std::string KeepWhatPlays(const std::string& path, double fps) {
+  capture::FragmentScan scan;
+  std::string error;
+  if (!std::filesystem::exists(path)) return "nothing was written";
+  if (!capture::KeepWholeFragments(path, &scan, &error)) return error;
+  if (scan.fragments == 0) return "nothing playable was written, the file was removed";
+  char text[200];
+  std::snprintf(text, sizeof text, "the file was cut to its last whole fragment and holds %llu frames (%.2f s)",
+                (unsigned long long)scan.videoFrames, double(scan.videoFrames) / fps);
+  return text;
+}
+
 // --- Stopping on a signal ---
 
 volatile std::sig_atomic_t stopSignal = 0;
@@ -249,14 +295,19 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--join") == 0) return capture::JoinMain(argc, argv, DEMO_RELEASE_DIR);
+  if (argc > 1 && std::strcmp(argv[1], "--join") == 0) {
+    return capture::JoinMain(argc, argv, DEMO_RELEASE_DIR, [](const std::string& out, const std::string& release,
+                                                               std::string* problem) {
+      return OutsideTheRelease(out, release, problem, "--join's OUT");
+    });
+  }
   // --- Parse ---
   Options o;
   bool help = false;
   std::string problem;
   if (!Parse(argc, argv, &o, &help, &problem)) {
     std::fprintf(stderr, "capture: %s\n", problem.c_str());
-    return 2;
+    return args::kExitBadCommandLine;
   }
   if (help) {
     PrintHelp();
@@ -264,9 +315,9 @@ int main(int argc, char** argv) {
   }
   // the output is relative to where the tool was started, not to the release folder
   o.out = std::filesystem::absolute(o.out).lexically_normal().string();
-  if (!CheckWritable(o.out, &problem)) {
+  if (!OutsideTheRelease(o.out, o.release, &problem) || !CheckWritable(o.out, &problem)) {
     std::fprintf(stderr, "capture: %s\n", problem.c_str());
-    return 2;
+    return args::kExitBadCommandLine;
   }
   if (chdir(o.release.c_str()) != 0) {
     std::fprintf(stderr, "capture: cannot enter the release folder %s\n", o.release.c_str());
@@ -312,7 +363,7 @@ int main(int argc, char** argv) {
   capture::EncodeThread encoder;
   if (!encoder.Start(o.out, format, &problem)) {
     OfflinePlayer::Stop();
-    std::fprintf(stderr, "capture: %s\n", problem.c_str());
+    std::fprintf(stderr, "capture: %s; %s\n", problem.c_str(), KeepWhatPlays(o.out, o.fps).c_str());
     return 1;
   }
   std::fprintf(stderr, "capture: %lld frames of %dx%d at %g fps, %u to %u ms, into %s\n", (long long)plan.Count(),
@@ -349,8 +400,8 @@ int main(int argc, char** argv) {
 
   // --- Report ---
   if (!finished) {
-    std::fprintf(stderr, "capture: writing %s failed after %llu frames: %s\n", o.out.c_str(),
-                 (unsigned long long)frames, problem.c_str());
+    std::fprintf(stderr, "capture: writing %s failed after %llu frames: %s; %s\n", o.out.c_str(),
+                 (unsigned long long)frames, problem.c_str(), KeepWhatPlays(o.out, o.fps).c_str());
     return 1;
   }
   std::error_code ec;

@@ -79,6 +79,7 @@ bool EncodeThread::Finish(std::string* error) {
   // the worker has ended: the writer is this thread's now
   if (failed_) {
     *error = error_;
+    writer_.Close();
     return false;
   }
   return writer_.Finish(error);

@@ -32,7 +32,7 @@ class EncodeThread {
   Slot* Acquire();
   void Submit(Slot* slot);
   // Encodes what was submitted, drains the encoders and closes the file; false with the reason
-  // when anything failed on the way.
+  // when anything failed on the way (the file is closed then too).
   bool Finish(std::string* error);
   uint64_t FramesEncoded();
 

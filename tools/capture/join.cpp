@@ -19,6 +19,7 @@ extern "C" {
 #include "core/fixed_steps.h"
 #include "mp4_writer.h"
 #include "music/music_system.h"
+#include "number_args.h"
 #include "progress.h"
 #include "segments.h"
 
@@ -353,14 +354,14 @@ std::string SourceHash() {
   return HashText(hash);
 }
 
-int JoinMain(int argc, char** argv, const std::string& defaultRelease) {
+int JoinMain(int argc, char** argv, const std::string& defaultRelease, const OutputCheck& outputAllowed) {
   // --- Parse ---
   JoinOptions o;
   bool help = false;
   std::string problem;
   if (!ParseJoin(argc, argv, defaultRelease, &o, &help, &problem)) {
     std::fprintf(stderr, "capture: %s\n", problem.c_str());
-    return 2;
+    return args::kExitBadCommandLine;
   }
   if (help) {
     PrintJoinHelp();
@@ -369,8 +370,12 @@ int JoinMain(int argc, char** argv, const std::string& defaultRelease) {
   for (const std::string& part : o.parts) {
     if (SamePath(part, o.out)) {
       std::fprintf(stderr, "capture: --join would write over its own part %s\n", part.c_str());
-      return 2;
+      return args::kExitBadCommandLine;
     }
+  }
+  if (!outputAllowed(o.out, o.release, &problem)) {
+    std::fprintf(stderr, "capture: %s\n", problem.c_str());
+    return args::kExitBadCommandLine;
   }
   o.out = fs::absolute(o.out).lexically_normal().string();
   av_log_set_level(AV_LOG_ERROR);

@@ -5,13 +5,18 @@
 // It does NOT render: the join needs no display.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace capture {
 
-// `capture --join OUT PART... [--release DIR]`: argv[1] is "--join". Returns the exit status:
-// 0 joined, 1 refused or failed, 2 bad options; one line on stderr says why.
-int JoinMain(int argc, char** argv, const std::string& defaultRelease);
+// Whether OUT may be written, given the release folder; false with the reason in `problem`.
+using OutputCheck = std::function<bool(const std::string& out, const std::string& release, std::string* problem)>;
+
+// `capture --join OUT PART... [--release DIR]`: argv[1] is "--join". OUT is refused, as a bad
+// option, where `outputAllowed` says no (the capture's own rule for its --out). Returns the exit
+// status: 0 joined, 1 refused or failed, 2 bad options; one line on stderr says why.
+int JoinMain(int argc, char** argv, const std::string& defaultRelease, const OutputCheck& outputAllowed);
 
 // What a capture was rendered from, hashed: the working folder's config.dat and data/music.mp3
 // (the timings, and the music that drives the pictures and that the join encodes). Segments

@@ -74,6 +74,8 @@ struct Mp4Writer::State {
       packet->stream_index = stream->index;
       result = av_interleaved_write_frame(format, packet);  // takes the packet's data
       if (result < 0) return Fail(error, "cannot write the file", result);
+      // the muxer does not pass on a failed write of a fragment it flushed: ask the file itself
+      if (format->pb && format->pb->error < 0) return Fail(error, "cannot write the file", format->pb->error);
     }
   }
 
@@ -217,14 +219,24 @@ bool Mp4Writer::Finish(std::string* error) {
   if (!s.open) return Fail(error, "the file is not open");
   s.open = false;
   // the AAC encoder takes a short last frame: the audio ends where the pictures end
-  if (!s.pendingLeft.empty() && !s.EncodePendingAudio(int(s.pendingLeft.size()), error)) return false;
-  if (!s.Encode(s.video, s.videoStream, nullptr, error)) return false;
-  if (!s.Encode(s.audio, s.audioStream, nullptr, error)) return false;
-  int result = av_write_trailer(s.format);
-  if (result < 0) return Fail(error, "cannot finish the file", result);
+  bool ok = s.pendingLeft.empty() || s.EncodePendingAudio(int(s.pendingLeft.size()), error);
+  ok = ok && s.Encode(s.video, s.videoStream, nullptr, error);
+  ok = ok && s.Encode(s.audio, s.audioStream, nullptr, error);
+  int result = ok ? av_write_trailer(s.format) : 0;
+  if (result < 0) ok = Fail(error, "cannot finish the file", result);
+  // a full disk may show only when the last buffered bytes go out
   result = avio_closep(&s.format->pb);
-  if (result < 0) return Fail(error, "cannot close the file", result);
-  return true;
+  if (result < 0 && ok) ok = Fail(error, "cannot close the file", result);
+  // after a failure the encoders may still hold frames that will never be written
+  if (!ok) av_log_set_level(AV_LOG_ERROR);
+  return ok;
+}
+
+void Mp4Writer::Close() {
+  State& s = *state_;
+  s.open = false;
+  if (s.format && s.format->pb) avio_closep(&s.format->pb);
+  av_log_set_level(AV_LOG_ERROR);  // the encoders still hold frames that will never be written
 }
 
 uint64_t Mp4Writer::VideoFramesAdded() const { return uint64_t(state_->videoPts); }

@@ -46,8 +46,12 @@ class Mp4Writer {
   bool AddVideoFrame(const uint8_t* bgra, int stride, std::string* error);
   // Interleaved 16-bit stereo, continuing the audio track.
   bool AddAudio(const int16_t* frames, int count, std::string* error);
-  // Drains both encoders and writes the last fragment; the file is closed after it.
+  // Drains both encoders and writes the last fragment; the file is closed after it, also when
+  // that fails.
   bool Finish(std::string* error);
+  // Closes the file as it stands, without draining the encoders: after a failed write. What was
+  // flushed stays; the caller decides what of it to keep (mp4_fragments.h).
+  void Close();
 
   uint64_t VideoFramesAdded() const;
 

@@ -1,11 +1,12 @@
 #include "segments.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
 #include <sstream>
+
+#include "number_args.h"
 
 namespace capture {
 
@@ -13,15 +14,8 @@ namespace {
 
 constexpr char kInfoVersion[] = "segment-v1";
 
-// Digits only, no sign or space, in 1 .. INT32_MAX.
-bool ParseCount(const std::string& text, int* value) {
-  if (text.empty() || text.size() > 9) return false;
-  for (char c : text) {
-    if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-  }
-  *value = int(std::strtol(text.c_str(), nullptr, 10));
-  return *value >= 1;
-}
+// More segments than any stretch has frames (the whole demo at 240 fps is 43200).
+constexpr long kMostSegments = 100000;
 
 bool ParseWhole(const std::string& text, int64_t* value) {
   if (text.empty()) return false;
@@ -87,14 +81,19 @@ Plan SegmentOf(const Plan& whole, int k, int n) {
 
 bool ParseSegment(const std::string& text, int* k, int* n, std::string* problem) {
   const size_t slash = text.find('/');
-  int a = 0, b = 0;
-  if (slash == std::string::npos || !ParseCount(text.substr(0, slash), &a) ||
-      !ParseCount(text.substr(slash + 1), &b) || a > b) {
+  if (slash == std::string::npos) {
     *problem = "--segment " + text + " is not K/N (segment K of N, 1 <= K <= N)";
     return false;
   }
-  *k = a;
-  *n = b;
+  // N first: K's range is 1 .. N
+  const std::string first = text.substr(0, slash), second = text.substr(slash + 1);
+  long a = 0, b = 0;
+  if (!args::ParseWhole("--segment's N", second.c_str(), 1, kMostSegments, &b, problem) ||
+      !args::ParseWhole("--segment's K", first.c_str(), 1, b, &a, problem)) {
+    return false;
+  }
+  *k = int(a);
+  *n = int(b);
   return true;
 }
 
@@ -120,11 +119,8 @@ bool ParseSegmentInfo(const std::string& text, SegmentInfo* info) {
     const std::string key = word.substr(0, equals), value = word.substr(equals + 1);
     int64_t a = 0, b = 0;
     if (key == "segment") {
-      const size_t slash = value.find('/');
-      if (slash == std::string::npos || !ParseCount(value.substr(0, slash), &read.k) ||
-          !ParseCount(value.substr(slash + 1), &read.n) || read.k > read.n) {
-        return false;
-      }
+      std::string ignored;
+      if (!ParseSegment(value, &read.k, &read.n, &ignored)) return false;
     } else if (key == "mode" || key == "fsaa" || key == "quality") {
       if (!ParseWhole(value, &a) || a < 0 || a > 1000) return false;
       (key == "mode" ? read.mode : key == "fsaa" ? read.fsaa : read.quality) = int(a);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "resources/config_format.h"
+#include "resources/config_ranges.h"
 
 namespace {
 
@@ -25,7 +26,11 @@ void PrintHelp() {
       "\n"
       "Names holding spaces, '#', quotes or control bytes are written in double quotes, with the\n"
       "escapes \\n \\t \\r \\\\ \\\" \\xHH. Whatever compiles dumps back to text that compiles to the\n"
-      "same bytes; a dump that cannot (a float that is not finite) says so and exits with 1.");
+      "same bytes; a dump that cannot (a float that is not finite) says so and exits with 1.\n"
+      "\n"
+      "Both warn about every value the demo would not use as written (blur passes 0..16, blur\n"
+      "power 0..1, events starting within 0..180000 ms and lasting 1..180000 ms) and say what\n"
+      "it uses instead; the file is still written as given.");
 }
 
 bool ReadFile(const char* path, std::string* out) {
@@ -35,10 +40,23 @@ bool ReadFile(const char* path, std::string* out) {
   return !in.bad();
 }
 
+// The write and the close both checked: a full disk shows at either.
 bool WriteFile(const char* path, const void* data, size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(static_cast<const char*>(data), std::streamsize(size));
-  return bool(out);
+  out.close();
+  return !out.fail();
+}
+
+// The values the demo would clamp or replace, one warning each; the file is written as given.
+void WarnOutOfRange(const char* path, const std::vector<ConfigRecord>& records) {
+  for (const ConfigRecord& record : records) {
+    ConfigRecord used;
+    std::string problem;
+    if (CheckConfigRange(record, &used, &problem) != ConfigRange::kInRange) {
+      std::fprintf(stderr, "configc: warning: %s: %s\n", path, problem.c_str());
+    }
+  }
 }
 
 int Compile(const char* sourcePath, const char* outputPath) {
@@ -53,6 +71,7 @@ int Compile(const char* sourcePath, const char* outputPath) {
     std::fprintf(stderr, "%s: %s\n", sourcePath, error.c_str());
     return 1;
   }
+  WarnOutOfRange(sourcePath, records);
   const std::vector<uint8_t> bytes = EncodeConfig(records);
   if (!WriteFile(outputPath, bytes.data(), bytes.size())) {
     std::fprintf(stderr, "configc: cannot write %s\n", outputPath);
@@ -72,6 +91,7 @@ int Dump(const char* inputPath, const char* sourcePath) {
   std::string fault;
   const ConfigParse result =
       ParseConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &records, &fault);
+  WarnOutOfRange(inputPath, records);
   std::vector<std::string> refused;
   const std::string text = FormatConfigText(records, &refused);
   if (sourcePath) {

@@ -17,6 +17,7 @@
 #include "music/audio_output.h"
 #include "music/mp3_fixture.h"
 #include "music/music_system.h"
+#include "number_args.h"
 
 namespace {
 
@@ -54,29 +55,37 @@ void PrintHelp() {
       "           length; 0 skips it)");
 }
 
-bool Parse(int argc, char** argv, Options* options) {
+// Stops the tool with one line and exit code 2 on anything it cannot take.
+void Parse(int argc, char** argv, Options* options) {
+  std::string problem;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
     if (arg == "--help" || arg == "-h") {
       PrintHelp();
       std::exit(0);
-    } else if (arg == "--seconds" && hasValue) {
-      options->seconds = std::atof(argv[++i]);
-    } else if (arg == "--driver" && hasValue) {
-      options->driver = argv[++i];
-    } else if (arg == "--volume" && hasValue) {
-      options->volume = float(std::atof(argv[++i]));
-    } else if (arg == "--load" && hasValue) {
-      options->loadSeconds = std::atof(argv[++i]);
-    } else if (arg == "--calls" && hasValue) {
-      options->spectrumCalls = std::atoi(argv[++i]);
-    } else {
-      std::fprintf(stderr, "music_bench: unknown argument %s (try --help)\n", arg.c_str());
-      return false;
     }
+    const bool known = arg == "--seconds" || arg == "--driver" || arg == "--volume" || arg == "--load" || arg == "--calls";
+    if (!known) args::FailCommandLine("music_bench", "unknown argument " + arg + " (try --help)");
+    if (i + 1 >= argc) args::FailCommandLine("music_bench", arg + " needs a value");
+    const char* value = argv[++i];
+    double real = 0.0;
+    long whole = 0;
+    bool ok = true;
+    if (arg == "--seconds") {
+      ok = args::ParseReal(arg, value, 0.1, 600.0, &options->seconds, &problem);
+    } else if (arg == "--driver") {
+      options->driver = value;
+    } else if (arg == "--volume") {
+      ok = args::ParseReal(arg, value, 0.0, 1.0, &real, &problem);
+      options->volume = float(real);
+    } else if (arg == "--load") {
+      ok = args::ParseReal(arg, value, 0.0, 600.0, &options->loadSeconds, &problem);
+    } else if (arg == "--calls") {
+      ok = args::ParseWhole(arg, value, 1, 10000000, &whole, &problem);
+      options->spectrumCalls = int(whole);
+    }
+    if (!ok) args::FailCommandLine("music_bench", problem);
   }
-  return options->seconds > 0.0 && options->spectrumCalls > 0 && options->loadSeconds >= 0.0;
 }
 
 double Energy(const float* values) {
@@ -285,7 +294,7 @@ void MeasureLive(const Options& options) {
 
 int main(int argc, char** argv) {
   Options options;
-  if (!Parse(argc, argv, &options)) return 2;
+  Parse(argc, argv, &options);
 
   char pattern[] = "/tmp/music-bench-XXXXXX";
   if (!mkdtemp(pattern)) {

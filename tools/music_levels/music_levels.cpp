@@ -15,6 +15,7 @@
 #include "core/scene_table.h"
 #include "core/system.h"
 #include "music/music_system.h"
+#include "number_args.h"
 
 namespace {
 
@@ -40,6 +41,11 @@ void PrintHelp() {
 }
 
 bool Parse(int argc, char** argv, Options* o) {
+  std::string problem;
+  auto fail = [&problem]() {
+    std::fprintf(stderr, "music_levels: %s\n", problem.c_str());
+    return false;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -49,20 +55,20 @@ bool Parse(int argc, char** argv, Options* o) {
     } else if (arg == "--release" && hasValue) {
       o->release = argv[++i];
     } else if (arg == "--fps" && hasValue) {
-      char* end = nullptr;
-      o->fps = std::strtod(argv[++i], &end);
-      if (*end != '\0' || !(o->fps >= 1.0 && o->fps <= 1000.0)) {
-        std::fprintf(stderr, "music_levels: --fps wants a number from 1 to 1000, not %s\n", argv[i]);
-        return false;
-      }
+      if (!args::ParseReal(arg, argv[++i], 1.0, 1000.0, &o->fps, &problem)) return fail();
     } else if (arg == "--trace" && hasValue) {
-      char* end = nullptr;
-      const char* text = argv[++i];
-      o->traceFrom = std::strtol(text, &end, 10);
-      if (*end == ':') o->traceTo = std::strtol(end + 1, &end, 10);
-      if (*end != '\0' || o->traceFrom < 0 || o->traceTo < o->traceFrom) {
-        std::fprintf(stderr, "music_levels: --trace wants FROM:TO in ms, FROM <= TO, not %s\n", text);
-        return false;
+      // FROM:TO, whole ms within the demo
+      const std::string text = argv[++i];
+      const size_t colon = text.find(':');
+      if (colon == std::string::npos) {
+        problem = "--trace wants FROM:TO in ms, not " + text;
+        return fail();
+      }
+      if (!args::ParseWhole("--trace's FROM", text.substr(0, colon).c_str(), 0, long(System::kDemoEnd),
+                            &o->traceFrom, &problem) ||
+          !args::ParseWhole("--trace's TO", text.substr(colon + 1).c_str(), o->traceFrom, long(System::kDemoEnd),
+                            &o->traceTo, &problem)) {
+        return fail();
       }
     } else {
       std::fprintf(stderr, "music_levels: unknown argument %s (try --help)\n", arg.c_str());
@@ -121,7 +127,7 @@ Figures Summarise(std::vector<float> values) {
 
 int main(int argc, char** argv) {
   Options o;
-  if (!Parse(argc, argv, &o)) return 2;
+  if (!Parse(argc, argv, &o)) return args::kExitBadCommandLine;
   if (chdir(o.release.c_str()) != 0) {
     std::fprintf(stderr, "music_levels: cannot enter the release folder %s\n", o.release.c_str());
     return 1;

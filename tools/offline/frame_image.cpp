@@ -3,7 +3,12 @@
 #include <GL/glew.h>
 #include <IL/il.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -97,7 +102,11 @@ Image LoadImageFile(const std::string& path, int* bytesPerPixel) {
   return image;
 }
 
-bool WritePng(const Image& image, const std::string& path, bool keepAlpha) {
+namespace {
+
+// The PNG file's bytes, through DevIL's encoder into memory: what it writes to a file it does not
+// check.
+bool EncodePng(const Image& image, bool keepAlpha, std::vector<uint8_t>* png) {
   StartDevil();
   // DevIL keeps rows bottom first, as the GL does: the picture goes in as it is
   std::vector<uint8_t> bytes;
@@ -111,11 +120,47 @@ bool WritePng(const Image& image, const std::string& path, bool keepAlpha) {
   ilBindImage(id);
   bool ok = ilTexImage(ILuint(image.width), ILuint(image.height), 1, ILubyte(channels), keepAlpha ? IL_RGBA : IL_RGB,
                        IL_UNSIGNED_BYTE, bytes.data());
-  ilEnable(IL_FILE_OVERWRITE);
-  ok = ok && ilSave(IL_PNG, path.c_str());
+  const ILuint size = ok ? ilSaveL(IL_PNG, nullptr, 0) : 0;  // the size it needs
+  ok = size > 0;
+  if (ok) {
+    png->assign(size, 0);
+    const ILuint written = ilSaveL(IL_PNG, png->data(), size);
+    ok = written > 0 && written <= size;
+    png->resize(written);
+  }
   ilBindImage(0);
   ilDeleteImages(1, &id);
   return ok;
+}
+
+bool Failed(std::string* error, const std::string& why) {
+  if (error) *error = why;
+  return false;
+}
+
+}  // namespace
+
+bool WritePng(const Image& image, const std::string& path, bool keepAlpha, std::string* error) {
+  std::vector<uint8_t> png;
+  if (!EncodePng(image, keepAlpha, &png)) return Failed(error, "the PNG encoder failed");
+  const std::string part = path + ".part";
+  FILE* file = std::fopen(part.c_str(), "wb");
+  if (!file) return Failed(error, std::strerror(errno));
+  int cause = 0;  // the first errno on the way
+  auto check = [&cause](bool ok) {
+    if (!ok && cause == 0) cause = errno ? errno : EIO;
+  };
+  errno = 0;
+  check(std::fwrite(png.data(), 1, png.size(), file) == png.size());
+  check(std::fflush(file) == 0);
+  check(fsync(fileno(file)) == 0);  // a full disk may only show here
+  check(std::fclose(file) == 0);
+  if (cause == 0) check(std::rename(part.c_str(), path.c_str()) == 0);
+  if (cause != 0) {
+    std::remove(part.c_str());
+    return Failed(error, std::strerror(cause));
+  }
+  return true;
 }
 
 // --- Contact sheets ---

@@ -41,9 +41,11 @@ Image ReadTexture(unsigned int id);                          // level 0 of a 2D 
 // is its top row. Width 0 when DevIL cannot read it; `bytesPerPixel`, when given, gets what the
 // file stores (3 without alpha, 4 with).
 Image LoadImageFile(const std::string& path, int* bytesPerPixel = nullptr);
-// Upright and opaque, or with the alpha channel as it is when `keepAlpha`. False when the file
-// could not be written.
-bool WritePng(const Image& image, const std::string& path, bool keepAlpha = false);
+// Upright and opaque, or with the alpha channel as it is when `keepAlpha`. Encoded in memory,
+// written beside `path` and renamed into place once every write, the flush to disk and the close
+// went through: a file at `path` is always a whole picture. False with the reason ("No space
+// left on device") in `error`, and nothing left behind.
+bool WritePng(const Image& image, const std::string& path, bool keepAlpha = false, std::string* error = nullptr);
 
 // --- Contact sheets: these count y from the top, as a sheet is laid out ---
 // Box-filtered copy of `source` scaled to `width` x `height`, pasted with its top-left at (x, y).

@@ -34,6 +34,7 @@
 #include "core/log.h"
 #include "offline/offline_player.h"
 #include "core/system.h"
+#include "number_args.h"
 
 namespace {
 
@@ -62,20 +63,21 @@ void PrintHelp() {
       "usage: render-frames [options] TIME...\n"
       "\n"
       "Renders the demo at the given music-clock times (ms) on a hidden window, without the\n"
-      "dialog and without sound. TIME is a value in ms or START:END:STEP (END included).\n"
+      "dialog and without sound. TIME is a value in ms or START:END:STEP (END included), within\n"
+      "0..180000; at most 2000 times in all. Numbers are whole unless told.\n"
       "\n"
       "  --release DIR   release folder to run in (default: this build's)\n"
       "  --mode ROW      display-mode row 0..9 of the launch dialog (default 0: 640x480)\n"
       "  --fsaa ROW      anti-aliasing row 0..3 (default 3: none)\n"
-      "  --fps N         the rate of the play the frames belong to (default 60): every frame\n"
+      "  --fps N         the rate of the play the frames belong to, 0..1000 (default 60): every frame\n"
       "                  before a time is run too, stepped without drawing, from 0; 0 runs only\n"
       "                  the times themselves (a quick look: stepped motion as Init left it)\n"
       "  --from MS       also draw every frame from here on, as a viewer would see them (the\n"
       "                  pictures are the same; for --gl-debug and --memory over a stretch)\n"
       "  --out DIR       write frame_<ms>.png for every time (the folder is made if missing)\n"
       "  --sheet FILE    write one contact sheet with the times under the frames\n"
-      "  --columns N     frames per row of the sheet (default 4)\n"
-      "  --thumb W       width of a frame on the sheet (default 320)\n"
+      "  --columns N     frames per row of the sheet, 1..100 (default 4)\n"
+      "  --thumb W       width of a frame on the sheet, 16..4096 (default 320)\n"
       "  --reference     draw as first written, the pictures the tests compare against: small\n"
       "                  objects one by one in immediate mode, every overlay whole, every\n"
       "                  mipmap chain rebuilt\n"
@@ -85,13 +87,13 @@ void PrintHelp() {
       "                  heap pages returned, Mesa's software renderer on one thread) and report\n"
       "                  it by scene; with --passes 2 or more, the growth from the end of the\n"
       "                  first pass to the end of the last\n"
-      "  --passes N      with --memory: play the times N times over (default 1)\n"
+      "  --passes N      with --memory: play the times N times over, 1..100 (default 1)\n"
       "\n"
       "  --bench         instead of writing frames, measure every scene: a stretch in the middle\n"
       "                  of its window at --fps (default 30 here), median and 95th-percentile\n"
       "                  frame time, and both over the median time of one plain full-band\n"
       "                  textured, blended pass, timed between the frames (\"pass equivalents\")\n"
-      "  --stretch MS    length of each measured stretch (default 3000)\n"
+      "  --stretch MS    length of each measured stretch, at least 100 (default 3000)\n"
       "  --scenes A,B    measure only these scenes (names as registered: tree, tunnel, ...)\n"
       "\n"
       "The demo's own log goes to demo.log in the release folder; its line count is reported.\n"
@@ -99,72 +101,97 @@ void PrintHelp() {
       "could not be written, 2 for a wrong command line.");
 }
 
-bool ParseTimes(const std::string& arg, std::vector<uint32_t>* times) {
-  unsigned long a = 0, b = 0, step = 0;
-  char tail = 0;
-  if (std::sscanf(arg.c_str(), "%lu:%lu:%lu%c", &a, &b, &step, &tail) == 3) {
-    if (step == 0 || b < a) return false;
-    for (unsigned long t = a; t <= b; t += step) times->push_back(uint32_t(t));
-    return true;
+constexpr long kLastTime = long(System::kDemoEnd);
+constexpr size_t kMaxTimes = 2000;  // every picture is held until the end: a bound on the memory
+
+// "MS" or "START:END:STEP", each a whole number of ms within the demo. False with the reason.
+bool ParseTimes(const std::string& arg, std::vector<uint32_t>* times, std::string* problem) {
+  std::vector<std::string> parts;
+  for (size_t start = 0;;) {
+    const size_t colon = arg.find(':', start);
+    parts.push_back(arg.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
+    if (colon == std::string::npos) break;
+    start = colon + 1;
   }
-  if (std::sscanf(arg.c_str(), "%lu%c", &a, &tail) == 1) {
-    times->push_back(uint32_t(a));
-    return true;
+  if (parts.size() != 1 && parts.size() != 3) {
+    *problem = "'" + arg + "' is not a time, a START:END:STEP range or an option";
+    return false;
   }
-  return false;
+  long a = 0, b = 0, step = 1;
+  if (!args::ParseWhole("a time", parts[0].c_str(), 0, kLastTime, &a, problem)) return false;
+  b = a;
+  if (parts.size() == 3) {
+    if (!args::ParseWhole("a range's end", parts[1].c_str(), a, kLastTime, &b, problem) ||
+        !args::ParseWhole("a range's step", parts[2].c_str(), 1, kLastTime, &step, problem)) {
+      return false;
+    }
+  }
+  if (times->size() + size_t((b - a) / step + 1) > kMaxTimes) {
+    *problem = "more than " + std::to_string(kMaxTimes) + " times asked for";
+    return false;
+  }
+  for (long t = a; t <= b; t += step) times->push_back(uint32_t(t));
+  return true;
 }
 
 bool Parse(int argc, char** argv, Options* o) {
+  std::string problem;
+  auto fail = [&problem](const std::string& why) {
+    std::fprintf(stderr, "render-frames: %s\n", why.c_str());
+    return false;
+  };
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    auto value = [&](const char* name) -> const char* {
-      if (i + 1 >= argc) {
-        std::fprintf(stderr, "render-frames: %s needs a value\n", name);
-        return nullptr;
-      }
-      return argv[++i];
-    };
     const char* v = nullptr;
+    auto value = [&]() -> bool {
+      if (i + 1 >= argc) {
+        problem = arg + " needs a value";
+        return false;
+      }
+      v = argv[++i];
+      return true;
+    };
+    long whole = 0;
+    auto readWhole = [&](long min, long max) { return value() && args::ParseWhole(arg, v, min, max, &whole, &problem); };
     if (arg == "--help" || arg == "-h") {
       PrintHelp();
       std::exit(0);
     } else if (arg == "--release") {
-      if (!(v = value("--release"))) return false;
+      if (!value()) return fail(problem);
       o->release = v;
     } else if (arg == "--mode") {
-      if (!(v = value("--mode"))) return false;
-      o->mode = std::atoi(v);
+      if (!readWhole(0, kDisplayModeCount - 1)) return fail(problem);
+      o->mode = int(whole);
     } else if (arg == "--fsaa") {
-      if (!(v = value("--fsaa"))) return false;
-      o->fsaaRow = std::atoi(v);
+      if (!readWhole(0, kFsaaChoiceCount - 1)) return fail(problem);
+      o->fsaaRow = int(whole);
     } else if (arg == "--fps") {
-      if (!(v = value("--fps"))) return false;
-      o->fps = std::atof(v);
+      if (!value() || !args::ParseReal(arg, v, 0.0, 1000.0, &o->fps, &problem)) return fail(problem);
       o->fpsGiven = true;
     } else if (arg == "--from") {
-      if (!(v = value("--from"))) return false;
-      o->from = std::atol(v);
+      if (!readWhole(0, kLastTime)) return fail(problem);
+      o->from = whole;
     } else if (arg == "--out") {
-      if (!(v = value("--out"))) return false;
+      if (!value()) return fail(problem);
       o->outDir = v;
     } else if (arg == "--sheet") {
-      if (!(v = value("--sheet"))) return false;
+      if (!value()) return fail(problem);
       o->sheet = v;
     } else if (arg == "--columns") {
-      if (!(v = value("--columns"))) return false;
-      o->columns = std::max(1, std::atoi(v));
+      if (!readWhole(1, 100)) return fail(problem);
+      o->columns = int(whole);
     } else if (arg == "--thumb") {
-      if (!(v = value("--thumb"))) return false;
-      o->thumbWidth = std::max(16, std::atoi(v));
+      if (!readWhole(16, 4096)) return fail(problem);
+      o->thumbWidth = int(whole);
     } else if (arg == "--reference") {
       o->reference = true;
     } else if (arg == "--bench") {
       o->bench = true;
     } else if (arg == "--stretch") {
-      if (!(v = value("--stretch"))) return false;
-      o->benchOptions.stretchMs = uint32_t(std::max(100, std::atoi(v)));
+      if (!readWhole(100, kLastTime)) return fail(problem);
+      o->benchOptions.stretchMs = uint32_t(whole);
     } else if (arg == "--scenes") {
-      if (!(v = value("--scenes"))) return false;
+      if (!value()) return fail(problem);
       std::string list = v;
       for (size_t start = 0; start <= list.size();) {
         const size_t comma = std::min(list.find(',', start), list.size());
@@ -176,41 +203,24 @@ bool Parse(int argc, char** argv, Options* o) {
     } else if (arg == "--memory") {
       o->memory = true;
     } else if (arg == "--passes") {
-      if (!(v = value("--passes"))) return false;
-      o->passes = std::max(1, std::atoi(v));
-    } else if (!ParseTimes(arg, &o->times)) {
-      std::fprintf(stderr, "render-frames: '%s' is not a time, a START:END:STEP range or an option\n", arg.c_str());
-      return false;
+      if (!readWhole(1, 100)) return fail(problem);
+      o->passes = int(whole);
+    } else if (arg.rfind("--", 0) == 0) {
+      return fail("'" + arg + "' is not an option (see --help)");
+    } else if (!ParseTimes(arg, &o->times, &problem)) {
+      return fail(problem);
     }
-  }
-  if (o->mode < 0 || o->mode >= kDisplayModeCount) {
-    std::fprintf(stderr, "render-frames: --mode must be 0..%d\n", kDisplayModeCount - 1);
-    return false;
   }
   if (o->bench) {
     o->benchOptions.fps = o->fpsGiven ? o->fps : 30.0;
-    if (o->benchOptions.fps <= 0.0) {
-      std::fprintf(stderr, "render-frames: --bench needs --fps above 0\n");
-      return false;
-    }
+    if (o->benchOptions.fps <= 0.0) return fail("--bench needs --fps above 0");
     return true;
   }
-  if (!(o->fps >= 0.0)) {
-    std::fprintf(stderr, "render-frames: --fps must be 0 or above\n");
-    return false;
-  }
-  if (o->times.empty()) {
-    std::fprintf(stderr, "render-frames: no times given (see --help)\n");
-    return false;
-  }
+  if (o->times.empty()) return fail("no times given (see --help)");
   if (o->memory && !(o->outDir.empty() && o->sheet.empty())) {
-    std::fprintf(stderr, "render-frames: --memory keeps no pictures: give it without --out and --sheet\n");
-    return false;
+    return fail("--memory keeps no pictures: give it without --out and --sheet");
   }
-  if (!o->memory && o->outDir.empty() && o->sheet.empty()) {
-    std::fprintf(stderr, "render-frames: give --out DIR and/or --sheet FILE (or --memory)\n");
-    return false;
-  }
+  if (!o->memory && o->outDir.empty() && o->sheet.empty()) return fail("give --out DIR and/or --sheet FILE (or --memory)");
   return true;
 }
 
@@ -322,7 +332,7 @@ bool RunMemory(const Options& o, const std::set<uint32_t>& wanted) {
 int main(int argc, char** argv) {
   // --- Parse ---
   Options o;
-  if (!Parse(argc, argv, &o)) return 2;
+  if (!Parse(argc, argv, &o)) return args::kExitBadCommandLine;
   const std::set<uint32_t> wanted(o.times.begin(), o.times.end());
   // output paths are relative to where the tool was started, not to the release folder
   if (!o.outDir.empty()) o.outDir = std::filesystem::absolute(o.outDir).string();
@@ -396,18 +406,25 @@ int main(int argc, char** argv) {
   const uint64_t drawn = OfflinePlayer::FramesDrawn();
   OfflinePlayer::Stop();
 
-  // --- Write ---
+  // --- Write: the first file that cannot be written whole ends the writing (no part is left) ---
+  std::string failed, why;
+  size_t written = 0;
   if (!o.outDir.empty()) {
     for (const auto& [time, image] : shots) {
       const std::string path = o.outDir + "/frame_" + std::to_string(time) + ".png";
-      if (!WritePng(image, path)) {
-        std::fprintf(stderr, "render-frames: cannot write %s\n", path.c_str());
-        ok = false;
+      if (!WritePng(image, path, false, &why)) {
+        failed = path;
+        break;
       }
+      ++written;
     }
   }
-  if (!o.sheet.empty() && !WritePng(BuildSheet(o, shots), o.sheet)) {
-    std::fprintf(stderr, "render-frames: cannot write %s\n", o.sheet.c_str());
+  if (failed.empty() && !o.sheet.empty() && !WritePng(BuildSheet(o, shots), o.sheet, false, &why)) failed = o.sheet;
+  if (!failed.empty()) {
+    const std::string count =
+        o.outDir.empty() ? "" : " (" + std::to_string(written) + " of " + std::to_string(shots.size()) + " frames written)";
+    std::fprintf(stderr, "render-frames: cannot write %s: %s; no part of it was left%s\n", failed.c_str(), why.c_str(),
+                 count.c_str());
     ok = false;
   }
 

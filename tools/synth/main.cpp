@@ -13,6 +13,7 @@
 #include "dsp.h"
 #include "mixer.h"
 #include "mp3.h"
+#include "number_args.h"
 #include "score.h"
 
 namespace {
@@ -38,9 +39,12 @@ struct Args {
   long from = -1, length = -1;
 };
 
+// False for a command line it cannot take; a number that is not one stops the tool with one line
+// and exit code 2.
 bool Parse(int argc, char** argv, Args* a) {
   if (argc < 2) return false;
   a->command = argv[1];
+  std::string problem;
   for (int i = 2; i < argc; ++i) {
     const std::string key = argv[i];
     if (i + 1 >= argc) return false;
@@ -50,9 +54,13 @@ bool Parse(int argc, char** argv, Args* a) {
     else if (key == "--mp3") a->mp3 = value;
     else if (key == "--spectrogram") a->spectrogram = value;
     else if (key == "--cue-sheet") a->cueSheet = value;
-    else if (key == "--from") a->from = std::strtol(value, nullptr, 10);
-    else if (key == "--length") a->length = std::strtol(value, nullptr, 10);
-    else return false;
+    else if (key == "--from" || key == "--length") {
+      // an excerpt lies within the track: 0..180000 ms, at least 1 ms long
+      const long low = key == "--from" ? 0 : 1;
+      if (!args::ParseWhole(key, value, low, 180000, key == "--from" ? &a->from : &a->length, &problem)) {
+        args::FailCommandLine("synth", problem);
+      }
+    } else return false;
   }
   return !a->config.empty();
 }

@@ -24,6 +24,7 @@
 #include "core/system.h"
 #include "music/audio_output.h"
 #include "resources/config_manager.h"
+#include "support/small_disk.h"
 #include "test_util.h"
 #include "tools/capture/mp4_reader.h"
 
@@ -367,6 +368,63 @@ TEST(CaptureInterrupt, CtrlCLeavesAFileThatReadsToTheFrameReached) {
   EXPECT_EQ(files, (std::vector<std::string>{"capture.log", "cut.mp4"}));
 }
 
+// --- A full disk ---
+
+// The disk fills during the capture: the run ends with 1 and says so, the file is cut after its
+// last whole fragment and holds what the line says, every frame of it decodes; a disk that takes
+// no whole fragment leaves no file. At 10 fps a fragment (a keyframe every second at most) is
+// 300 to 400 kB at row 0.
+TEST(CaptureFullDisk, TheFileIsCutToItsLastWholeFragmentAndSaysWhatItHolds) {
+  Scratch scratch;
+  struct Case {
+    int kilobytes;
+    bool kept;
+  };
+  for (const Case& c : {Case{1000, true}, Case{64, false}}) {
+    SCOPED_TRACE(std::to_string(c.kilobytes) + " kB");
+    const fs::path small = scratch.path() / ("small" + std::to_string(c.kilobytes));
+    fs::create_directories(small);
+    const std::string out = (small / "cut.mp4").string();
+    const std::string command = testutil::ShellQuote(CAPTURE_TOOL) +
+                                " --mode 0 --fps 10 --from 36000 --to 40000 --out " +
+                                testutil::ShellQuote(out);
+    const testutil::SmallDiskRun run = testutil::RunOnSmallDisk(small, c.kilobytes, command);
+    std::printf("  %d kB, %s: exit %d\n", c.kilobytes, run.tmpfs ? "a tmpfs" : "a file-size limit", run.status);
+    SCOPED_TRACE(run.output);
+    EXPECT_EQ(run.status, 1);
+    const std::string reason = run.tmpfs ? "No space left on device" : "File too large";
+    const std::regex said("capture: writing " + out + " failed after \\d+ frames: cannot write the file: " + reason +
+                          "; (.*)\n");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(run.output, match, said));
+    std::vector<std::string> files;
+    for (const auto& entry : fs::directory_iterator(small)) files.push_back(entry.path().filename());
+    if (!c.kept) {
+      EXPECT_EQ(match[1], "nothing playable was written, the file was removed");
+      EXPECT_TRUE(files.empty());
+      continue;
+    }
+    EXPECT_EQ(files, std::vector<std::string>{"cut.mp4"});
+    std::smatch held;
+    const std::string rest = match[1];
+    ASSERT_TRUE(std::regex_match(rest, held,
+                                 std::regex("the file was cut to its last whole fragment and holds (\\d+) frames "
+                                            "\\((\\d+\\.\\d\\d) s\\)")));
+    const size_t frames = std::stoul(held[1]);
+    EXPECT_GT(frames, 0u);
+    EXPECT_LT(frames, 40u);
+    EXPECT_LE(fs::file_size(out), size_t(c.kilobytes) * 1024);
+    // a player reads it to the end: every frame said, and the sound under them (the muxer
+    // interleaves sound up to a few AAC frames behind the pictures: the sound of the last kept
+    // moment may have gone out with the lost fragment)
+    const mp4test::Contents contents = mp4test::ReadMp4(out, false);
+    EXPECT_EQ(contents.error, "");
+    EXPECT_EQ(contents.pictures.size(), frames);
+    EXPECT_GT(AudioEnd(contents), double(frames) / 10.0 - 0.25);
+    EXPECT_LT(AudioEnd(contents), double(frames) / 10.0 + 0.05);
+  }
+}
+
 // --- Without music ---
 
 TEST(CaptureWithoutMusic, WritesASilentTrackAndSaysSo) {
@@ -400,6 +458,7 @@ TEST(CaptureWithoutMusic, WritesASilentTrackAndSaysSo) {
 TEST(CaptureOptions, BadOptionsGetOneClearLineAndNoFile) {
   Scratch scratch;
   const std::string out = scratch / "never.mp4";
+  const std::string release = DEMO_RELEASE_DIR;
   struct Case {
     std::vector<std::string> args;
     const char* says;
@@ -424,7 +483,19 @@ TEST(CaptureOptions, BadOptionsGetOneClearLineAndNoFile) {
       {{"--out", scratch.path().string()}, "it is a folder"},
       {{"--speed", "2"}, "'--speed' is not an option (see --help)"},
       {{"--mode"}, "--mode needs a value"},
+      {{"--mode", " 8"}, "--mode  8 is not a display-mode row"},
+      {{"--quality", "18.0"}, "--quality 18.0 is not a constant rate factor"},
+      // the release folder's data and its own files are never written over
+      {{"--out", release + "/data/music.mp3"}, "is inside the release folder's data"},
+      {{"--out", release + "/data/../data/images/new.mp4"}, "is inside the release folder's data"},
+      {{"--out", (scratch.path() / "data-link" / "music.mp3").string()}, "is inside the release folder's data"},
+      {{"--out", release + "/config.dat"}, "is the release folder's own config.dat"},
+      {{"--out", release + "/demo.log"}, "is the release folder's own demo.log"},
   };
+  fs::create_directory_symlink(fs::path(release) / "data", scratch.path() / "data-link");
+  const auto music = fs::last_write_time(release + "/data/music.mp3");
+  const auto musicSize = fs::file_size(release + "/data/music.mp3");
+  const auto config = fs::last_write_time(release + "/config.dat");
   for (const Case& c : cases) {
     std::vector<std::string> args = {"--out", out};
     args.insert(args.end(), c.args.begin(), c.args.end());
@@ -436,6 +507,10 @@ TEST(CaptureOptions, BadOptionsGetOneClearLineAndNoFile) {
     EXPECT_NE(run.output.find(c.says), std::string::npos) << run.output;
     EXPECT_FALSE(fs::exists(out));
   }
+  EXPECT_TRUE(fs::last_write_time(release + "/data/music.mp3") == music);
+  EXPECT_EQ(fs::file_size(release + "/data/music.mp3"), musicSize);
+  EXPECT_TRUE(fs::last_write_time(release + "/config.dat") == config);
+  EXPECT_FALSE(fs::exists(release + "/data/images/new.mp4"));
   const Result help = Capture({"--help"}, scratch.path());
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("usage: capture"), std::string::npos);

@@ -212,9 +212,9 @@ TEST(SegmentedCapture, BadSegmentAndJoinOptionsGetOneLine) {
     std::string says;
   };
   const Case cases[] = {
-      {{"--segment", "0/3", "--out", out}, "--segment 0/3 is not K/N (segment K of N, 1 <= K <= N)"},
-      {{"--segment", "4/3", "--out", out}, "--segment 4/3 is not K/N"},
-      {{"--segment", "2", "--out", out}, "--segment 2 is not K/N"},
+      {{"--segment", "0/3", "--out", out}, "--segment's K 0 is outside 1..3"},
+      {{"--segment", "2/x", "--out", out}, "--segment's N takes a whole number, not 'x'"},
+      {{"--segment", "2", "--out", out}, "--segment 2 is not K/N (segment K of N, 1 <= K <= N)"},
       {{"--segment", "1/7", "--fps", "10", "--from", "1000", "--to", "1500", "--out", out},
        "the stretch has 5 frames, too few for 7 segments"},
       {{"--join"}, "--join needs the output file and at least one part"},
@@ -222,6 +222,9 @@ TEST(SegmentedCapture, BadSegmentAndJoinOptionsGetOneLine) {
       {{"--join", out, "--quality", "0"}, "'--quality' is not an option of --join"},
       {{"--join", out, scratch / "a.mp4", out}, "--join would write over its own part " + out},
       {{"--join", out, "--release"}, "--release needs a value"},
+      // the join writes no more into the demo's own files than a capture does
+      {{"--join", std::string(DEMO_RELEASE_DIR) + "/data/joined.mp4", scratch / "a.mp4"},
+       "--join's OUT " + std::string(DEMO_RELEASE_DIR) + "/data/joined.mp4 is inside the release folder's data"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);

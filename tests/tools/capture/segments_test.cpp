@@ -81,29 +81,48 @@ TEST(SegmentsTest, SegmentsTileEveryStretchWithLengthsWithinAFrame) {
   }
 }
 
+// K and N are whole numbers read as every tool reads its numbers; the line names which is wrong.
 TEST(SegmentsTest, SegmentOptionIsKOfN) {
   struct Case {
     const char* text;
-    bool good;
-    int k, n;
+    int k, n;          // when good
+    const char* says;  // when not
   };
   const Case cases[] = {
-      {"1/1", true, 1, 1},    {"2/3", true, 2, 3},   {"7/7", true, 7, 7},   {"12/40", true, 12, 40},
-      {"0/3", false, 0, 0},   {"4/3", false, 0, 0},  {"3", false, 0, 0},    {"/3", false, 0, 0},
-      {"2/", false, 0, 0},    {"-1/3", false, 0, 0}, {"+1/3", false, 0, 0}, {"1/3/4", false, 0, 0},
-      {" 1/3", false, 0, 0},  {"1 /3", false, 0, 0}, {"a/b", false, 0, 0},  {"1/0", false, 0, 0},
-      {"1/9999999999", false, 0, 0},
+      {"1/1", 1, 1, ""},
+      {"2/3", 2, 3, ""},
+      {"7/7", 7, 7, ""},
+      {"12/40", 12, 40, ""},
+      {"3", 0, 0, "--segment 3 is not K/N (segment K of N, 1 <= K <= N)"},
+      {"", 0, 0, "--segment  is not K/N (segment K of N, 1 <= K <= N)"},
+      {"0/3", 0, 0, "--segment's K 0 is outside 1..3"},
+      {"4/3", 0, 0, "--segment's K 4 is outside 1..3"},
+      {"-1/3", 0, 0, "--segment's K -1 is outside 1..3"},
+      {"/3", 0, 0, "--segment's K takes a whole number, not ''"},
+      {"+1/3", 0, 0, "--segment's K takes a whole number, not '+1'"},
+      {" 1/3", 0, 0, "--segment's K takes a whole number, not ' 1'"},
+      {"1 /3", 0, 0, "--segment's K takes a whole number, not '1 '"},
+      {"a/b", 0, 0, "--segment's N takes a whole number, not 'b'"},
+      {"2/", 0, 0, "--segment's N takes a whole number, not ''"},
+      {"1/3/4", 0, 0, "--segment's N takes a whole number, not '3/4'"},
+      {"1/0x10", 0, 0, "--segment's N takes a whole number, not '0x10'"},
+      {"1/0", 0, 0, "--segment's N 0 is outside 1..100000"},
+      {"1/9999999999", 0, 0, "--segment's N 9999999999 is outside 1..100000"},
+      {"1/99999999999999999999", 0, 0, "--segment's N takes a whole number, not '99999999999999999999'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     int k = -1, n = -1;
     std::string problem;
-    EXPECT_EQ(capture::ParseSegment(c.text, &k, &n, &problem), c.good);
-    if (c.good) {
+    const bool good = *c.says == '\0';
+    EXPECT_EQ(capture::ParseSegment(c.text, &k, &n, &problem), good);
+    if (good) {
       EXPECT_EQ(k, c.k);
       EXPECT_EQ(n, c.n);
     } else {
-      EXPECT_EQ(problem, "--segment " + std::string(c.text) + " is not K/N (segment K of N, 1 <= K <= N)");
+      EXPECT_EQ(problem, c.says);
+      EXPECT_EQ(k, -1);  // nothing set
+      EXPECT_EQ(n, -1);
     }
   }
 }

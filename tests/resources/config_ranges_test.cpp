@@ -1,0 +1,194 @@
+// The range of every value the demo reads: what is used instead of a value out of range, what
+// the loader then stores and reports, and what the config compiler says about it.
+#include "resources/config_ranges.h"
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "core/system.h"
+#include "resources/config_format.h"
+#include "resources/config_manager.h"
+#include "test_util.h"
+
+namespace {
+
+ConfigRecord Int(const char* name, int32_t value) {
+  ConfigRecord r;
+  r.name = name;
+  r.type = kConfigInt;
+  r.integer = value;
+  return r;
+}
+
+ConfigRecord Float(const char* name, float value) {
+  ConfigRecord r;
+  r.name = name;
+  r.type = kConfigFloat;
+  r.real = value;
+  return r;
+}
+
+ConfigRecord EventRecord(const char* name, int32_t start, int32_t duration) {
+  ConfigRecord r;
+  r.name = name;
+  r.type = kConfigEvent;
+  r.event = {start, duration};
+  return r;
+}
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+TEST(ConfigRanges, OutOfRangeValuesAreClampedOrReplacedAndSaidOnce) {
+  struct Case {
+    ConfigRecord record;
+    ConfigRange range;
+    ConfigRecord used;    // when not ignored
+    std::string problem;  // empty when in range
+  };
+  const Case cases[] = {
+      // in range, at both ends
+      {Int("BlurPasses", 0), ConfigRange::kInRange, Int("BlurPasses", 0), ""},
+      {Int("BlurPasses", 16), ConfigRange::kInRange, Int("BlurPasses", 16), ""},
+      {Float("BlurPower", 1.0f), ConfigRange::kInRange, Float("BlurPower", 1.0f), ""},
+      {EventRecord("TreeIFade", 0, 1), ConfigRange::kInRange, EventRecord("TreeIFade", 0, 1), ""},
+      {EventRecord("TetrasFade", 180000, 180000), ConfigRange::kInRange, EventRecord("TetrasFade", 180000, 180000), ""},
+      // a frame of 100000 pass pairs takes minutes; a power above 1 brightens every pass
+      {Int("BlurPasses", 100000), ConfigRange::kReplaced, Int("BlurPasses", 16),
+       "BlurPasses 100000 outside 0..16; 16 is used"},
+      {Int("BlurPasses", -3), ConfigRange::kReplaced, Int("BlurPasses", 0), "BlurPasses -3 outside 0..16; 0 is used"},
+      {Float("BlurPower", 1e30f), ConfigRange::kReplaced, Float("BlurPower", 1.0f),
+       "BlurPower 1e+30 outside 0..1; 1 is used"},
+      {Float("BlurPower", -0.5f), ConfigRange::kReplaced, Float("BlurPower", 0.0f),
+       "BlurPower -0.5 outside 0..1; 0 is used"},
+      {Float("BlurPower", kInfinity), ConfigRange::kReplaced, Float("BlurPower", 1.0f),
+       "BlurPower inf outside 0..1; 1 is used"},
+      {Float("BlurPower", kNaN), ConfigRange::kReplaced, Float("BlurPower", 0.9f),
+       "BlurPower nan outside 0..1; 0.9 is used"},
+      // an event the demo reads takes its shipped timing whole
+      {EventRecord("TreeIFade", 200000, 4000), ConfigRange::kReplaced, EventRecord("TreeIFade", 0, 4000),
+       "TreeIFade start 200000 outside 0..180000; start 0 duration 4000 is used"},
+      {EventRecord("MedusasFade", -1, 3000), ConfigRange::kReplaced, EventRecord("MedusasFade", 101001, 3429),
+       "MedusasFade start -1 outside 0..180000; start 101001 duration 3429 is used"},
+      {EventRecord("TunnelFlash", 44919, -200), ConfigRange::kReplaced, EventRecord("TunnelFlash", 44919, 200),
+       "TunnelFlash duration -200 outside 1..180000; start 44919 duration 200 is used"},
+      {EventRecord("TunnelEnd", 53498, 0), ConfigRange::kReplaced, EventRecord("TunnelEnd", 53498, 3000),
+       "TunnelEnd duration 0 outside 1..180000; start 53498 duration 3000 is used"},
+      {EventRecord("OctopusDel", 75538, 2000000000), ConfigRange::kReplaced, EventRecord("OctopusDel", 75538, 2163),
+       "OctopusDel duration 2000000000 outside 1..180000; start 75538 duration 2163 is used"},
+      // an event nobody reads is dropped; values nobody reads pass
+      {EventRecord("Unread", 190000, 10), ConfigRange::kIgnored, {}, "Unread start 190000 outside 0..180000; ignored"},
+      {Int("Unread", -100000), ConfigRange::kInRange, Int("Unread", -100000), ""},
+      // the wrong type: a value takes the fallback, an event's name is left to its own record
+      {Float("BlurPasses", 8.0f), ConfigRange::kReplaced, Int("BlurPasses", 4),
+       "BlurPasses is a float here, the demo reads an int; 4 is used"},
+      {Int("TreeFFade", 3), ConfigRange::kIgnored, {}, "TreeFFade is an int here, the demo reads an event; ignored"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.record.name + " " + std::to_string(int(c.record.type)));
+    ConfigRecord used;
+    std::string problem;
+    EXPECT_EQ(CheckConfigRange(c.record, &used, &problem), c.range);
+    EXPECT_EQ(problem, c.problem);
+    if (c.range == ConfigRange::kIgnored) continue;
+    EXPECT_EQ(used.name, c.used.name);
+    EXPECT_EQ(int(used.type), int(c.used.type));
+    if (used.type == kConfigInt) {
+      EXPECT_EQ(used.integer, c.used.integer);
+    }
+    if (used.type == kConfigFloat) {
+      EXPECT_FLOAT_EQ(used.real, c.used.real);
+    }
+    if (used.type == kConfigEvent) {
+      EXPECT_EQ(used.event.start, c.used.event.start);
+      EXPECT_EQ(used.event.duration, c.used.event.duration);
+    }
+  }
+}
+
+// What is used instead is in range itself, and so is everything the release ships.
+TEST(ConfigRanges, FallbacksAndTheShippedValuesAreInRange) {
+  std::vector<ConfigRecord> shipped;
+  std::string error;
+  ASSERT_TRUE(ParseConfigText(testutil::ReadText(DEMO_SOURCE_DIR "/data/config.txt"), &shipped, &error)) << error;
+  for (const ConfigRecord& record : shipped) {
+    ConfigRecord used;
+    std::string problem;
+    EXPECT_EQ(CheckConfigRange(record, &used, &problem), ConfigRange::kInRange) << problem;
+  }
+  const std::vector<std::string> keys = ConfigKeysRead();
+  EXPECT_EQ(keys.size(), 12u);
+  for (const std::string& key : keys) {
+    for (uint8_t type : {kConfigInt, kConfigFloat, kConfigEvent}) {
+      ConfigRecord wrong;
+      wrong.name = key;
+      wrong.type = type;
+      wrong.integer = 1 << 30;
+      wrong.real = kNaN;
+      wrong.event = {-1, -1};
+      ConfigRecord used, again;
+      std::string problem;
+      if (CheckConfigRange(wrong, &used, &problem) != ConfigRange::kReplaced) continue;
+      EXPECT_EQ(CheckConfigRange(used, &again, &problem), ConfigRange::kInRange) << key << ": " << problem;
+    }
+  }
+}
+
+// The loader stores what is used and, once the log is open, says each value once.
+TEST(ConfigRanges, TheLoaderStoresWhatIsUsedAndReportsEachValue) {
+  testutil::ScratchDir scratch;
+  System::ResetTimeline();
+  ConfigManager::Clear();
+  testutil::WriteBytes("config.dat", EncodeConfig({Int("BlurPasses", 100000), Float("BlurPower", 1e30f),
+                                                   EventRecord("TreeIFade", 200000, 4000),
+                                                   EventRecord("Unread", -5, 10), Int("Kept", 7)}));
+  ASSERT_TRUE(ConfigManager::Load("config.dat"));
+  EXPECT_TRUE(testutil::LogLines().empty());  // nothing while loading
+  EXPECT_EQ(ConfigManager::GetInt("BlurPasses"), 16);
+  EXPECT_EQ(ConfigManager::GetFloat("BlurPower"), 1.0f);
+  EXPECT_EQ(ConfigManager::GetInt("Kept"), 7);
+  const Event* fade = System::GetEvent("TreeIFade");
+  ASSERT_NE(fade, nullptr);
+  EXPECT_EQ(fade->start, 0);
+  EXPECT_EQ(fade->duration, 4000);
+  EXPECT_EQ(System::GetEvent("Unread"), nullptr);
+
+  ConfigManager::ReportLoad();
+  const std::string context = "ConfigManager::Load - Value out of range  - config.dat: ";
+  EXPECT_EQ(testutil::LogLines(), (std::vector<std::string>{
+                                      "System::GetEvent - Can't find  - Unread",
+                                      context + "BlurPasses 100000 outside 0..16; 16 is used",
+                                      context + "BlurPower 1e+30 outside 0..1; 1 is used",
+                                      context + "TreeIFade start 200000 outside 0..180000; start 0 duration 4000 is used",
+                                      context + "Unread start -5 outside 0..180000; ignored"}));
+  System::ResetTimeline();
+  ConfigManager::Clear();
+}
+
+// The compiler writes the file as given and warns about each value the demo would not use.
+TEST(ConfigRanges, TheCompilerWarnsAndStillWritesTheFile) {
+  testutil::ScratchDir scratch;
+  testutil::WriteText("config.txt", "int BlurPasses 100000\nfloat BlurPower 0.9\nevent TunnelFlash 44919 -200\n");
+  const std::string command = std::string(CONFIGC_TOOL) + " compile config.txt config.dat > out.txt 2> err.txt";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testutil::ReadText("err.txt"),
+            "configc: warning: config.txt: BlurPasses 100000 outside 0..16; 16 is used\n"
+            "configc: warning: config.txt: TunnelFlash duration -200 outside 1..180000; start 44919 duration 200 "
+            "is used\n");
+  const std::string bytes = testutil::ReadText("config.dat");
+  std::vector<ConfigRecord> records;
+  ASSERT_EQ(ParseConfig(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &records),
+            ConfigParse::kComplete);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].integer, 100000);  // as written: the demo clamps when it loads
+  EXPECT_EQ(records[2].event.duration, -200);
+}
+
+}  // namespace
