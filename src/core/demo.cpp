@@ -13,19 +13,13 @@
 #include "music/music_system.h"
 #include "resources/config_manager.h"
 
-namespace {
-
-// A window destroyed by another program or a lost display ends the demo as closing it would, as
-// far as that is still possible: the line, the music stopped, exit code 0. Nothing more can be
-// drawn or released through the window system, so the process ends here.
-[[noreturn]] void EndOnWindowLoss(const char* context, const char* subject) {
+// Nothing more can be drawn or released through the window system, so the process ends here.
+void EndOnWindowLoss(const char* context, const char* subject) {
   LogError(context, subject);
   MusicSystem::Release();
   std::fflush(nullptr);
   std::_Exit(kExitOk);
 }
-
-}  // namespace
 
 int RunDemo() {
   LaunchChoices choices;

@@ -6,3 +6,8 @@ constexpr int kExitOk = 0;       // the demo ended, or the viewer left it (Escap
 constexpr int kExitFailure = 1;  // it could not start: no display, or a start-up step failed
 
 int RunDemo();  // returns the exit code
+
+// A window destroyed by another program or a lost display ends the run as closing it would: the
+// line, the music stopped, exit code 0. The handler the demo (and the maker's mode) give the
+// window module.
+[[noreturn]] void EndOnWindowLoss(const char* context, const char* subject);

@@ -42,6 +42,9 @@
   X(kLogPixelError, "Pixel Shader error")                                                     \
   X(kLogLinkError, "Shader link error")                                                       \
   X(kLogNoShader, "ShaderManager:: Can't find shader ")                                       \
+  /* a pair read again while the demo runs (the maker's mode): the subject is the first error */ \
+  X(kLogShaderKept, "ShaderManager::Reload - Previous program kept")                          \
+  X(kLogConfigKept, "Live reload - Previous config kept")                                     \
   /* mesh: the subject is the file, the context why it was refused */                         \
   X(kLogMeshShortHeader, "LoadMesh - File shorter than its 16-byte header")                   \
   X(kLogMeshVertexCount, "LoadMesh - More than 65536 vertices")                               \

@@ -52,10 +52,22 @@ void RunFrame(uint32_t time);
 // Rewind, then Step every frame of a play at `fps` from 0 (FrameGrid) that comes before `time`:
 // the state in which that play draws its frame at `time`. The caller runs that frame.
 void SeekTo(uint32_t time, double fps);
+// The frame at the clock of the last one run, drawn again and nothing updated: the same picture
+// while the state stands still, with whatever program or texture changed since.
+void Redraw();
 
 // --- Events ---
 Event* GetEvent(const char* name);
 bool AddEvent(const std::string& name, const Event& event);  // false, nothing stored, if present
+struct NamedEvent {
+  std::string name;
+  const Event* event;
+};
+std::vector<NamedEvent> ListEvents();  // every event, by name
+// The events table becomes `events`, while the scenes keep the records they were handed: a name
+// already there takes the new times in place, a new one is added, and one no longer given never
+// starts (a scene reads it as it reads an event missing at start-up).
+void ReplaceEvents(const std::map<std::string, Event>& events);
 
 // Tools and tests only: forget every registered scene and event; the process-wide values as at
 // program start.

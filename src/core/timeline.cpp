@@ -1,4 +1,5 @@
 // The scene list, the per-frame pick of scenes and the events table.
+#include <climits>
 #include <map>
 #include <memory>
 #include <set>
@@ -15,8 +16,8 @@
 namespace {
 std::vector<SceneEntry> scenes;
 
-// Every scene whose window holds `time` updated, and drawn when `draw` is set.
-void RunScenes(uint32_t time, bool draw) {
+// Every scene whose window holds `time` updated, when `update` is set, and drawn when `draw` is.
+void RunScenes(uint32_t time, bool update, bool draw) {
   System::time = time;
   if (draw) PostProcess::Configure(System::options.render);
   for (SceneEntry& entry : scenes) {
@@ -26,7 +27,7 @@ void RunScenes(uint32_t time, bool draw) {
     const float windowLength = float(entry.end - entry.start);
     scene->progress = float(time - entry.start) / windowLength;
     GlDebug::SetScene(entry.name.c_str());
-    scene->Update();
+    if (update) scene->Update();
     if (draw) {
       scene->renderOptions = System::options.render;
       scene->Render();
@@ -77,11 +78,13 @@ bool InitScenes() {
   return true;
 }
 
-void Update() { RunScenes(MusicSystem::GetPosition(), true); }
+void Update() { RunScenes(MusicSystem::GetPosition(), true, true); }
 
-void RunFrame(uint32_t frameTime) { RunScenes(frameTime, true); }
+void RunFrame(uint32_t frameTime) { RunScenes(frameTime, true, true); }
 
-void Step(uint32_t frameTime) { RunScenes(frameTime, false); }
+void Step(uint32_t frameTime) { RunScenes(frameTime, true, false); }
+
+void Redraw() { RunScenes(time, false, true); }
 
 void Rewind() {
   ResetProcessState();
@@ -116,6 +119,24 @@ bool AddEvent(const std::string& name, const Event& event) {
   if (events.count(name)) return false;
   events.emplace(name, std::make_unique<Event>(event));
   return true;
+}
+
+std::vector<NamedEvent> ListEvents() {
+  std::vector<NamedEvent> list;
+  for (const auto& [name, event] : events) list.push_back(NamedEvent{name, event.get()});
+  return list;
+}
+
+void ReplaceEvents(const std::map<std::string, Event>& given) {
+  // never starts: Progress is 0 at every clock the demo reaches
+  constexpr Event kNever = {INT32_MAX, 0};
+  for (auto& [name, event] : events) {
+    const auto found = given.find(name);
+    *event = found == given.end() ? kNever : found->second;
+  }
+  for (const auto& [name, event] : given) {
+    if (!events.count(name)) events.emplace(name, std::make_unique<Event>(event));
+  }
 }
 
 void ResetTimeline() {

@@ -15,6 +15,16 @@ GLFWwindow* window = nullptr;
 int grantedSamples = 0;
 PixelSize framebuffer;  // as the platform last reported it
 WindowLossHandler lossHandler = nullptr;
+int bottomStrip = 0;
+std::vector<KeyPress> keyPresses;
+bool damaged = false;
+
+void KeepKeyPress(GLFWwindow*, int key, int, int action, int mods) {
+  if (action == GLFW_RELEASE || key == GLFW_KEY_UNKNOWN) return;
+  keyPresses.push_back(KeyPress{key, mods, action == GLFW_REPEAT});
+}
+
+void KeepDamage(GLFWwindow*) { damaged = true; }
 
 void KeepFramebufferSize(GLFWwindow*, int width, int height) {
   framebuffer.width = width;
@@ -24,7 +34,7 @@ void KeepFramebufferSize(GLFWwindow*, int width, int height) {
 // The mode's size, or less when the screen's usable area cannot hold it: the viewer would
 // otherwise see only a corner of the picture. Full screen and hidden windows keep the mode's size.
 PixelSize WindowSizeToAsk() {
-  const PixelSize mode{launchSettings.width, launchSettings.height};
+  const PixelSize mode{launchSettings.width, launchSettings.height + bottomStrip};
   if (launchSettings.fullscreen || System::options.hiddenWindow) return mode;
   GLFWmonitor* monitor = glfwGetPrimaryMonitor();
   if (!monitor) return mode;
@@ -85,6 +95,8 @@ bool OpenWindow() {
   // differ from what was asked; later changes arrive with the events
   glfwGetFramebufferSize(window, &framebuffer.width, &framebuffer.height);
   glfwSetFramebufferSizeCallback(window, KeepFramebufferSize);
+  glfwSetKeyCallback(window, KeepKeyPress);
+  glfwSetWindowRefreshCallback(window, KeepDamage);
   if (lossHandler) WatchX11WindowLoss(window, lossHandler);
   return true;
 }
@@ -112,13 +124,34 @@ void CloseWindow() {
 }
 
 PixelSize WindowFramebufferSize() {
-  if (!window) return {launchSettings.width, launchSettings.height};
+  if (!window) return {launchSettings.width, launchSettings.height + bottomStrip};
   return framebuffer;
 }
 
 PixelRect WindowBand() {
   const PixelSize size = WindowFramebufferSize();
-  return FitBand(launchSettings, size.width, size.height);
+  // the strip is kept as long as the window has more rows than that
+  const int strip = size.height > bottomStrip ? bottomStrip : 0;
+  PixelRect band = FitBand(launchSettings, size.width, size.height - strip);
+  band.y += strip;
+  return band;
 }
+
+void SetWindowBottomStrip(int rows) { bottomStrip = rows > 0 ? rows : 0; }
+int WindowBottomStrip() { return bottomStrip; }
+
+std::vector<KeyPress> TakeKeyPresses() {
+  std::vector<KeyPress> taken;
+  taken.swap(keyPresses);
+  return taken;
+}
+
+bool TakeWindowDamaged() {
+  const bool was = damaged;
+  damaged = false;
+  return was;
+}
+
+void WaitWindowEvents(double seconds) { glfwWaitEventsTimeout(seconds); }
 
 void SetWindowLossHandler(WindowLossHandler handler) { lossHandler = handler; }

@@ -2,6 +2,8 @@
 // It does NOT read the system-wide keyboard: only keys that reach this window count.
 #pragma once
 
+#include <vector>
+
 #include "core/letterbox.h"
 
 bool OpenWindow();           // false after glfwTerminate when no window could be made
@@ -19,6 +21,24 @@ void CloseWindow();          // glfwTerminate: closes the window, restores the d
 // reported (it is updated while events are polled); the render targets keep the mode's size.
 PixelSize WindowFramebufferSize();  // the launch size while no window is open
 PixelRect WindowBand();             // the picture band fitted into that framebuffer
+
+// --- A strip below the picture (the maker's mode) ---
+// Rows kept at the bottom of the window for an overlay, below the bars the display mode has: the
+// window asked for is that much taller, and the band is fitted into the rows above the strip. Set
+// before OpenWindow; 0, the demo's own window, by default.
+void SetWindowBottomStrip(int rows);
+int WindowBottomStrip();
+
+// --- Keys as they come (the maker's mode) ---
+struct KeyPress {
+  int key;      // GLFW_KEY_*: the key's place on a US keyboard, whatever the layout
+  int mods;     // GLFW_MOD_* bits held with it
+  bool repeat;  // the key held down, repeating
+};
+std::vector<KeyPress> TakeKeyPresses();  // every press and repeat since the last call, in order
+bool TakeWindowDamaged();  // the window needs drawing again (uncovered): true once per report
+// Sleeps until an event arrives or `seconds` pass, then handles the events.
+void WaitWindowEvents(double seconds);
 
 // --- Losing the window ---
 // Another program destroying the window, or the connection to the display breaking, leaves

@@ -21,9 +21,17 @@ struct Track {
 class AudioOutput {
  public:
   virtual ~AudioOutput() = default;
-  // Frames heard since the output started, counted on past every loop; never decreases.
-  // Main thread only.
+  // The play position: frames heard since the output started, counted on past every loop. It
+  // never decreases but by Seek, and holds still while paused. Main thread only, as is the rest.
   virtual int64_t HeardFrames() = 0;
+  // Stops the sound and the clock where they are, or goes on from there.
+  virtual void Pause(bool paused) = 0;
+  // The next frame heard is `frame` (counted on past every loop, as HeardFrames counts), and the
+  // clock reads it at once; what was queued for the device before is dropped. Paused stays paused.
+  virtual void Seek(int64_t frame) = 0;
+  // The next frame of the track the output will hand on to the speaker: where the sound is, as
+  // against the clock. For tests of the sound following a seek or a pause.
+  virtual int64_t HandedFrames() = 0;
   virtual const char* Name() const = 0;  // for the benchmark's report
 };
 
@@ -57,5 +65,6 @@ void MixFrames(const Track& track, int64_t cursor, float volume, float* out, int
 
 void ChooseAudioDriver(const char* name);  // SDL driver for the next Init ("dummy"), null: SDL's pick
 const char* CurrentOutputName();           // "offline", "none", "timer" or the SDL driver's name
+int64_t CurrentOutputHandedFrames();       // HandedFrames of the output playing; 0 without one
 
 }  // namespace music

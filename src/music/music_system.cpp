@@ -23,6 +23,7 @@ constexpr int kMillisecondRate = 1000;  // without a track the timer counts mill
 
 bool offline = false;
 uint32_t offlineTime = 0;
+bool paused = false;
 
 bool driverPinned = false;
 std::string pinnedDriver;
@@ -36,7 +37,14 @@ std::unique_ptr<music::AudioOutput> output;
 
 kiss_fftr_cfg fft = nullptr;
 
-void StopOutput() { output.reset(); }
+void StopOutput() {
+  output.reset();
+  paused = false;
+}
+
+// Frames per second of the clock the output counts: the track's rate, or milliseconds for the
+// timer that runs without a track.
+int64_t ClockRate() { return track.Frames() == 0 ? kMillisecondRate : track.rate; }
 
 // The frame just after the latest one heard, counted on past every loop.
 bool HeardEnd(int64_t* end) {
@@ -107,7 +115,7 @@ uint32_t GetPosition() {
   if (offline) return offlineTime;
   if (!output) return 0;
   const int64_t heard = output->HeardFrames();
-  const int64_t rate = track.Frames() == 0 ? kMillisecondRate : track.rate;  // the timer counts ms
+  const int64_t rate = ClockRate();
   // past every loop: a demo clock that went back to 0 with a short file would never end
   return uint32_t(std::min<int64_t>(heard * 1000 / rate, UINT32_MAX));
 }
@@ -178,6 +186,26 @@ void Release() {
   fft = nullptr;
 }
 
+void Pause(bool pause) {
+  if (!output) return;
+  output->Pause(pause);
+  paused = pause;
+}
+
+bool Paused() { return paused; }
+
+void Seek(uint32_t ms) {
+  if (offline) {
+    offlineTime = ms;
+    return;
+  }
+  if (!output) return;
+  // the first frame at or after `ms`: GetPosition, which rounds frames down to whole ms, then
+  // reads `ms` itself and never the millisecond before
+  const int64_t rate = ClockRate();
+  output->Seek((int64_t(ms) * rate + 999) / 1000);
+}
+
 void UseOfflineClock(bool enabled) { offline = enabled; }
 void SetOfflineTime(uint32_t ms) { offlineTime = ms; }
 
@@ -205,6 +233,8 @@ void ChooseAudioDriver(const char* name) {
   driverPinned = name != nullptr;
   pinnedDriver = name ? name : "";
 }
+
+int64_t CurrentOutputHandedFrames() { return output ? output->HandedFrames() : 0; }
 
 const char* CurrentOutputName() {
   if (offline) return "offline";

@@ -1,6 +1,7 @@
 // The demo's music and its clock: plays one looping stream, reports the play position in ms and
-// the spectrum of what is being heard. It does NOT mix other sounds, seek or change speed, and
-// it never stops the demo for lack of a sound card: the music then plays silently on a timer.
+// the spectrum of what is being heard, and pauses or seeks it for the maker's mode. It does NOT
+// mix other sounds or change speed, and it never stops the demo for lack of a sound card: the
+// music then plays silently on a timer.
 // The music loops; the clock does not: it counts on past every loop, so a file shorter than the
 // demo cannot keep the demo from reaching its end.
 #pragma once
@@ -26,6 +27,15 @@ void GetSpectrum(float* values);  // kSpectrumSize values as above; zeros when n
 // playing now: what GetSpectrum gives at the moment the clock reads `ms`.
 void GetSpectrumAt(uint32_t ms, float* values);
 void Release();
+
+// --- Pause and seek (the maker's mode; the demo itself never calls them) ---
+// The sound and the clock stop where they are; GetPosition holds until Pause(false), when both go
+// on from there. Nothing happens before Play or in the offline clock.
+void Pause(bool paused);
+bool Paused();
+// The music heard next is the music at clock `ms` of a play from the start, and GetPosition reads
+// `ms` at once, running on from there unless paused. In the offline clock it sets the time.
+void Seek(uint32_t ms);
 
 // Offline clock: no output device at all. Position is whatever the caller set; the spectrum is
 // taken from the decoded samples ending at that moment. Choose it before Init.

@@ -49,13 +49,15 @@ class DeviceOutput : public AudioOutput {
   // Frames handed to the device up to the latest callback, plus the time since it ran, minus
   // the one buffer queued ahead of it: what the speaker plays now. Between callbacks the clock
   // runs on the monotonic timer, so it moves every video frame, not in buffer-sized steps.
+  // Paused, it holds where the pause found it.
   int64_t HeardFrames() override {
+    if (paused_) return pausedAt_;
     int64_t before = 0;
     int64_t handed = 0;
     Clock::time_point stamp;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      if (!anyCallback_) return 0;
+      if (!anyCallback_) return lastHeard_;  // nothing played since the start or the last seek
       before = framesBefore_;
       handed = framesHanded_;
       stamp = stamp_;
@@ -66,6 +68,43 @@ class DeviceOutput : public AudioOutput {
     const int64_t heard = std::max<int64_t>(0, before - bufferFrames_ + since);
     lastHeard_ = std::max(lastHeard_, heard);
     return lastHeard_;
+  }
+
+  // SDL stops calling back while the device is paused and plays silence; on resuming, the sound
+  // starts again from the frame the clock held, not from what was queued before the pause.
+  void Pause(bool paused) override {
+    if (paused == paused_) return;
+    if (paused) {
+      pausedAt_ = HeardFrames();
+      paused_ = true;
+      SDL_PauseAudioDevice(device_, 1);
+    } else {
+      paused_ = false;
+      Seek(pausedAt_);
+      SDL_PauseAudioDevice(device_, 0);
+    }
+  }
+
+  // The cursor belongs to the audio thread: it is moved with the device locked, between two
+  // callbacks. The clock then reads `frame` until the device has played its queued buffer of the
+  // new place, and runs on from there.
+  void Seek(int64_t frame) override {
+    SDL_LockAudioDevice(device_);
+    cursor_ = frame;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      framesBefore_ = frame;
+      framesHanded_ = frame;
+      anyCallback_ = false;
+    }
+    SDL_UnlockAudioDevice(device_);
+    lastHeard_ = frame;
+    pausedAt_ = frame;
+  }
+
+  int64_t HandedFrames() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return framesHanded_;
   }
 
   const char* Name() const override { return SDL_GetCurrentAudioDriver(); }
@@ -100,7 +139,10 @@ class DeviceOutput : public AudioOutput {
   Clock::time_point stamp_;
   bool anyCallback_ = false;
 
-  int64_t lastHeard_ = 0;  // main thread only
+  // main thread only
+  int64_t lastHeard_ = 0;
+  bool paused_ = false;
+  int64_t pausedAt_ = 0;  // the clock while paused
 };
 
 }  // namespace

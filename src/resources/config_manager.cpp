@@ -121,6 +121,28 @@ const std::string* GetString(const std::string& name) {
   return it == strings.end() ? nullptr : &it->second;
 }
 
+void Replace(const std::vector<ConfigRecord>& records, const std::string& path) {
+  strings.clear();
+  integers.clear();
+  floats.clear();
+  std::map<std::string, Event> events;
+  // checked against the same ranges as at start-up, and said at once: the log is open
+  for (const ConfigRecord& record : records) {
+    ConfigRecord r;
+    std::string problem;
+    const ConfigRange range = CheckConfigRange(record, &r, &problem);
+    if (range != ConfigRange::kInRange) LogError(Messages::kLogConfigRange, (path + ": " + problem).c_str());
+    if (range == ConfigRange::kIgnored) continue;
+    switch (r.type) {
+      case kConfigString: strings[r.name] = r.text; break;
+      case kConfigInt: integers[r.name] = r.integer; break;
+      case kConfigFloat: floats[r.name] = r.real; break;
+      case kConfigEvent: events.emplace(r.name, r.event); break;  // the first one stays
+    }
+  }
+  System::ReplaceEvents(events);
+}
+
 void Clear() {
   outcome = LoadOutcome();
   strings.clear();

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+struct ConfigRecord;
 
 namespace ConfigManager {
 // True when the file was read to its end (a record cut short by the end adds nothing); false when
@@ -19,4 +22,9 @@ int32_t GetInt(const std::string& name);    // 0 and a log line when absent
 float GetFloat(const std::string& name);    // 0.0 and a log line when absent
 const std::string* GetString(const std::string& name);  // null when absent; nothing asks for one
 void Clear();  // tools and tests: empty the tables (events stay with the System)
+// A config read again while the demo runs: the tables become exactly what `records` hold (the
+// last value of a name wins, the first event of a name, values out of range clamped or dropped
+// as Load does, one log line each naming `path`), and the System's events follow them in place
+// (System::ReplaceEvents), so the scenes see the new times.
+void Replace(const std::vector<ConfigRecord>& records, const std::string& path);
 }  // namespace ConfigManager

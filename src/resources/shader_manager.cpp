@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <deque>
 #include <map>
@@ -226,6 +227,133 @@ void SetUniform4f(const ShaderProgram* program, const char* name, float x, float
                   float w) {
   const GLint location = Location(program, name);
   if (location != -1) glUniform4f(location, x, y, z, w);
+}
+
+// --- Reload ---
+
+namespace {
+
+std::string RawShaderLog(GLuint shader) {
+  GLint length = 0;
+  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> text(size_t(length) + 1, '\0');
+  glGetShaderInfoLog(shader, length + 1, nullptr, text.data());
+  return text.data();
+}
+
+std::string RawProgramLog(GLuint program) {
+  GLint length = 0;
+  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+  std::vector<char> text(size_t(length) + 1, '\0');
+  glGetProgramInfoLog(program, length + 1, nullptr, text.data());
+  return text.data();
+}
+
+std::string FileName(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// One stage compiled on its own; 0 and the first error line ("tv.fsh: ...") when it fails.
+GLuint CompileAlone(GLenum kind, const std::string& path, std::string* error) {
+  std::string source;
+  if (!ReadWholeFile(path, &source)) {
+    *error = FileName(path) + ": cannot be read";
+    return 0;
+  }
+  if (source.empty()) {
+    *error = FileName(path) + ": empty";
+    return 0;
+  }
+  const GLuint shader = glCreateShader(kind);
+  const char* text = source.c_str();
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint compiled = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+  if (!compiled) {
+    const std::string line = FirstErrorLine(RawShaderLog(shader));
+    *error = FileName(path) + ": " + (line.empty() ? "does not compile" : line);
+    glDeleteShader(shader);
+    return 0;
+  }
+  return shader;
+}
+
+}  // namespace
+
+std::string FirstErrorLine(const std::string& infoLog) {
+  std::string firstLine;
+  size_t start = 0;
+  while (start <= infoLog.size()) {
+    size_t end = infoLog.find('\n', start);
+    if (end == std::string::npos) end = infoLog.size();
+    std::string line = infoLog.substr(start, end - start);
+    start = end + 1;
+    // trimmed of blanks and of anything that would break the log's one line per entry
+    for (char& c : line) {
+      if (std::iscntrl(static_cast<unsigned char>(c))) c = ' ';
+    }
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    line = line.substr(first, line.find_last_not_of(' ') - first + 1);
+    std::string lower = line;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("error") != std::string::npos) return line;
+    if (firstLine.empty()) firstLine = line;
+  }
+  return firstLine;
+}
+
+bool Reload(const std::string& name, const std::string& vertexPath, const std::string& pixelPath,
+            std::string* error) {
+  error->clear();
+  GLuint vertex = CompileAlone(GL_VERTEX_SHADER, vertexPath, error);
+  GLuint pixel = vertex ? CompileAlone(GL_FRAGMENT_SHADER, pixelPath, error) : 0;
+  GLuint program = 0;
+  if (vertex && pixel) {
+    program = glCreateProgram();
+    glAttachShader(program, vertex);
+    glAttachShader(program, pixel);
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (!linked) {
+      const std::string line = FirstErrorLine(RawProgramLog(program));
+      *error = name + ": link: " + (line.empty() ? "failed" : line);
+      glDeleteProgram(program);
+      program = 0;
+    }
+  }
+  if (!program) {
+    if (vertex) glDeleteShader(vertex);
+    if (pixel) glDeleteShader(pixel);
+    LogError(Messages::kLogShaderKept, error->c_str());
+    return false;
+  }
+
+  ShaderProgram* record = nullptr;
+  const auto found = programs.find(name);
+  if (found != programs.end()) {
+    record = found->second;
+    // the GL keeps a program in use alive until another one is made current
+    glDeleteProgram(record->program);
+    if (record->vertexShader) glDeleteShader(record->vertexShader);
+    if (record->pixelShader) glDeleteShader(record->pixelShader);
+  } else {
+    records.push_back(ShaderProgram{0, 0, 0, -1, -1, -1, -1, -1});
+    record = &records.back();
+    programs[name] = record;
+    names[record] = name;
+  }
+  record->program = program;
+  record->vertexShader = vertex;
+  record->pixelShader = pixel;
+  unlinked.erase(record);
+  glUseProgram(program);
+  FindSamplers(record);
+  glUseProgram(0);
+  return true;
 }
 
 }  // namespace ShaderManager

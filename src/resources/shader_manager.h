@@ -1,6 +1,7 @@
-// Every GLSL program of the demo, built once at start-up from the pairs name.vsh / name.fsh of
-// "data/shaders/", with samplers "tex0".."tex4" pointed at units 0..4. It does NOT set any other
-// uniform: users look theirs up by name each time they set them.
+// Every GLSL program of the demo, built at start-up from the pairs name.vsh / name.fsh of
+// "data/shaders/" (and again pair by pair when the maker's mode sees a file change), with samplers
+// "tex0".."tex4" pointed at units 0..4. It does NOT set any other uniform: users look theirs up by
+// name each time they set them.
 #pragma once
 
 #include <set>
@@ -35,4 +36,15 @@ void SetUniform2f(const ShaderProgram* program, const char* name, float x, float
 void SetUniform3f(const ShaderProgram* program, const char* name, float x, float y, float z);
 void SetUniform4f(const ShaderProgram* program, const char* name, float x, float y, float z,
                   float w);
+
+// Builds the pair `name` again from these two files into a new program. When both stages compile
+// and the program links, the record users hold takes it over (samplers set, the old program
+// deleted) and the result is true; a pair not in the table is added. Otherwise the previous program
+// stays in use, `error` gets the first error line ("tv.fsh: 0:3(1): error: ...") and so does the
+// log. A file that cannot be read or is empty (a save still being written) is such an error.
+bool Reload(const std::string& name, const std::string& vertexPath, const std::string& pixelPath,
+            std::string* error);
+// The line of a compiler's or linker's info log that says what is wrong: the first one naming an
+// error (drivers list warnings first), else the first that is not blank; trimmed, "" for none.
+std::string FirstErrorLine(const std::string& infoLog);
 }  // namespace ShaderManager

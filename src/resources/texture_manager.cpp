@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <map>
+#include <set>
 #include <vector>
 
 #include "core/log.h"
@@ -23,6 +24,7 @@ std::map<std::string, Texture*> textures;
 // Every record ever made lives here until the process ends: users keep the pointers that
 // GetTexure hands out, and Release only empties the table.
 std::deque<Texture> records;
+std::set<std::string> targetNames;  // made by CreateTexture: no image file may replace them
 
 // Bound in place of a texture that is not there: one transparent black texel, so a pass that adds
 // or blends its texture adds nothing, instead of drawing whatever was bound before.
@@ -146,12 +148,27 @@ bool CreateTexture(const std::string& name, int width, int height) {
   glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
   glBindTexture(GL_TEXTURE_2D, 0);
   textures[name] = texture;
+  targetNames.insert(name);
   return true;
 }
 
 void Release() {
   textures.clear();
+  targetNames.clear();
   fallbackId = 0;  // the context it lives in may go next
+}
+
+bool LoadImageFile(const std::string& name, const std::string& path) {
+  if (targetNames.count(name)) return false;
+  DecodedImage image;
+  if (!DecodeImage(path, name, MaxTextureSide(), &image)) return false;
+  const auto found = textures.find(name);
+  Texture* texture = found != textures.end() ? found->second : NewRecord(image.width, image.height);
+  texture->width = image.width;
+  texture->height = image.height;
+  Upload(*texture, image.rgba);
+  textures[name] = texture;
+  return true;
 }
 
 }  // namespace TextureManager

@@ -1,6 +1,6 @@
-// Every 2D texture of the demo by name: the images of "data/images/" loaded once at start-up and
-// the empty colour textures that serve as render targets. It does NOT unload or reload anything:
-// textures live until the process ends.
+// Every 2D texture of the demo by name: the images of "data/images/" loaded at start-up (and again
+// one by one when the maker's mode sees a file change) and the empty colour textures that serve as
+// render targets. It does NOT unload anything: textures live until the process ends.
 #pragma once
 
 #include <string>
@@ -20,4 +20,9 @@ bool Bind(const std::string& name, int unit);
 Texture* GetTexure(const std::string& name);   // null (and a log line) when unknown
 bool CreateTexture(const std::string& name, int width, int height);  // false if the name exists
 void Release();  // empties the table; GL textures stay
+// Decodes the image file at `path` into the texture called `name`, made when there is none: an
+// existing one keeps its record and GL name, so users holding either see the new picture. False,
+// the previous picture kept and one log line written, when the file cannot be decoded; a render
+// target's name is refused.
+bool LoadImageFile(const std::string& name, const std::string& path);
 }  // namespace TextureManager

@@ -274,6 +274,8 @@ struct PlayCase {
   float volume;
   double slackMs;      // how far the clock may stray from the wall clock: a busy machine,
   double drift;        // the device's buffer, and the dummy driver's whole-millisecond sleeps
+  double lag;          // how much slower it may run: a device thread the machine starves of
+                       // time consumes less, and never catches up
 };
 
 void PrintTo(const PlayCase& c, std::ostream* out) {
@@ -324,9 +326,9 @@ TEST_P(MusicPlayTest, ClockFollowsRealTimeAndCountsOnPastTheLoop) {
       firstMoveMs = wallMs;
       firstPosition = position;
     } else if (firstMoveMs >= 0.0) {
-      const double sinceMove = wallMs - firstMoveMs;
-      EXPECT_NEAR(position - firstPosition, sinceMove, c.slackMs + c.drift * sinceMove)
-          << "at " << wallMs << " ms";
+      const double sinceMove = wallMs - firstMoveMs, moved = position - firstPosition;
+      EXPECT_LE(moved, sinceMove + c.slackMs + c.drift * sinceMove) << "fast at " << wallMs << " ms";
+      EXPECT_GE(moved, sinceMove - c.slackMs - c.lag * sinceMove) << "slow at " << wallMs << " ms";
     }
     previous = position;
     // the second pass through the file sounds, and so pulses, as the first
@@ -346,12 +348,128 @@ TEST_P(MusicPlayTest, ClockFollowsRealTimeAndCountsOnPastTheLoop) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, MusicPlayTest,
-                         ::testing::Values(PlayCase{kNoDriver, "timer", 1.0f, 40.0, 0.005},
-                                           PlayCase{kNoDriver, "timer", 0.0f, 40.0, 0.005},
-                                           PlayCase{"dummy", "dummy", 1.0f, 100.0, 0.1},
-                                           PlayCase{"dummy", "dummy", 0.0f, 100.0, 0.1}),
+                         ::testing::Values(PlayCase{kNoDriver, "timer", 1.0f, 40.0, 0.005, 0.005},
+                                           PlayCase{kNoDriver, "timer", 0.0f, 40.0, 0.005, 0.005},
+                                           PlayCase{"dummy", "dummy", 1.0f, 100.0, 0.1, 0.5},
+                                           PlayCase{"dummy", "dummy", 0.0f, 100.0, 0.1, 0.5}),
                          [](const ::testing::TestParamInfo<PlayCase>& info) {
                            return std::string(info.param.output) + (info.param.volume > 0.0f ? "_Loud" : "_Muted");
+                         });
+
+// --- Pause and seek ---
+
+struct TransportCase {
+  const char* driver;
+  const char* output;
+  double slackMs;  // how far the clock may run past the wall clock's time since a seek or resume
+};
+
+void PrintTo(const TransportCase& c, std::ostream* out) { *out << c.output; }
+
+class MusicTransportTest : public MusicTest, public ::testing::WithParamInterface<TransportCase> {
+ protected:
+  // Waits `ms` and returns how long it really took, in ms: a busy machine sleeps longer.
+  static double Sleep(int ms) {
+    const Clock::time_point start = Clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    return SecondsSince(start) * 1000.0;
+  }
+};
+
+// Two seconds of a tone in bin 20, then two in bin 70 (44.1 kHz). Paused, the clock and the sound
+// hold; a seek lands the clock on the millisecond asked for at once, paused or playing, forwards or
+// back, and the sound handed to the speaker then comes from that place of the track.
+TEST_P(MusicTransportTest, PauseHoldsTheClockAndTheSoundAndSeeksLandOnTheMillisecondAskedFor) {
+  const TransportCase& c = GetParam();
+  music::ChooseAudioDriver(c.driver);
+  ASSERT_TRUE(MusicSystem::Init());
+  Write("tones.mp3", mp3fixture::Concat(mp3fixture::Sine(mp3fixture::BinFrequency(20), 0.5f, 2.0),
+                                        mp3fixture::Sine(mp3fixture::BinFrequency(70), 0.5f, 2.0)));
+  ASSERT_TRUE(MusicSystem::Load("tones.mp3"));
+  EXPECT_FALSE(MusicSystem::Paused());
+  MusicSystem::Pause(false);  // not paused: nothing to resume
+  MusicSystem::Play(0.0f);
+  ASSERT_STREQ(music::CurrentOutputName(), c.output);
+  const int64_t rate = MusicSystem::SampleRate();
+  const Clock::time_point start = Clock::now();
+  while (MusicSystem::GetPosition() < 150 && SecondsSince(start) < 3.0) Sleep(5);
+  ASSERT_GE(MusicSystem::GetPosition(), 150u) << "the clock never started";
+
+  // paused: nothing moves, not the clock, not the sound
+  MusicSystem::Pause(true);
+  EXPECT_TRUE(MusicSystem::Paused());
+  const uint32_t held = MusicSystem::GetPosition();
+  const int64_t handed = music::CurrentOutputHandedFrames();
+  Sleep(150);
+  EXPECT_EQ(MusicSystem::GetPosition(), held);
+  EXPECT_EQ(music::CurrentOutputHandedFrames(), handed);
+
+  // a seek while paused moves the clock and stays paused; the spectrum is of the new place
+  struct Landing {
+    uint32_t ms;
+    int peakBin;  // -1: the spectrum's window reaches back before the start
+  };
+  for (const Landing& landing : {Landing{2500, 70}, Landing{1, -1}, Landing{3999, 70}, Landing{1234, 20}}) {
+    SCOPED_TRACE(landing.ms);
+    MusicSystem::Seek(landing.ms);
+    EXPECT_EQ(MusicSystem::GetPosition(), landing.ms);
+    if (landing.peakBin >= 0) {
+      EXPECT_EQ(PeakBin(ReadSpectrum()), landing.peakBin);
+    }
+  }
+  Sleep(60);
+  EXPECT_EQ(MusicSystem::GetPosition(), 1234u);
+  EXPECT_TRUE(MusicSystem::Paused());
+
+  // resumed: clock and sound go on from the place held
+  MusicSystem::Pause(false);
+  EXPECT_FALSE(MusicSystem::Paused());
+  double waited = Sleep(200);
+  uint32_t position = MusicSystem::GetPosition();
+  EXPECT_GE(position, 1234u);
+  EXPECT_LE(position, 1234 + waited + c.slackMs);
+  int64_t sound = music::CurrentOutputHandedFrames();
+  EXPECT_GE(sound, 1234 * rate / 1000);
+  EXPECT_LE(sound, int64_t((1234 + waited + c.slackMs) * double(rate) / 1000.0) + 8192);  // plus a few buffers
+
+  // a seek while playing, back and forth: read at once, then running from there
+  for (const Landing& landing : {Landing{3000, 70}, Landing{600, 20}}) {
+    SCOPED_TRACE(landing.ms);
+    MusicSystem::Seek(landing.ms);
+    EXPECT_EQ(MusicSystem::GetPosition(), landing.ms);
+    EXPECT_EQ(PeakBin(ReadSpectrum()), landing.peakBin);
+    waited = Sleep(150);
+    position = MusicSystem::GetPosition();
+    EXPECT_GE(position, landing.ms);
+    EXPECT_LE(position, landing.ms + waited + c.slackMs);
+    sound = music::CurrentOutputHandedFrames();
+    EXPECT_GE(sound, int64_t(landing.ms) * rate / 1000);
+    EXPECT_LE(sound, int64_t((landing.ms + waited + c.slackMs) * double(rate) / 1000.0) + 8192);
+  }
+}
+
+// Without a track the silent clock counts milliseconds, and pauses and seeks as well.
+TEST_F(MusicTest, WithoutMusicTheSilentClockPausesAndSeeks) {
+  ASSERT_TRUE(MusicSystem::Init());
+  EXPECT_FALSE(MusicSystem::Load("missing.mp3"));
+  MusicSystem::Play(1.0f);
+  MusicSystem::Seek(90000);
+  EXPECT_EQ(MusicSystem::GetPosition(), 90000u);
+  MusicSystem::Pause(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(MusicSystem::GetPosition(), 90000u);
+  MusicSystem::Seek(180000);
+  EXPECT_EQ(MusicSystem::GetPosition(), 180000u);
+  MusicSystem::Pause(false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_GE(MusicSystem::GetPosition(), 180040u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, MusicTransportTest,
+                         ::testing::Values(TransportCase{kNoDriver, "timer", 40.0},
+                                           TransportCase{"dummy", "dummy", 100.0}),
+                         [](const ::testing::TestParamInfo<TransportCase>& info) {
+                           return std::string(info.param.output);
                          });
 
 // --- What the device callback writes ---

@@ -56,6 +56,7 @@ Canvas MakeGoldenFlare(int w, int h, const Fonts&);
 Canvas MakeSpace(int w, int h, const Fonts&);
 
 Canvas MakeGlyphAtlas(int w, int h, const Fonts&);
+Canvas MakeOverlayFont(int w, int h, const Fonts&);  // the maker's overlay, not a scene's picture
 Canvas MakeProductionLogo(int w, int h, const Fonts&);
 Canvas MakeGroupLogo(int w, int h, const Fonts&);
 Canvas MakeCredits(int w, int h, const Fonts&);

@@ -98,6 +98,34 @@ Canvas MakeGlyphAtlas(int w, int h, const Fonts& fonts) {
   return canvas;
 }
 
+// The maker's overlay font: printable ASCII in a 16 x 8 grid of 16 x 32 cells, character c in
+// cell (c % 16, c / 16), white with the coverage in alpha, row 0 at the top (t = 0). Every glyph
+// sits centred in its cell on one baseline, narrowed where it would be wider than the cell (a
+// fixed-width layout keeps the overlay's numbers from jittering), with a clear pixel around it so
+// that linear filtering never pulls in a neighbour. Semibold: the overlay draws it at half size.
+Canvas MakeOverlayFont(int w, int h, const Fonts& fonts) {
+  const int cellW = w / 16, cellH = h / 8;
+  Field coverage(w, h);
+  const Font& font = *fonts.semibold;
+  const Font::Style base = StyleForCapHeight(font, cellH * 0.47f, 1.0f, 0);
+  const float baseline = cellH * 0.72f;
+  for (int c = 33; c < 127; ++c) {
+    const std::string text(1, char(c));
+    Font::Style style = base;
+    const float width = font.Measure(text, style);
+    if (width > cellW - 2) style.xScale = (cellW - 2) / width;
+    Field glyph(cellW, cellH);
+    DrawCentred(font, style, text, cellW / 2.0f, baseline, &glyph);
+    const int column = c % 16, row = c / 16;
+    for (int y = 1; y < cellH - 1; ++y) {
+      for (int x = 1; x < cellW - 1; ++x) coverage.at(column * cellW + x, row * cellH + y) = glyph.at(x, y);
+    }
+  }
+  Canvas canvas(w, h);
+  for (size_t i = 0; i < canvas.pixels.size(); ++i) canvas.pixels[i] = {1, 1, 1, coverage.values[i]};
+  return canvas;
+}
+
 // Both logos cover the whole band, drawn unflipped (row 0 at the top). The band stretches the
 // picture's pixels to 16:9, so type is widened by the inverse of that stretch.
 namespace {

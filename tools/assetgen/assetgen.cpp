@@ -25,8 +25,9 @@ void PrintHelp() {
   std::puts(
       "usage: assetgen --data <dir> [--dialog <dir>] [--sheet <file.png>]\n"
       "\n"
-      "--data    writes <dir>/images/ (the 23 pictures the scenes bind) and <dir>/ico.q3d\n"
-      "          (the jellyfish body mesh)\n"
+      "--data    writes <dir>/images/ (the 23 pictures the scenes bind), <dir>/ico.q3d\n"
+      "          (the jellyfish body mesh) and <dir>/maker/overlay_font.png (the maker's\n"
+      "          overlay font)\n"
       "--dialog  writes dialog_picture.png (182 x 175), dialog_icon.png (32 x 32) and\n"
       "          dialog_art.cpp, which holds both as PNG bytes for the launch dialog\n"
       "--sheet   writes a contact sheet of everything above for review\n"
@@ -172,6 +173,19 @@ int main(int argc, char** argv) {
     // the sheet shows what the demo will load, oriented as its scene shows it
     const std::string name = recipe.name;
     tiles.push_back({name, name == "space.jpg" ? loaded.FlippedRows() : loaded, BackdropFor(name), DisplayAspectFor(name)});
+  }
+
+  // --- The maker's overlay font: beside the images folder, which holds only what scenes bind ---
+  {
+    const Canvas font = MakeOverlayFont(256, 256, fonts);
+    const std::string path = options.dataDir + "/maker/overlay_font.png";
+    std::filesystem::create_directories(options.dataDir + "/maker");
+    if (!SaveCanvas(font, path, SaveOptions{})) {
+      std::fprintf(stderr, "assetgen: cannot write %s\n", path.c_str());
+      return 1;
+    }
+    tiles.push_back({"maker/overlay_font.png", font, Backdrop::kChecker, 0});
+    std::printf("assetgen: maker/overlay_font.png\n");
   }
 
   // --- Mesh ---
