@@ -12,8 +12,10 @@ packages=(
   libgtk-3-dev
   # music: decoding, output, spectrum, encoding the soundtrack
   libmpg123-dev libsdl2-dev libkissfft-dev libmp3lame-dev
-  # capture to video: H.264 and AAC in MP4
-  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
+  # capture to video: H.264 and AAC in MP4; segments captured side by side (capture-parallel.sh)
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev parallel
+  # segments captured on other machines and copied back (capture-parallel.sh --return)
+  rsync
   # text in the generated images
   libfreetype-dev fonts-dejavu-core fonts-jura
   # tests: unit tests, shader validation, a virtual display driven by real key presses

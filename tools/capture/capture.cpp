@@ -28,10 +28,12 @@
 #include "offline/offline_player.h"
 #include "core/system.h"
 #include "encode_thread.h"
+#include "join.h"
 #include "mp4_fragments.h"
 #include "number_args.h"
 #include "music/music_system.h"
 #include "progress.h"
+#include "segments.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ struct Options {
   long to = long(capture::kDemoEnd);
   std::string out = "morvane.mp4";
   int quality = 18;
+  int segment = 0, segments = 0;  // --segment K/N; 0: the whole stretch
 };
 
 void PrintHelp() {
@@ -69,6 +72,10 @@ void PrintHelp() {
       "  --quality N     x264 constant rate factor: 0 lossless, 18 (default) near transparent,\n"
       "                  23 smaller, up to 51\n"
       "  --release DIR   release folder to run in (default: this build's)\n"
+      "  --segment K/N   only segment K of N of the stretch: its frames split into N runs that\n"
+      "                  differ by at most a frame; the file records the capture's settings and\n"
+      "                  its place, and the video of every K joins with\n"
+      "                  capture --join OUT PART... (capture --join --help)\n"
       "\n"
       "Frame k shows the clock at round(k * 1000 / fps) ms of the whole demo; every frame before\n"
       "the stretch is stepped without drawing (well under a second), so its frames are those of a\n"
@@ -102,7 +109,7 @@ bool Parse(int argc, char** argv, Options* o, bool* help, std::string* problem) 
       return true;
     }
     const bool known = arg == "--mode" || arg == "--fsaa" || arg == "--fps" || arg == "--from" || arg == "--to" ||
-                       arg == "--out" || arg == "--quality" || arg == "--release";
+                       arg == "--out" || arg == "--quality" || arg == "--release" || arg == "--segment";
     if (!known) {
       *problem = "'" + arg + "' is not an option (see --help)";
       return false;
@@ -147,6 +154,8 @@ bool Parse(int argc, char** argv, Options* o, bool* help, std::string* problem) 
       o->out = v;
     } else if (arg == "--release") {
       o->release = v;
+    } else if (arg == "--segment") {
+      if (!capture::ParseSegment(v, &o->segment, &o->segments, problem)) return false;
     }
   }
 
@@ -166,6 +175,12 @@ bool Parse(int argc, char** argv, Options* o, bool* help, std::string* problem) 
     char text[160];
     std::snprintf(text, sizeof(text), "no frame of a %g fps grid falls in %ld..%ld ms", o->fps, o->from, o->to);
     *problem = text;
+    return false;
+  }
+  const int64_t frames = capture::MakePlan(o->fps, uint32_t(o->from), uint32_t(o->to)).Count();
+  if (o->segments > frames) {
+    *problem = "the stretch has " + std::to_string(frames) + " frames, too few for " + std::to_string(o->segments) +
+               " segments";
     return false;
   }
   return true;
@@ -196,8 +211,9 @@ bool CheckWritable(const std::string& path, std::string* problem) {
 
 // The release folder's data and its own files (the settings, the log, the program) are never
 // written over: a capture that lands there would break the demo it captures. Checked on the path
-// as given and as it resolves through links.
-bool OutsideTheRelease(const std::string& out, const std::string& release, std::string* problem) {
+// as given and as it resolves through links. `named` is how the line names the output.
+bool OutsideTheRelease(const std::string& out, const std::string& release, std::string* problem,
+                       const std::string& named = "--out") {
   namespace fs = std::filesystem;
   std::error_code ec;
   const fs::path given = fs::absolute(out, ec).lexically_normal();
@@ -210,13 +226,13 @@ bool OutsideTheRelease(const std::string& out, const std::string& release, std::
   };
   for (const auto& [path, folder] : {std::make_pair(given, releaseGiven), std::make_pair(resolved, releaseResolved)}) {
     if (inside(path, folder / "data")) {
-      *problem = "--out " + out + " is inside the release folder's data (" + (folder / "data").string() +
+      *problem = named + " " + out + " is inside the release folder's data (" + (folder / "data").string() +
                  "): the demo's own files are not written over";
       return false;
     }
     for (const char* own : {"config.dat", "demo.log", "morvane"}) {
       if (path == folder / own) {
-        *problem = "--out " + out + " is the release folder's own " + own + ": the demo's own files are not written over";
+        *problem = named + " " + out + " is the release folder's own " + own + ": the demo's own files are not written over";
         return false;
       }
     }
@@ -255,6 +271,23 @@ void CatchStopSignals() {
   sigaction(SIGTERM, &action, nullptr);
 }
 
+// What a segment's file says about the capture it belongs to; the release folder is the working one.
+std::string SegmentRecord(const Options& o, const capture::Plan& plan) {
+  capture::SegmentInfo info;
+  info.k = o.segment;
+  info.n = o.segments;
+  info.mode = o.mode;
+  info.fsaa = o.fsaaRow;
+  info.fps = o.fps;
+  info.quality = o.quality;
+  info.from = uint32_t(o.from);
+  info.to = uint32_t(o.to);
+  info.first = plan.first;
+  info.end = plan.end;
+  info.source = capture::SourceHash();
+  return capture::FormatSegmentInfo(info);
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -262,6 +295,12 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--join") == 0) {
+    return capture::JoinMain(argc, argv, DEMO_RELEASE_DIR, [](const std::string& out, const std::string& release,
+                                                               std::string* problem) {
+      return OutsideTheRelease(out, release, problem, "--join's OUT");
+    });
+  }
   // --- Parse ---
   Options o;
   bool help = false;
@@ -296,7 +335,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "capture: the demo did not start; see %s/demo.log\n", o.release.c_str());
     return 1;
   }
-  const capture::Plan plan = capture::MakePlan(o.fps, uint32_t(o.from), uint32_t(o.to));
+  capture::Plan plan = capture::MakePlan(o.fps, uint32_t(o.from), uint32_t(o.to));
+  if (o.segments > 0) plan = capture::SegmentOf(plan, o.segment, o.segments);
   int sampleRate = MusicSystem::SampleRate();
   if (sampleRate == 0) {
     std::fprintf(stderr,
@@ -309,6 +349,7 @@ int main(int argc, char** argv) {
   format.fps = o.fps;
   format.quality = o.quality;
   format.sampleRate = sampleRate;
+  if (o.segments > 0) format.segment = SegmentRecord(o, plan);
 
   // --- The state a whole-demo capture has at the first frame ---
   OfflinePlayer::Seek(FrameGrid::TimeOf(plan.first, o.fps));

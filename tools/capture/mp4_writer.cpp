@@ -27,17 +27,10 @@ bool Fail(std::string* error, const std::string& what, int code = 0) {
   return false;
 }
 
-// Fragments start at every keyframe and the moov goes first, with no samples in it: each
-// fragment is a self-contained moof + mdat, so a player can open the file while it grows and
-// after an interruption. The moov waits for the first fragment (delay_moov) so that its edit
-// list knows where each stream starts: the AAC encoder's priming samples and the H.264
-// reordering delay are cut there, and sound and picture start together.
-constexpr char kMovFlags[] = "frag_keyframe+empty_moov+default_base_moof+delay_moov";
 // x264 shares the cores with the software renderer: "superfast" keeps a captured frame close to
 // a rendered one on two cores (tools/capture/capture_bench.sh); slower presets make smaller files
 // but hold the renderer back, "ultrafast" makes files a third larger again.
 constexpr char kPreset[] = "superfast";
-constexpr int64_t kAudioBitRate = 192000;
 
 }  // namespace
 
@@ -183,7 +176,12 @@ bool Mp4Writer::Open(const std::string& path, const VideoFormat& f, std::string*
   if (result < 0) return Fail(error, "cannot create " + path, result);
   s.format->flags |= AVFMT_FLAG_FLUSH_PACKETS;  // a finished fragment goes to disk at once
   AVDictionary* muxing = nullptr;
-  av_dict_set(&muxing, "movflags", kMovFlags, 0);
+  std::string flags = kMovFlags;
+  if (!f.segment.empty()) {
+    av_dict_set(&s.format->metadata, kSegmentKey, f.segment.c_str(), 0);
+    flags += kOwnKeysFlag;
+  }
+  av_dict_set(&muxing, "movflags", flags.c_str(), 0);
   result = avformat_write_header(s.format, &muxing);
   av_dict_free(&muxing);
   if (result < 0) return Fail(error, "cannot write the MP4 header", result);

@@ -10,12 +10,26 @@
 
 namespace capture {
 
+// Fragments start at every keyframe and the moov goes first, with no samples in it: each
+// fragment is a self-contained moof + mdat, so a player can open the file while it grows and
+// after an interruption. The moov waits for the first fragment (delay_moov) so that its edit
+// list knows where each stream starts: the AAC encoder's priming samples and the H.264
+// reordering delay are cut there, and sound and picture start together. The join writes its
+// file the same way.
+constexpr char kMovFlags[] = "frag_keyframe+empty_moov+default_base_moof+delay_moov";
+constexpr int64_t kAudioBitRate = 192000;  // AAC, stereo
+// The metadata key of a segment's record (segments.h), and the flag that lets MP4 carry a key of
+// our own.
+constexpr char kSegmentKey[] = "capture_segment";
+constexpr char kOwnKeysFlag[] = "+use_metadata_tags";
+
 struct VideoFormat {
   int width = 640;
   int height = 360;
   double fps = 60.0;
   int quality = 18;         // x264's constant rate factor: 0 lossless, 18 near transparent, 51 worst
   int sampleRate = 44100;   // of the stereo audio
+  std::string segment;      // a segment's record, kept in the file's metadata; empty for a whole capture
 };
 
 class Mp4Writer {

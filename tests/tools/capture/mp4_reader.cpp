@@ -47,9 +47,7 @@ void CopyPlane(const uint8_t* data, int stride, int width, int height, std::vect
   }
 }
 
-}  // namespace
-
-Contents ReadMp4(const std::string& path, bool keepPictures) {
+Contents Read(const std::string& path, bool keepPictures, const std::function<void(const Picture&)>& look) {
   Contents c;
   AVFormatContext* format = nullptr;
   if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) {
@@ -91,10 +89,14 @@ Contents ReadMp4(const std::string& path, bool keepPictures) {
       if (decoder.stream == video.stream) {
         Picture picture;
         picture.time = Seconds(frame->best_effort_timestamp, base);
-        if (keepPictures) {
+        if (keepPictures || look) {
           CopyPlane(frame->data[0], frame->linesize[0], frame->width, frame->height, &picture.y);
           CopyPlane(frame->data[1], frame->linesize[1], frame->width / 2, frame->height / 2, &picture.u);
           CopyPlane(frame->data[2], frame->linesize[2], frame->width / 2, frame->height / 2, &picture.v);
+        }
+        if (look) {
+          look(picture);
+          picture = Picture{picture.time, {}, {}, {}};
         }
         c.pictures.push_back(std::move(picture));
       } else {
@@ -126,6 +128,14 @@ Contents ReadMp4(const std::string& path, bool keepPictures) {
   av_frame_free(&frame);
   av_packet_free(&packet);
   return c;
+}
+
+}  // namespace
+
+Contents ReadMp4(const std::string& path, bool keepPictures) { return Read(path, keepPictures, nullptr); }
+
+Contents ReadMp4(const std::string& path, const std::function<void(const Picture&)>& look) {
+  return Read(path, false, look);
 }
 
 Image ToImage(const Picture& picture, int width, int height) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct Contents {
 
 // keepPictures false decodes every picture but keeps only their times (for long files).
 Contents ReadMp4(const std::string& path, bool keepPictures = true);
+
+// For files too long to hold: every picture, planes and time, is handed to `look` in
+// presentation order as it is decoded; the contents keep only the pictures' times.
+Contents ReadMp4(const std::string& path, const std::function<void(const Picture&)>& look);
 
 // An RGB copy of a picture, row 0 its bottom row as a framebuffer read back has it.
 Image ToImage(const Picture& picture, int width, int height);
