@@ -32,7 +32,9 @@ TEST(AssetGenerator, TwoRunsWriteIdenticalFiles) {
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
   const auto a = ReadTree(scratch / "a"), b = ReadTree(scratch / "b");
-  EXPECT_EQ(a.size(), 23u + 1 + 3 + 1);  // pictures, mesh, dialog art (2 pictures + source), sheet
+  // pictures, the maker's overlay font, mesh, dialog art (2 pictures + source), sheet
+  EXPECT_EQ(a.size(), 23u + 1 + 1 + 3 + 1);
+  EXPECT_EQ(a.count("data/maker/overlay_font.png"), 1u);
   ASSERT_EQ(a.size(), b.size());
   for (const auto& [name, bytes] : a) {
     const auto other = b.find(name);
