@@ -450,7 +450,7 @@ int main(int argc, char** argv) {
   if (GlDebug::Enabled()) {
     watched = "; GL errors (" + std::string(GlDebug::Watcher()) + "): " + std::to_string(GlDebug::ErrorsLogged());
   }
-  std::fprintf(stderr, "render-frames: %llu frames run, %llu drawn, in %.1f s; demo.log has %d lines%s\n",
+  std::fprintf(stderr, "render-frames: %llu frames run, %llu drawn, in %.3f s; demo.log has %d lines%s\n",
                (unsigned long long)frames, (unsigned long long)drawn, seconds, LogLinesWritten(), watched.c_str());
   return ok ? 0 : 1;
 }
