@@ -6,6 +6,7 @@
 #include <GL/glew.h>
 #include <GL/glu.h>
 #include <IL/il.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -146,6 +147,19 @@ DecodedEntry DecodeFile(const std::string& path, const std::string& name, int ma
   return entry;
 }
 
+// Every image passes through buffers of its own size (the file, DevIL's copy, ours, its smaller
+// levels), freed once the next is under way. Left to itself the allocator maps each large one
+// afresh and unmaps it when freed, so every page is faulted in and cleared again, image after
+// image: a third of the decoding's time went there. Kept in the heap instead, the next image
+// reuses them. The limits are where the allocator's own adaptive ones end up after a few large
+// blocks; what the images leave is handed back once they are uploaded (ReturnFreedMemory).
+void KeepFreedMemory() {
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+
+void ReturnFreedMemory() { malloc_trim(0); }
+
 class ImageDecoder {
  public:
   ~ImageDecoder() { Stop(); }
@@ -153,6 +167,7 @@ class ImageDecoder {
   // Lists the folder and starts decoding it; does nothing when already started.
   void Start() {
     if (thread_.joinable()) return;
+    KeepFreedMemory();
     names_ = ListFiles(std::string(kImagesFolder) + "*.*");
     entries_.assign(names_.size(), DecodedEntry());
     decoded_ = 0;
@@ -319,6 +334,7 @@ bool Load() {
     textures[name] = texture;
   }
   decoder.Stop();  // DevIL is free for others again
+  ReturnFreedMemory();
   return true;
 }
 
