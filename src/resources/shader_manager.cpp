@@ -63,20 +63,31 @@ std::string OneLine(std::string text) {
   return joined;
 }
 
-std::string ShaderInfoLog(GLuint shader) {
+// A shader's or a program's info log as the driver wrote it.
+std::string InfoLog(GLuint object, bool program) {
   GLint length = 0;
-  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+  (program ? glGetProgramiv : glGetShaderiv)(object, GL_INFO_LOG_LENGTH, &length);
   std::vector<char> text(size_t(length) + 1, '\0');
-  glGetShaderInfoLog(shader, length + 1, nullptr, text.data());
-  return OneLine(text.data());
+  (program ? glGetProgramInfoLog : glGetShaderInfoLog)(object, length + 1, nullptr, text.data());
+  return text.data();
 }
 
-std::string ProgramInfoLog(GLuint program) {
-  GLint length = 0;
-  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-  std::vector<char> text(size_t(length) + 1, '\0');
-  glGetProgramInfoLog(program, length + 1, nullptr, text.data());
-  return OneLine(text.data());
+// The source given to `shader` and compiled; whether it compiled.
+bool CompileSource(GLuint shader, const std::string& source) {
+  const char* text = source.c_str();  // one zero-terminated string
+  glShaderSource(shader, 1, &text, nullptr);
+  glCompileShader(shader);
+  GLint compiled = GL_FALSE;
+  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+  return compiled == GL_TRUE;
+}
+
+// Links the program with the stages attached to it; whether it linked.
+bool LinkProgram(GLuint program) {
+  glLinkProgram(program);
+  GLint linked = GL_FALSE;
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  return linked == GL_TRUE;
 }
 
 // Builds one stage into the record's program from the file's text. An empty file is left out of
@@ -86,16 +97,11 @@ void CompileStage(ShaderProgram* record, GLenum kind, const std::string& source)
   (kind == GL_VERTEX_SHADER ? record->vertexShader : record->pixelShader) = shader;
   if (source.empty()) return;
 
-  const char* text = source.c_str();  // one zero-terminated string
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
+  const bool compiled = CompileSource(shader, source);
   glAttachShader(record->program, shader);
-
-  GLint compiled = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
   if (!compiled) {
     LogError(kind == GL_VERTEX_SHADER ? Messages::kLogVertexError : Messages::kLogPixelError,
-             ShaderInfoLog(shader).c_str());
+             OneLine(InfoLog(shader, false)).c_str());
   }
 }
 
@@ -145,17 +151,14 @@ bool Load(const std::set<std::string>& needed) {
     CompileStage(record, GL_VERTEX_SHADER, vertexSource);
     CompileStage(record, GL_FRAGMENT_SHADER, pixelSource);
 
-    glLinkProgram(record->program);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(record->program, GL_LINK_STATUS, &linked);
-    if (linked) {
+    if (LinkProgram(record->program)) {
       glUseProgram(record->program);
       FindSamplers(record);
       glUseProgram(0);
     } else {
       // kept all the same (its samplers stay at -1): a broken program draws nothing useful,
       // but it must not pass silently
-      LogError(Messages::kLogLinkError, (vertexPath + ": " + ProgramInfoLog(record->program)).c_str());
+      LogError(Messages::kLogLinkError, (vertexPath + ": " + OneLine(InfoLog(record->program, true))).c_str());
       unlinked.insert(record);
     }
 
@@ -236,22 +239,6 @@ void SetUniform4f(const ShaderProgram* program, const char* name, float x, float
 
 namespace {
 
-std::string RawShaderLog(GLuint shader) {
-  GLint length = 0;
-  glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-  std::vector<char> text(size_t(length) + 1, '\0');
-  glGetShaderInfoLog(shader, length + 1, nullptr, text.data());
-  return text.data();
-}
-
-std::string RawProgramLog(GLuint program) {
-  GLint length = 0;
-  glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-  std::vector<char> text(size_t(length) + 1, '\0');
-  glGetProgramInfoLog(program, length + 1, nullptr, text.data());
-  return text.data();
-}
-
 std::string FileName(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -269,13 +256,8 @@ GLuint CompileAlone(GLenum kind, const std::string& path, std::string* error) {
     return 0;
   }
   const GLuint shader = glCreateShader(kind);
-  const char* text = source.c_str();
-  glShaderSource(shader, 1, &text, nullptr);
-  glCompileShader(shader);
-  GLint compiled = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-  if (!compiled) {
-    const std::string line = FirstErrorLine(RawShaderLog(shader));
+  if (!CompileSource(shader, source)) {
+    const std::string line = FirstErrorLine(InfoLog(shader, false));
     *error = FileName(path) + ": " + (line.empty() ? "does not compile" : line);
     glDeleteShader(shader);
     return 0;
@@ -318,11 +300,8 @@ bool Reload(const std::string& name, const std::string& vertexPath, const std::s
     program = glCreateProgram();
     glAttachShader(program, vertex);
     glAttachShader(program, pixel);
-    glLinkProgram(program);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (!linked) {
-      const std::string line = FirstErrorLine(RawProgramLog(program));
+    if (!LinkProgram(program)) {
+      const std::string line = FirstErrorLine(InfoLog(program, true));
       *error = name + ": link: " + (line.empty() ? "failed" : line);
       glDeleteProgram(program);
       program = 0;
