@@ -138,6 +138,34 @@ bool IndicesInPalette(int width, int height) {
   return true;
 }
 
+// The bound image's pixels as RGBA bytes into `out` (width x height). DevIL's own copy goes byte
+// by byte and then converts through a buffer of its own, 0.3 s for the 2048 x 2048 credits
+// picture here: the common 8-bit RGB and RGBA pictures are taken straight from its image instead,
+// the same bytes in the same row order (with an opaque alpha for RGB). Every other kind goes
+// through DevIL.
+void CopyRgba(int width, int height, unsigned char* out) {
+  const size_t count = size_t(width) * size_t(height);
+  const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
+  const ILint channels = ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL);
+  const ILubyte* in = ilGetData();
+  const bool direct = in && !ilIsEnabled(IL_ORIGIN_SET) && ilGetInteger(IL_IMAGE_TYPE) == IL_UNSIGNED_BYTE &&
+                      ilGetInteger(IL_IMAGE_DEPTH) == 1 &&
+                      ((format == IL_RGBA && channels == 4) || (format == IL_RGB && channels == 3)) &&
+                      size_t(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)) >= count * size_t(channels);
+  if (!direct) {
+    ilCopyPixels(0, 0, 0, ILuint(width), ILuint(height), 1, IL_RGBA, IL_UNSIGNED_BYTE, out);
+  } else if (channels == 4) {
+    std::memcpy(out, in, count * 4);
+  } else {
+    for (size_t i = 0; i < count; ++i, in += 3, out += 4) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+      out[3] = 255;
+    }
+  }
+}
+
 ILenum DevilType(ImageFormat format) {
   switch (format) {
     case ImageFormat::kPng: return IL_PNG;
@@ -186,7 +214,7 @@ ImageDecode DecodeImageBytes(const uint8_t* data, size_t size, const std::string
       image->width = width;
       image->height = height;
       image->rgba.assign(size_t(width) * size_t(height) * 4, 0);
-      ilCopyPixels(0, 0, 0, ILuint(width), ILuint(height), 1, IL_RGBA, IL_UNSIGNED_BYTE, image->rgba.data());
+      CopyRgba(width, height, image->rgba.data());
       result = ImageDecode::kDecoded;
     }
   }

@@ -61,6 +61,45 @@ const std::vector<uint8_t>& Tga() {
   return bytes;
 }
 
+// A 64 x 48 picture whose channels change along both axes, written by DevIL in `type` from
+// `format` (`channels` bytes a pixel) and read back as bytes.
+std::vector<uint8_t> SavedPattern(ILenum type, ILenum format, int channels, const char* fileName) {
+  SavedPicture(IL_PNG, "warm-up.png");  // DevIL started
+  testutil::ScratchDir scratch;
+  std::vector<uint8_t> pixels(64 * 48 * size_t(channels));
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      for (int c = 0; c < channels; ++c) pixels[size_t((y * 64 + x) * channels + c)] = uint8_t(x * 3 + y * (5 + 2 * c) + c * 60);
+    }
+  }
+  ILuint id = 0;
+  ilGenImages(1, &id);
+  ilBindImage(id);
+  ilTexImage(64, 48, 1, ILubyte(channels), format, IL_UNSIGNED_BYTE, pixels.data());
+  ilEnable(IL_FILE_OVERWRITE);
+  const bool saved = ilSave(type, fileName);
+  ilDeleteImages(1, &id);
+  if (!saved) return {};
+  const std::string text = testutil::ReadText(fileName);
+  return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// DevIL's own conversion of the file to RGBA bytes, row for row as it copies them out.
+std::vector<uint8_t> DevilRgba(ILenum type, const std::vector<uint8_t>& bytes) {
+  ILuint id = 0;
+  ilGenImages(1, &id);
+  ilBindImage(id);
+  std::vector<uint8_t> rgba;
+  if (ilLoadL(type, bytes.data(), ILuint(bytes.size()))) {
+    rgba.resize(size_t(ilGetInteger(IL_IMAGE_WIDTH)) * size_t(ilGetInteger(IL_IMAGE_HEIGHT)) * 4);
+    ilCopyPixels(0, 0, 0, ILuint(ilGetInteger(IL_IMAGE_WIDTH)), ILuint(ilGetInteger(IL_IMAGE_HEIGHT)), 1, IL_RGBA,
+                 IL_UNSIGNED_BYTE, rgba.data());
+  }
+  ilBindImage(0);
+  ilDeleteImages(1, &id);
+  return rgba;
+}
+
 std::vector<uint8_t> Cut(std::vector<uint8_t> bytes, size_t size) {
   bytes.resize(std::min(size, bytes.size()));
   return bytes;
@@ -200,6 +239,41 @@ TEST(ImageFile, HeaderSizeIsCheckedBeforeTheDecoderRuns) {
     } else {
       EXPECT_EQ(image.width, 0);
       EXPECT_TRUE(image.rgba.empty());
+    }
+  }
+}
+
+// The loader takes 8-bit RGB and RGBA pictures straight from DevIL's image rather than through
+// its slow conversion: every kind of picture must still come out as the bytes DevIL's conversion
+// makes, in the same row order and channel order, with an opaque alpha where the file has none.
+TEST(ImageFile, PixelsAreTheBytesOfDevilsOwnConversion) {
+  struct Case {
+    const char* what;
+    ILenum type;
+    ILenum format;
+    int channels;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"PNG RGB", IL_PNG, IL_RGB, 3, "p.png"},         {"PNG RGBA", IL_PNG, IL_RGBA, 4, "p.png"},
+      {"PNG grey", IL_PNG, IL_LUMINANCE, 1, "p.png"},  {"JPEG", IL_JPG, IL_RGB, 3, "p.jpg"},
+      {"TGA RGB", IL_TGA, IL_RGB, 3, "p.tga"},         {"TGA RGBA", IL_TGA, IL_RGBA, 4, "p.tga"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<uint8_t> bytes = SavedPattern(c.type, c.format, c.channels, c.name);
+    ASSERT_FALSE(bytes.empty());
+    const std::vector<uint8_t> expected = DevilRgba(c.type, bytes);
+    ASSERT_EQ(expected.size(), 64u * 48u * 4u);
+    // the first and last rows differ, so a picture turned upside down shows
+    ASSERT_FALSE(std::equal(expected.begin(), expected.begin() + 64 * 4, expected.end() - 64 * 4));
+
+    DecodedImage image;
+    ImageHeader header;
+    ASSERT_EQ(DecodeImageBytes(bytes.data(), bytes.size(), c.name, kMaxSide, &image, &header), ImageDecode::kDecoded);
+    EXPECT_TRUE(image.rgba == expected);
+    if (c.channels != 4) {
+      EXPECT_EQ(image.rgba[(47 * 64 + 63) * 4 + 3], 255);
     }
   }
 }
