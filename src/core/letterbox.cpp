@@ -11,6 +11,24 @@ int ScaledRound(int a, int b, int c) {
   return int((int64_t(a) * b * 2 + c) / (int64_t(c) * 2));
 }
 
+// The largest size of the proportions width : height that fits a boxWidth x boxHeight box (all
+// positive): it meets two opposite sides of the box, its other side rounded to the nearest pixel and
+// never thinner than one.
+PixelSize FitAspect(int width, int height, int boxWidth, int boxHeight) {
+  PixelSize size;
+  // the side the picture meets first decides the scale: bars above and below, or left and right
+  if (int64_t(boxWidth) * height <= int64_t(boxHeight) * width) {
+    size.width = boxWidth;
+    size.height = ScaledRound(boxWidth, height, width);
+  } else {
+    size.height = boxHeight;
+    size.width = ScaledRound(boxHeight, width, height);
+  }
+  if (size.width < 1) size.width = 1;
+  if (size.height < 1) size.height = 1;
+  return size;
+}
+
 }  // namespace
 
 PixelRect FitBand(const LaunchSettings& settings, int framebufferWidth, int framebufferHeight) {
@@ -22,16 +40,9 @@ PixelRect FitBand(const LaunchSettings& settings, int framebufferWidth, int fram
     band.height = framebufferHeight;
     return band;
   }
-  // the side the picture meets first decides the scale: bars above and below, or left and right
-  if (int64_t(framebufferWidth) * pictureHeight <= int64_t(framebufferHeight) * pictureWidth) {
-    band.width = framebufferWidth;
-    band.height = ScaledRound(framebufferWidth, pictureHeight, pictureWidth);
-  } else {
-    band.height = framebufferHeight;
-    band.width = ScaledRound(framebufferHeight, pictureWidth, pictureHeight);
-  }
-  if (band.width < 1) band.width = 1;
-  if (band.height < 1) band.height = 1;
+  const PixelSize fitted = FitAspect(pictureWidth, pictureHeight, framebufferWidth, framebufferHeight);
+  band.width = fitted.width;
+  band.height = fitted.height;
   band.x = (framebufferWidth - band.width) / 2;
   band.y = (framebufferHeight - band.height) / 2;
   return band;
@@ -48,14 +59,5 @@ PixelSize FitWindow(int width, int height, int maxWidth, int maxHeight) {
   PixelSize size{width, height};
   if (maxWidth <= 0 || maxHeight <= 0 || width <= 0 || height <= 0) return size;
   if (width <= maxWidth && height <= maxHeight) return size;
-  if (int64_t(width) * maxHeight <= int64_t(height) * maxWidth) {
-    size.height = maxHeight;
-    size.width = ScaledRound(maxHeight, width, height);
-  } else {
-    size.width = maxWidth;
-    size.height = ScaledRound(maxWidth, height, width);
-  }
-  if (size.width < 1) size.width = 1;
-  if (size.height < 1) size.height = 1;
-  return size;
+  return FitAspect(width, height, maxWidth, maxHeight);
 }

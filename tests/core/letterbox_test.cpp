@@ -134,6 +134,8 @@ TEST(LetterboxTest, AModeLargerThanTheScreenOpensTheLargestWindowOfItsProportion
       {"too wide only", 1680, 1050, 1600, 1200, {1600, 1000}},
       {"too tall only", 1280, 960, 1920, 900, {1200, 900}},
       {"unknown area: unchanged", 1920, 1200, 0, 0, {1920, 1200}},
+      {"a free side of exactly half a pixel rounds up", 1920, 1080, 1000, 800, {1000, 563}},
+      {"a free side under half a pixel is held at one", 1920, 200, 1, 100, {1, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

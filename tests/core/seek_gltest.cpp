@@ -13,7 +13,6 @@
 #include "core/fixed_steps.h"
 #include "core/state_dump.h"
 #include "core/system.h"
-#include "geometry/random.h"
 #include "support/gl_harness.h"
 
 namespace {
@@ -28,18 +27,6 @@ std::vector<uint32_t> Moments(double fps) {
     moments.push_back(FrameGrid::TimeOf(FrameGrid::FirstAtOrAfter(t, fps), fps));
   }
   return moments;
-}
-
-// Every registered scene's state and the shared generators', as named values.
-StateDump Snapshot() {
-  StateDump dump;
-  dump.Add("randomState", GetRandomState());
-  dump.Add("runtimeRandDrawn", RuntimeRandDrawn());
-  for (const SceneEntry& entry : System::Scenes()) {
-    dump.SetPrefix(entry.name + ".");
-    entry.scene->DescribeState(&dump);
-  }
-  return dump;
 }
 
 struct Shot {
@@ -61,7 +48,7 @@ TEST_P(SeekTest, EveryMomentAfterASeekIsTheWholePlaysMoment) {
     if (t > moments.back()) break;
     DrawFrameAt(t);
     if (played.size() < moments.size() && t == moments[played.size()]) {
-      played[t] = Shot{Snapshot(), gltest::ReadBackBuffer()};
+      played[t] = Shot{gltest::Snapshot(), gltest::ReadBackBuffer()};
     }
   }
   ASSERT_EQ(played.size(), moments.size());
@@ -72,7 +59,7 @@ TEST_P(SeekTest, EveryMomentAfterASeekIsTheWholePlaysMoment) {
     SCOPED_TRACE(std::to_string(t) + " ms at " + rate + " fps");
     System::SeekTo(t, fps);
     DrawFrameAt(t);
-    const StateDump seeked = Snapshot();
+    const StateDump seeked = gltest::Snapshot();
     const Shot& whole = played.at(t);
     ASSERT_GT(whole.state.Lines().size(), 1000u);
     EXPECT_EQ(FirstDifference(whole.state, seeked), "");

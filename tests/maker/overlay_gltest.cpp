@@ -5,7 +5,6 @@
 #include "core/state_dump.h"
 #include "core/system.h"
 #include "core/window.h"
-#include "geometry/random.h"
 #include "maker/overlay.h"
 #include "maker/overlay_layout.h"
 #include "maker/overlay_text.h"
@@ -34,17 +33,6 @@ class MakerWindowTest : public gltest::ScenesTest {
     return gltest::ReadFramebuffer(0, 0, size.width, size.height);
   }
 };
-
-StateDump Snapshot() {
-  StateDump dump;
-  dump.Add("randomState", GetRandomState());
-  dump.Add("runtimeRandDrawn", RuntimeRandDrawn());
-  for (const SceneEntry& entry : System::Scenes()) {
-    dump.SetPrefix(entry.name + ".");
-    entry.scene->DescribeState(&dump);
-  }
-  return dump;
-}
 
 TEST_F(MakerWindowTest, OverlayReadsBackAsItsTextBelowTheBandAndLeavesThePictureAlone) {
   const PixelSize window = WindowFramebufferSize();
@@ -114,10 +102,10 @@ TEST_F(MakerWindowTest, AFrameDrawnAgainIsTheSameFrameAndChangesNoState) {
     System::SeekTo(t, 60.0);
     DrawFrameAt(t);
     const gltest::Image first = ReadWindow();
-    const StateDump before = Snapshot();
+    const StateDump before = gltest::Snapshot();
     System::Redraw();
     EXPECT_EQ(System::time, t);
-    EXPECT_EQ(FirstDifference(before, Snapshot()), "");
+    EXPECT_EQ(FirstDifference(before, gltest::Snapshot()), "");
     EXPECT_EQ(gltest::ShareWithin(first, ReadWindow(), 0), 1.0);
   }
 }

@@ -12,6 +12,7 @@
 #include "core/scene_table.h"
 #include "core/system.h"
 #include "core/window.h"
+#include "geometry/random.h"
 #include "music/music_system.h"
 #include "offline/offline_player.h"
 #include "postprocess/postprocess.h"
@@ -331,6 +332,17 @@ void SystemTest::TearDown() {
 void SystemTest::DrawFrameAt(uint32_t ms) {
   MusicSystem::SetOfflineTime(ms);
   System::Update();
+}
+
+StateDump Snapshot() {
+  StateDump dump;
+  dump.Add("randomState", GetRandomState());
+  dump.Add("runtimeRandDrawn", RuntimeRandDrawn());
+  for (const SceneEntry& entry : System::Scenes()) {
+    dump.SetPrefix(entry.name + ".");
+    entry.scene->DescribeState(&dump);
+  }
+  return dump;
 }
 
 }  // namespace gltest

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/launch_settings.h"
+#include "core/state_dump.h"
 #include "offline/frame_image.h"
 #include "test_util.h"
 
@@ -118,6 +119,10 @@ class SystemTest : public ::testing::Test {
  private:
   std::unique_ptr<testutil::ScratchDir> scratch_;
 };
+
+// Every registered scene's state and the shared generators', as named values: two moments reached
+// two ways compare value for value.
+StateDump Snapshot();
 
 // The launch dialog's display-mode row (0: 640x480 with a 640x360 band) with no multisampling.
 LaunchSettings SettingsAtRow(int displayModeRow);

@@ -5,22 +5,11 @@
 # Run it on a quiet machine; a busy one shifts both and the ratio less.
 # Usage: capture_bench.sh [build folder] [--mode ROW] [--fps N] [--from MS] [--to MS] [--runs N]
 set -euo pipefail
-build=${1:-build}
-[ $# -gt 0 ] && shift
+# shellcheck source-path=SCRIPTDIR source=bench_setup.sh
+source "$(dirname "${BASH_SOURCE[0]}")/bench_setup.sh"
 mode=8 fps=30 from=44000 to=47000 runs=2
-while [ $# -gt 0 ]; do
-  case $1 in
-    --mode) mode=$2 ;;
-    --fps) fps=$2 ;;
-    --from) from=$2 ;;
-    --to) to=$2 ;;
-    --runs) runs=$2 ;;
-    *) echo "capture_bench: unknown option $1" >&2; exit 2 ;;
-  esac
-  shift 2
-done
-render_frames=$build/tools/render_frames/render-frames
-capture=$build/tools/capture/capture
+bench_options=(--mode:mode --fps:fps --from:from --to:to --runs:runs)
+bench_args "$@"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 

@@ -9,26 +9,11 @@
 # Usage: segments_bench.sh [build folder] [--mode ROW] [--fps N] [--from MS] [--to MS]
 #        [--quality N] [--segments N] [-j N] [--out DIR]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-build=${1:-$root/build}
-[ $# -gt 0 ] && shift
+# shellcheck source-path=SCRIPTDIR source=bench_setup.sh
+source "$(dirname "${BASH_SOURCE[0]}")/bench_setup.sh"
 mode=8 fps=30 from=0 to=180000 quality=18 segments="" jobs="" out=""
-while [ $# -gt 0 ]; do
-  case $1 in
-    --mode) mode=$2 ;;
-    --fps) fps=$2 ;;
-    --from) from=$2 ;;
-    --to) to=$2 ;;
-    --quality) quality=$2 ;;
-    --segments) segments=$2 ;;
-    -j) jobs=$2 ;;
-    --out) out=$2 ;;
-    *) echo "segments_bench: unknown option $1" >&2; exit 2 ;;
-  esac
-  shift 2
-done
-capture=$build/tools/capture/capture
-compare=$build/tests/mp4_compare
+bench_options=(--mode:mode --fps:fps --from:from --to:to --quality:quality --segments:segments -j:jobs --out:out)
+bench_args "$@"
 [ -n "$out" ] || out=$(mktemp -d)
 mkdir -p "$out"
 settings=(--mode "$mode" --fps "$fps" --from "$from" --to "$to" --quality "$quality")

@@ -24,6 +24,7 @@
 #include "core/system.h"
 #include "music/audio_output.h"
 #include "resources/config_manager.h"
+#include "support/child_process.h"
 #include "support/small_disk.h"
 #include "test_util.h"
 #include "tools/capture/mp4_reader.h"
@@ -37,31 +38,6 @@ constexpr int kWidth = 640, kHeight = 360;  // display row 0's band
 
 // --- Running the tool ---
 
-// Starts a tool (the capture unless told) with its stdout and stderr going to `log`.
-pid_t Spawn(const std::vector<std::string>& args, const fs::path& log, const char* tool = CAPTURE_TOOL) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    FILE* out = std::fopen(log.c_str(), "w");
-    if (out) {
-      dup2(fileno(out), STDOUT_FILENO);
-      dup2(fileno(out), STDERR_FILENO);
-    }
-    std::vector<char*> argv{const_cast<char*>(tool)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(tool, argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-// The exit status, or 128 + the signal that ended it.
-int Wait(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
 struct Result {
   int status;
   std::string output;
@@ -69,7 +45,7 @@ struct Result {
 
 Result Capture(const std::vector<std::string>& args, const fs::path& folder) {
   const fs::path log = folder / "capture.log";
-  const int status = Wait(Spawn(args, log));
+  const int status = testutil::Wait(testutil::Spawn(CAPTURE_TOOL, args, log));
   return {status, testutil::ReadText(log)};
 }
 
@@ -202,8 +178,8 @@ void FlashCapture::ExpectStreamsOfTheStretchWithTheFlashWhereTheClockSaysItIs() 
 // encoding loses; the same picture upside down, or the band shifted, would not.
 void FlashCapture::ExpectThePictureIsTheBandOfTheWindowUpright() {
   const fs::path log = scratch_.path() / "render-frames.log";
-  ASSERT_EQ(Wait(Spawn({"--fps", "30", "--out", scratch_.path().string(), std::to_string(kFrom)}, log,
-                       RENDER_FRAMES_TOOL)),
+  ASSERT_EQ(testutil::Wait(testutil::Spawn(
+                RENDER_FRAMES_TOOL, {"--fps", "30", "--out", scratch_.path().string(), std::to_string(kFrom)}, log)),
             0)
       << testutil::ReadText(log);
   const std::string png = (scratch_.path() / ("frame_" + std::to_string(kFrom) + ".png")).string();
@@ -335,8 +311,8 @@ TEST(CaptureInterrupt, CtrlCLeavesAFileThatReadsToTheFrameReached) {
   Scratch scratch;
   const std::string out = scratch / "cut.mp4";
   const fs::path log = scratch.path() / "capture.log";
-  const pid_t pid = Spawn({"--mode", "0", "--fps", "10", "--from", "36000", "--to", "56000", "--out", out},
-                          log);
+  const pid_t pid = testutil::Spawn(
+      CAPTURE_TOOL, {"--mode", "0", "--fps", "10", "--from", "36000", "--to", "56000", "--out", out}, log);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
   mp4test::Contents growing;
   int early = 0;
@@ -347,7 +323,7 @@ TEST(CaptureInterrupt, CtrlCLeavesAFileThatReadsToTheFrameReached) {
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
   }
   kill(pid, SIGINT);
-  const int status = Wait(pid);
+  const int status = testutil::Wait(pid);
   const std::string output = testutil::ReadText(log);
   ASSERT_GE(growing.pictures.size(), 10u) << "nothing playable while the file was written";
   ASSERT_EQ(status, 128 + SIGINT) << output;

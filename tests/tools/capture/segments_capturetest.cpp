@@ -2,7 +2,6 @@
 // picture and sample for sample (lossless video, the same AAC encoding of the same music), and
 // parts that are not one capture's are refused. The files are read back with FFmpeg's libraries.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,36 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "support/child_process.h"
 #include "test_util.h"
 #include "tools/capture/mp4_reader.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs a tool with its stdout and stderr into `log`; returns the pid.
-pid_t Start(const std::vector<std::string>& args, const fs::path& log) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    FILE* out = std::fopen(log.c_str(), "w");
-    if (out) {
-      dup2(fileno(out), STDOUT_FILENO);
-      dup2(fileno(out), STDERR_FILENO);
-    }
-    std::vector<char*> argv{const_cast<char*>(CAPTURE_TOOL)};
-    for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-    argv.push_back(nullptr);
-    execv(CAPTURE_TOOL, argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int Wait(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
 
 struct Outcome {
   int status;
@@ -90,15 +66,15 @@ TEST(SegmentedCapture, ThreeSegmentsJoinedAreTheWholeCaptureAndMismatchedPartsAr
       // the same segment at another quality: a part of another capture
       {"part 2 lossy", args({"--quality", "1", "--segment", "2/3", "--out", scratch / "lossy-2.mp4"}), 0},
   };
-  for (Job& job : jobs) job.pid = Start(job.args, scratch / (job.name + ".log"));
+  for (Job& job : jobs) job.pid = testutil::Spawn(CAPTURE_TOOL, job.args, scratch / (job.name + ".log"));
   for (const Job& job : jobs) {
-    ASSERT_EQ(Wait(job.pid), 0) << job.name << ":\n" << testutil::ReadText(scratch / (job.name + ".log"));
+    ASSERT_EQ(testutil::Wait(job.pid), 0) << job.name << ":\n" << testutil::ReadText(scratch / (job.name + ".log"));
   }
   auto join = [&](const std::string& out, const std::vector<std::string>& parts) {
     std::vector<std::string> all = {"--join", out};
     all.insert(all.end(), parts.begin(), parts.end());
     const std::string log = scratch / "join.log";
-    const int status = Wait(Start(all, log));
+    const int status = testutil::Wait(testutil::Spawn(CAPTURE_TOOL, all, log));
     return Outcome{status, testutil::ReadText(log)};
   };
 
@@ -229,7 +205,7 @@ TEST(SegmentedCapture, BadSegmentAndJoinOptionsGetOneLine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.says);
     const std::string log = scratch / "options.log";
-    const int status = Wait(Start(c.args, log));
+    const int status = testutil::Wait(testutil::Spawn(CAPTURE_TOOL, c.args, log));
     const std::string output = testutil::ReadText(log);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
@@ -238,7 +214,7 @@ TEST(SegmentedCapture, BadSegmentAndJoinOptionsGetOneLine) {
     EXPECT_FALSE(fs::exists(out));
   }
   const std::string log = scratch / "help.log";
-  EXPECT_EQ(Wait(Start({"--join", "--help"}, log)), 0);
+  EXPECT_EQ(testutil::Wait(testutil::Spawn(CAPTURE_TOOL, {"--join", "--help"}, log)), 0);
   EXPECT_NE(testutil::ReadText(log).find("usage: capture --join OUT PART..."), std::string::npos);
 }
 
