@@ -15,12 +15,20 @@ trap 'rm -rf "$scratch"' EXIT
 
 # render-frames runs every frame of the grid from --from up to the one time asked for; both
 # tools start the scene at --from, so they draw the same frames
-per_frame() { sed -n 's/.*(\([0-9.]*\) ms a frame).*/\1/p' | tail -n 1; }
+# render-frames ends with "N frames run, M drawn, in S s", capture with "(X ms a frame)"
+rendered_per_frame() {
+  sed -n 's/.* \([0-9][0-9]*\) drawn, in \([0-9.]*\) s.*/\1 \2/p' | tail -n 1 | awk '$1 > 0 { printf "%.2f", $2 * 1000 / $1 }'
+}
+captured_per_frame() { sed -n 's/.*(\([0-9.]*\) ms a frame).*/\1/p' | tail -n 1; }
 results=""
 for run in $(seq "$runs"); do
-  r=$("$render_frames" --mode "$mode" --fps "$fps" --from "$from" --out "$scratch" $((to - 1)) 2>&1 | per_frame)
-  c=$("$capture" --mode "$mode" --fps "$fps" --from "$from" --to "$to" --no-warm-up --out "$scratch/bench.mp4" 2>&1 |
-      per_frame)
+  r=$("$render_frames" --mode "$mode" --fps "$fps" --from "$from" --out "$scratch" $((to - 1)) 2>&1 | rendered_per_frame)
+  c=$("$capture" --mode "$mode" --fps "$fps" --from "$from" --to "$to" --out "$scratch/bench.mp4" 2>&1 |
+      captured_per_frame)
+  if [ -z "$r" ] || [ -z "$c" ]; then
+    echo "capture_bench: a tool failed or no longer reports its time a frame (render-frames '$r', capture '$c')" >&2
+    exit 1
+  fi
   echo "run $run: render-frames $r ms a frame, capture $c ms a frame"
   results="$results$r $c"$'\n'
 done
