@@ -60,9 +60,9 @@ Texture* NewRecord(int width, int height) {
 
 // --- Images decoded ahead of their upload ---
 //
-// Reading and decoding the images (DevIL) needs no GL, so it runs on a thread of its own from the
-// start of the program, while the window opens; the mipmap chains and the GL uploads stay on the
-// main thread, in the folder's order, as each image is ready, while the thread decodes the next.
+// Reading and decoding the images (DevIL) and building their mipmap chains needs no GL, so it runs
+// on a thread of its own from the start of the program, while the window opens and the music is
+// read; the GL uploads stay on the main thread, in the folder's order, as each image is ready.
 // DevIL keeps global state: while that thread runs, nothing else calls it.
 
 // Bytes left as they are when made: every level is written whole right after.
@@ -90,6 +90,9 @@ struct DecodedEntry {
   ImageHeader header;
   int maxSide = 0;            // the longest side it was checked against
   DecodedImage image;         // level 0
+  // Levels 1 and on, each half the one before (GLU's box filter, to the byte); none for sides
+  // that are not powers of two: GLU rescales those and builds their chain.
+  std::vector<Pixels> smaller;
 };
 
 bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
@@ -117,9 +120,7 @@ Pixels HalveLikeGlu(const unsigned char* in, int width, int height) {
   return out;
 }
 
-// Levels 1 and on of a power-of-two image, each half the one before (GLU's box filter, to the
-// byte), built from its level 0; none for sides that are not powers of two: GLU rescales those and
-// builds their chain.
+// The next levels of a power-of-two image, built from its level 0.
 std::vector<Pixels> SmallerLevels(const DecodedImage& image) {
   std::vector<Pixels> levels;
   int width = image.width, height = image.height;
@@ -134,19 +135,20 @@ std::vector<Pixels> SmallerLevels(const DecodedImage& image) {
   return levels;
 }
 
-// The file at `path` (named `name`) read whole, its header checked against `maxSide` and decoded.
-// No GL, no log line: the caller says what went wrong.
+// The file at `path` (named `name`) read whole, its header checked against `maxSide`, decoded and
+// its chain built. No GL, no log line: the caller says what went wrong.
 DecodedEntry DecodeFile(const std::string& path, const std::string& name, int maxSide) {
   DecodedEntry entry;
   entry.maxSide = maxSide;
   std::vector<uint8_t> bytes;
   if (!ReadImageFile(path, &bytes, &entry.fileTooLarge)) return entry;
   entry.result = DecodeImageBytes(bytes.data(), bytes.size(), name, maxSide, &entry.image, &entry.header);
+  if (entry.result == ImageDecode::kDecoded) entry.smaller = SmallerLevels(entry.image);
   return entry;
 }
 
 // Every image passes through buffers of its own size (the file, DevIL's copy, ours, its smaller
-// levels), freed once it is uploaded. Left to itself the allocator maps each large one
+// levels), freed once the next is under way. Left to itself the allocator maps each large one
 // afresh and unmaps it when freed, so every page is faulted in and cleared again, image after
 // image: a third of the decoding's time went there. Kept in the heap instead, the next image
 // reuses them. The limits are where the allocator's own adaptive ones end up after a few large
@@ -280,11 +282,8 @@ void Upload(const Texture& texture, const DecodedEntry& entry) {
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-  // The chain is built here, on the main thread, while the decoding thread goes on with the next
-  // image (it is the longer of the two). GLU builds it where it rescales: sides that are not
-  // powers of two.
-  const std::vector<Pixels> smaller = SmallerLevels(entry.image);
-  const bool built = !smaller.empty() || (texture.width == 1 && texture.height == 1);
+  // GLU builds the chain where it rescales: sides that are not powers of two
+  const bool built = !entry.smaller.empty() || (texture.width == 1 && texture.height == 1);
   if (!built) {
     gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, texture.width, texture.height, GL_RGBA, GL_UNSIGNED_BYTE,
                       entry.image.rgba.data());
@@ -292,11 +291,11 @@ void Upload(const Texture& texture, const DecodedEntry& entry) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  entry.image.rgba.data());
     int width = texture.width, height = texture.height;
-    for (size_t level = 0; level < smaller.size(); ++level) {
+    for (size_t level = 0; level < entry.smaller.size(); ++level) {
       width = std::max(1, width / 2);
       height = std::max(1, height / 2);
       glTexImage2D(GL_TEXTURE_2D, GLint(level + 1), GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                   smaller[level].data());
+                   entry.smaller[level].data());
     }
   }
   // plain linear minification: the mipmaps are built (and rescale odd sizes) but not sampled
