@@ -24,28 +24,36 @@ namespace {
 
 constexpr int kMaxSide = 16384;  // llvmpipe's; the loader asks the GL for the machine's own
 
-// A 300 x 200 picture, red growing to the right, written by DevIL in `type` and read back as bytes.
-std::vector<uint8_t> SavedPicture(ILenum type, const char* fileName) {
+// `pixels` (width x height, `channels` bytes a pixel in `format`) written by DevIL in `type` and
+// read back as bytes; empty when DevIL cannot write it.
+std::vector<uint8_t> Saved(ILenum type, const char* fileName, int width, int height, int channels, ILenum format,
+                           const std::vector<uint8_t>& pixels) {
   static const bool ready = [] {
     ilInit();
     return true;
   }();
   (void)ready;
   testutil::ScratchDir scratch;
-  std::vector<uint8_t> rgb(300 * 200 * 3);
-  for (int y = 0; y < 200; ++y) {
-    for (int x = 0; x < 300; ++x) rgb[size_t(y * 300 + x) * 3] = uint8_t(x * 255 / 299);
-  }
   ILuint id = 0;
   ilGenImages(1, &id);
   ilBindImage(id);
-  ilTexImage(300, 200, 1, 3, IL_RGB, IL_UNSIGNED_BYTE, rgb.data());
+  ilTexImage(ILuint(width), ILuint(height), 1, ILubyte(channels), format, IL_UNSIGNED_BYTE,
+             const_cast<uint8_t*>(pixels.data()));
   ilEnable(IL_FILE_OVERWRITE);
   const bool saved = ilSave(type, fileName);
   ilDeleteImages(1, &id);
   if (!saved) return {};
   const std::string text = testutil::ReadText(fileName);
   return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// A 300 x 200 picture, red growing to the right, written by DevIL in `type` and read back as bytes.
+std::vector<uint8_t> SavedPicture(ILenum type, const char* fileName) {
+  std::vector<uint8_t> rgb(300 * 200 * 3);
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 300; ++x) rgb[size_t(y * 300 + x) * 3] = uint8_t(x * 255 / 299);
+  }
+  return Saved(type, fileName, 300, 200, 3, IL_RGB, rgb);
 }
 
 const std::vector<uint8_t>& Png() {
@@ -64,24 +72,13 @@ const std::vector<uint8_t>& Tga() {
 // A 64 x 48 picture whose channels change along both axes, written by DevIL in `type` from
 // `format` (`channels` bytes a pixel) and read back as bytes.
 std::vector<uint8_t> SavedPattern(ILenum type, ILenum format, int channels, const char* fileName) {
-  SavedPicture(IL_PNG, "warm-up.png");  // DevIL started
-  testutil::ScratchDir scratch;
   std::vector<uint8_t> pixels(64 * 48 * size_t(channels));
   for (int y = 0; y < 48; ++y) {
     for (int x = 0; x < 64; ++x) {
       for (int c = 0; c < channels; ++c) pixels[size_t((y * 64 + x) * channels + c)] = uint8_t(x * 3 + y * (5 + 2 * c) + c * 60);
     }
   }
-  ILuint id = 0;
-  ilGenImages(1, &id);
-  ilBindImage(id);
-  ilTexImage(64, 48, 1, ILubyte(channels), format, IL_UNSIGNED_BYTE, pixels.data());
-  ilEnable(IL_FILE_OVERWRITE);
-  const bool saved = ilSave(type, fileName);
-  ilDeleteImages(1, &id);
-  if (!saved) return {};
-  const std::string text = testutil::ReadText(fileName);
-  return std::vector<uint8_t>(text.begin(), text.end());
+  return Saved(type, fileName, 64, 48, channels, format, pixels);
 }
 
 // DevIL's own conversion of the file to RGBA bytes, row for row as it copies them out.
