@@ -153,9 +153,14 @@ DecodedEntry DecodeFile(const std::string& path, const std::string& name, int ma
 // image: a third of the decoding's time went there. Kept in the heap instead, the next image
 // reuses them. The limits are where the allocator's own adaptive ones end up after a few large
 // blocks; what the images leave is handed back once they are uploaded (ReturnFreedMemory).
+// The threads started from here on share the main thread's heap rather than each getting one of
+// its own: the GL's texture storage, allocated on the main thread as the images go up, then reuses
+// the pages the decoding thread has freed instead of faulting in fresh ones (about 0.1 s of the
+// start-up here). The threads that share it allocate little once the demo runs.
 void KeepFreedMemory() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_ARENA_MAX, 1);
 }
 
 void ReturnFreedMemory() { malloc_trim(0); }
