@@ -3,7 +3,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
 }
 
 #include <unistd.h>
@@ -15,6 +14,7 @@ extern "C" {
 #include <fstream>
 #include <vector>
 
+#include "aac_track.h"
 #include "capture_plan.h"
 #include "core/fixed_steps.h"
 #include "mp4_writer.h"
@@ -31,12 +31,6 @@ namespace fs = std::filesystem;
 
 constexpr int kFallbackSampleRate = 44100;  // the silent track's, as the capture writes it
 constexpr int kAudioChunk = 4096;           // music frames read at a time
-
-std::string AvError(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof(text));
-  return text;
-}
 
 // --- Options ---
 
@@ -179,9 +173,6 @@ class JoinedFile {
       if (format_->pb) avio_closep(&format_->pb);
       avformat_free_context(format_);
     }
-    avcodec_free_context(&audio_);
-    av_frame_free(&sound_);
-    av_packet_free(&packet_);
   }
 
   bool Open(const std::string& path, const AVStream* source, double fps, int sampleRate, std::string* error) {
@@ -196,29 +187,7 @@ class JoinedFile {
     video_->avg_frame_rate = rate_;
 
     // --- AAC stereo at the music's own rate ---
-    const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
-    if (!aac) return Fail(error, "this FFmpeg has no AAC encoder");
-    audio_ = avcodec_alloc_context3(aac);
-    audio_->sample_fmt = AV_SAMPLE_FMT_FLTP;
-    audio_->sample_rate = sampleRate;
-    av_channel_layout_default(&audio_->ch_layout, 2);
-    audio_->bit_rate = kAudioBitRate;
-    audio_->time_base = AVRational{1, sampleRate};
-    if (format_->oformat->flags & AVFMT_GLOBALHEADER) audio_->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    result = avcodec_open2(audio_, aac, nullptr);
-    if (result < 0) return Fail(error, "cannot start the AAC encoder", result);
-    audioStream_ = avformat_new_stream(format_, nullptr);
-    if (!audioStream_) return Fail(error, "out of memory");
-    avcodec_parameters_from_context(audioStream_->codecpar, audio_);
-    audioStream_->time_base = audio_->time_base;
-    sound_ = av_frame_alloc();
-    packet_ = av_packet_alloc();
-    if (!sound_ || !packet_) return Fail(error, "out of memory");
-    sound_->format = AV_SAMPLE_FMT_FLTP;
-    sound_->nb_samples = audio_->frame_size;
-    sound_->sample_rate = sampleRate;
-    av_channel_layout_copy(&sound_->ch_layout, &audio_->ch_layout);
-    if (av_frame_get_buffer(sound_, 0) < 0) return Fail(error, "out of memory");
+    if (!sound_.Open(format_, sampleRate, error)) return false;
 
     // --- the file ---
     result = avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE);
@@ -246,21 +215,11 @@ class JoinedFile {
   }
 
   // Interleaved 16-bit stereo, continuing the audio track.
-  bool AddAudio(const int16_t* frames, int count, std::string* error) {
-    for (int i = 0; i < count; ++i) {
-      left_.push_back(float(frames[2 * i]) / 32768.0f);
-      right_.push_back(float(frames[2 * i + 1]) / 32768.0f);
-    }
-    while (int(left_.size()) >= audio_->frame_size) {
-      if (!EncodePending(audio_->frame_size, error)) return false;
-    }
-    return true;
-  }
+  bool AddAudio(const int16_t* frames, int count, std::string* error) { return sound_.Add(frames, count, error); }
 
   bool Finish(std::string* error) {
-    // the last AAC frame is short: the sound ends where the pictures end, as in a whole capture
-    if (!left_.empty() && !EncodePending(int(left_.size()), error)) return false;
-    if (!Encode(nullptr, error)) return false;
+    // the sound ends where the pictures end, as in a whole capture
+    if (!sound_.Finish(error)) return false;
     int result = av_write_trailer(format_);
     if (result < 0) return Fail(error, "cannot finish the file", result);
     result = avio_closep(&format_->pb);
@@ -271,48 +230,10 @@ class JoinedFile {
   bool Created() const { return created_; }
 
  private:
-  static bool Fail(std::string* error, const std::string& what, int code = 0) {
-    *error = code ? what + ": " + AvError(code) : what;
-    return false;
-  }
-
-  bool EncodePending(int samples, std::string* error) {
-    int result = av_frame_make_writable(sound_);
-    if (result < 0) return Fail(error, "out of memory", result);
-    sound_->nb_samples = samples;
-    std::copy_n(left_.begin(), samples, reinterpret_cast<float*>(sound_->data[0]));
-    std::copy_n(right_.begin(), samples, reinterpret_cast<float*>(sound_->data[1]));
-    left_.erase(left_.begin(), left_.begin() + samples);
-    right_.erase(right_.begin(), right_.begin() + samples);
-    sound_->pts = audioPts_;
-    audioPts_ += samples;
-    return Encode(sound_, error);
-  }
-
-  // Sends one frame (null: drain) and writes every packet the encoder hands back.
-  bool Encode(AVFrame* frame, std::string* error) {
-    int result = avcodec_send_frame(audio_, frame);
-    if (result < 0) return Fail(error, "encoding failed", result);
-    for (;;) {
-      result = avcodec_receive_packet(audio_, packet_);
-      if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
-      if (result < 0) return Fail(error, "encoding failed", result);
-      av_packet_rescale_ts(packet_, audio_->time_base, audioStream_->time_base);
-      packet_->stream_index = audioStream_->index;
-      result = av_interleaved_write_frame(format_, packet_);
-      if (result < 0) return Fail(error, "cannot write the file", result);
-    }
-  }
-
   AVFormatContext* format_ = nullptr;
   AVStream* video_ = nullptr;
-  AVStream* audioStream_ = nullptr;
-  AVCodecContext* audio_ = nullptr;
-  AVFrame* sound_ = nullptr;
-  AVPacket* packet_ = nullptr;
+  AacTrack sound_;
   AVRational rate_{0, 1};
-  std::vector<float> left_, right_;  // audio short of a whole AAC frame
-  int64_t audioPts_ = 0;
   bool created_ = false;
 };
 

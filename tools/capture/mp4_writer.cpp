@@ -1,9 +1,10 @@
 #include "mp4_writer.h"
 
+#include "aac_track.h"
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libswscale/swscale.h>
 }
@@ -16,17 +17,6 @@ namespace capture {
 
 namespace {
 
-std::string AvError(int code) {
-  char text[AV_ERROR_MAX_STRING_SIZE] = {};
-  av_strerror(code, text, sizeof(text));
-  return text;
-}
-
-bool Fail(std::string* error, const std::string& what, int code = 0) {
-  *error = code ? what + ": " + AvError(code) : what;
-  return false;
-}
-
 // x264 shares the cores with the software renderer: "superfast" keeps a captured frame close to
 // a rendered one on two cores (tools/capture/capture_bench.sh); slower presets make smaller files
 // but hold the renderer back, "ultrafast" makes files a third larger again.
@@ -37,16 +27,12 @@ constexpr char kPreset[] = "superfast";
 struct Mp4Writer::State {
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
-  AVCodecContext* audio = nullptr;
   AVStream* videoStream = nullptr;
-  AVStream* audioStream = nullptr;
   SwsContext* converter = nullptr;
   AVFrame* picture = nullptr;
-  AVFrame* sound = nullptr;
   AVPacket* packet = nullptr;
-  std::vector<float> pendingLeft, pendingRight;  // audio short of a whole AAC frame
+  AacTrack sound;
   int64_t videoPts = 0;
-  int64_t audioPts = 0;
   bool open = false;
 
   ~State() {
@@ -55,41 +41,9 @@ struct Mp4Writer::State {
       avformat_free_context(format);
     }
     avcodec_free_context(&video);
-    avcodec_free_context(&audio);
     sws_freeContext(converter);
     av_frame_free(&picture);
-    av_frame_free(&sound);
     av_packet_free(&packet);
-  }
-
-  // Sends one frame (null: drain) and writes every packet the encoder hands back.
-  bool Encode(AVCodecContext* codec, AVStream* stream, AVFrame* frame, std::string* error) {
-    int result = avcodec_send_frame(codec, frame);
-    if (result < 0) return Fail(error, "encoding failed", result);
-    for (;;) {
-      result = avcodec_receive_packet(codec, packet);
-      if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
-      if (result < 0) return Fail(error, "encoding failed", result);
-      av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
-      packet->stream_index = stream->index;
-      result = av_interleaved_write_frame(format, packet);  // takes the packet's data
-      if (result < 0) return Fail(error, "cannot write the file", result);
-      // the muxer does not pass on a failed write of a fragment it flushed: ask the file itself
-      if (format->pb && format->pb->error < 0) return Fail(error, "cannot write the file", format->pb->error);
-    }
-  }
-
-  bool EncodePendingAudio(int samples, std::string* error) {
-    int result = av_frame_make_writable(sound);
-    if (result < 0) return Fail(error, "out of memory", result);
-    sound->nb_samples = samples;
-    std::copy_n(pendingLeft.begin(), samples, reinterpret_cast<float*>(sound->data[0]));
-    std::copy_n(pendingRight.begin(), samples, reinterpret_cast<float*>(sound->data[1]));
-    pendingLeft.erase(pendingLeft.begin(), pendingLeft.begin() + samples);
-    pendingRight.erase(pendingRight.begin(), pendingRight.begin() + samples);
-    sound->pts = audioPts;
-    audioPts += samples;
-    return Encode(audio, audioStream, sound, error);
   }
 };
 
@@ -126,44 +80,22 @@ bool Mp4Writer::Open(const std::string& path, const VideoFormat& f, std::string*
   av_dict_free(&options);
   if (result < 0) return Fail(error, "cannot start the H.264 encoder", result);
 
-  // --- AAC stereo at the music's own rate ---
-  const AVCodec* aac = avcodec_find_encoder(AV_CODEC_ID_AAC);
-  if (!aac) return Fail(error, "this FFmpeg has no AAC encoder");
-  s.audio = avcodec_alloc_context3(aac);
-  s.audio->sample_fmt = AV_SAMPLE_FMT_FLTP;
-  s.audio->sample_rate = f.sampleRate;
-  av_channel_layout_default(&s.audio->ch_layout, 2);
-  s.audio->bit_rate = kAudioBitRate;
-  s.audio->time_base = AVRational{1, f.sampleRate};
-  if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-  result = avcodec_open2(s.audio, aac, nullptr);
-  if (result < 0) return Fail(error, "cannot start the AAC encoder", result);
-
-  // --- Streams ---
+  // --- Streams: the video's, then the sound's ---
   s.videoStream = avformat_new_stream(s.format, nullptr);
-  s.audioStream = avformat_new_stream(s.format, nullptr);
-  if (!s.videoStream || !s.audioStream) return Fail(error, "out of memory");
+  if (!s.videoStream) return Fail(error, "out of memory");
   avcodec_parameters_from_context(s.videoStream->codecpar, s.video);
   s.videoStream->time_base = s.video->time_base;
   s.videoStream->avg_frame_rate = rate;
-  avcodec_parameters_from_context(s.audioStream->codecpar, s.audio);
-  s.audioStream->time_base = s.audio->time_base;
+  if (!s.sound.Open(s.format, f.sampleRate, error)) return false;
 
-  // --- Frames handed to the encoders ---
+  // --- Frames handed to the encoder ---
   s.picture = av_frame_alloc();
-  s.sound = av_frame_alloc();
   s.packet = av_packet_alloc();
-  if (!s.picture || !s.sound || !s.packet) return Fail(error, "out of memory");
+  if (!s.picture || !s.packet) return Fail(error, "out of memory");
   s.picture->format = AV_PIX_FMT_YUV420P;
   s.picture->width = f.width;
   s.picture->height = f.height;
-  s.sound->format = AV_SAMPLE_FMT_FLTP;
-  s.sound->nb_samples = s.audio->frame_size;
-  s.sound->sample_rate = f.sampleRate;
-  av_channel_layout_copy(&s.sound->ch_layout, &s.audio->ch_layout);
-  if (av_frame_get_buffer(s.picture, 0) < 0 || av_frame_get_buffer(s.sound, 0) < 0) {
-    return Fail(error, "out of memory");
-  }
+  if (av_frame_get_buffer(s.picture, 0) < 0) return Fail(error, "out of memory");
   // GL's full-range RGB into BT.709 limited-range YUV, the colours players assume for video
   s.converter = sws_getContext(f.width, f.height, AV_PIX_FMT_BGRA, f.width, f.height, AV_PIX_FMT_YUV420P,
                                SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
@@ -198,30 +130,20 @@ bool Mp4Writer::AddVideoFrame(const uint8_t* bgra, int stride, std::string* erro
   const int strides[1] = {-stride};
   sws_scale(s.converter, rows, strides, 0, s.video->height, s.picture->data, s.picture->linesize);
   s.picture->pts = s.videoPts++;
-  return s.Encode(s.video, s.videoStream, s.picture, error);
+  return EncodeInto(s.format, s.video, s.videoStream, s.packet, s.picture, error);
 }
 
 bool Mp4Writer::AddAudio(const int16_t* frames, int count, std::string* error) {
-  State& s = *state_;
-  for (int i = 0; i < count; ++i) {
-    s.pendingLeft.push_back(float(frames[2 * i]) / 32768.0f);
-    s.pendingRight.push_back(float(frames[2 * i + 1]) / 32768.0f);
-  }
-  const int frameSize = s.audio->frame_size;
-  while (int(s.pendingLeft.size()) >= frameSize) {
-    if (!s.EncodePendingAudio(frameSize, error)) return false;
-  }
-  return true;
+  return state_->sound.Add(frames, count, error);
 }
 
 bool Mp4Writer::Finish(std::string* error) {
   State& s = *state_;
   if (!s.open) return Fail(error, "the file is not open");
   s.open = false;
-  // the AAC encoder takes a short last frame: the audio ends where the pictures end
-  bool ok = s.pendingLeft.empty() || s.EncodePendingAudio(int(s.pendingLeft.size()), error);
-  ok = ok && s.Encode(s.video, s.videoStream, nullptr, error);
-  ok = ok && s.Encode(s.audio, s.audioStream, nullptr, error);
+  // the sound's short last frame first: it ends where the pictures end
+  bool ok = s.sound.Finish(error);
+  ok = ok && EncodeInto(s.format, s.video, s.videoStream, s.packet, nullptr, error);
   int result = ok ? av_write_trailer(s.format) : 0;
   if (result < 0) ok = Fail(error, "cannot finish the file", result);
   // a full disk may show only when the last buffered bytes go out

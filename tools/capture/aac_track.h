@@ -1,0 +1,55 @@
+// The sound of a capture's MP4: AAC stereo at the music's own rate in a stream of the file being
+// muxed. 16-bit interleaved frames go in as they come; whole AAC frames go out, and a short last
+// one at the end, so the sound ends where the pictures end. Both the capture's writer and the
+// join of segments write their sound through it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern "C" {
+struct AVCodecContext;
+struct AVFormatContext;
+struct AVFrame;
+struct AVPacket;
+struct AVStream;
+}
+
+namespace capture {
+
+// The FFmpeg error `code` as its text.
+std::string AvError(int code);
+
+// Sets `error` to `what`, with FFmpeg's text for `code` when there is one; returns false.
+bool Fail(std::string* error, const std::string& what, int code = 0);
+
+// Sends one frame to `codec` (null: drain) and writes every packet it hands back into `stream`
+// of `format`. A failed write, or one the muxer flushed and did not pass on (a full disk), ends it.
+bool EncodeInto(AVFormatContext* format, AVCodecContext* codec, AVStream* stream, AVPacket* packet,
+                const AVFrame* frame, std::string* error);
+
+class AacTrack {
+ public:
+  ~AacTrack();
+
+  // Starts the encoder and adds its stream to `format` (after the streams made before it).
+  bool Open(AVFormatContext* format, int sampleRate, std::string* error);
+  // Interleaved 16-bit stereo, continuing the track.
+  bool Add(const int16_t* frames, int count, std::string* error);
+  // The short last frame and what the encoder still holds.
+  bool Finish(std::string* error);
+
+ private:
+  bool EncodePending(int samples, std::string* error);
+
+  AVFormatContext* format_ = nullptr;
+  AVCodecContext* codec_ = nullptr;
+  AVStream* stream_ = nullptr;
+  AVFrame* sound_ = nullptr;
+  AVPacket* packet_ = nullptr;
+  std::vector<float> left_, right_;  // audio short of a whole AAC frame
+  int64_t pts_ = 0;
+};
+
+}  // namespace capture
