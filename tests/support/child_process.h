@@ -1,6 +1,6 @@
 // Running one of the project's tools from a test as its own process: started with its standard
 // output and error into a log file for the test to read afterwards, waited for by its pid (a test
-// may signal it or watch what it writes in between).
+// may signal it or watch what it writes in between); a folder of its own for what it writes.
 #pragma once
 
 #include <sys/types.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -41,5 +42,23 @@ inline int Wait(pid_t pid) {
   waitpid(pid, &status, 0);
   return ExitCode(status);
 }
+
+// A new folder under /tmp named after `prefix`, removed with everything in it at the end.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& prefix) {
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    path_ = mkdtemp(pattern.data());
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+  }
+  const std::filesystem::path& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+
+ private:
+  std::filesystem::path path_;
+};
 
 }  // namespace testutil

@@ -49,21 +49,8 @@ Result Capture(const std::vector<std::string>& args, const fs::path& folder) {
   return {status, testutil::ReadText(log)};
 }
 
-class Scratch {
- public:
-  Scratch() {
-    char pattern[] = "/tmp/capture-test-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  const fs::path& path() const { return path_; }
-  std::string operator/(const char* name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
+struct Scratch : testutil::TempFolder {
+  Scratch() : TempFolder("capture-test") {}
 };
 
 // --- What the demo and its music say ---

@@ -24,20 +24,8 @@ struct Outcome {
   std::string output;
 };
 
-class Scratch {
- public:
-  Scratch() {
-    char pattern[] = "/tmp/segments-test-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
- private:
-  fs::path path_;
+struct Scratch : testutil::TempFolder {
+  Scratch() : TempFolder("segments-test") {}
 };
 
 bool SamePicture(const mp4test::Picture& a, const mp4test::Picture& b) { return a.y == b.y && a.u == b.u && a.v == b.v; }
