@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +52,24 @@ inline void WriteBytes(const std::filesystem::path& path, const std::vector<uint
 inline void WriteText(const std::filesystem::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
+}
+
+// The bytes of a kept fuzz input (tests/fuzz/found/): hexadecimal digits, white space ignored,
+// lines starting with '#' are comments. Empty when the file cannot be read.
+inline std::vector<uint8_t> ReadHexFile(const std::filesystem::path& path) {
+  std::ifstream in(path);
+  std::vector<uint8_t> bytes;
+  std::string line, digits;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line[0] == '#') continue;
+    for (char c : line) {
+      if (std::isxdigit(static_cast<unsigned char>(c))) digits += c;
+    }
+  }
+  for (size_t i = 0; i + 1 < digits.size(); i += 2) {
+    bytes.push_back(uint8_t(std::stoi(digits.substr(i, 2), nullptr, 16)));
+  }
+  return bytes;
 }
 
 // The lines of "demo.log" in the current folder with the "[pid] - " prefix removed.

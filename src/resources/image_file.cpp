@@ -122,6 +122,33 @@ bool PngChunksComplete(const uint8_t* data, size_t size) {
   return false;
 }
 
+// DevIL's JPEG source, asked to skip a marker segment that runs past the end of the bytes, asks for
+// more data for ever: its skip waits for bytes that never come, and the decoding thread (then the
+// whole start-up) spins. libjpeg skips the segments it does not read (APPn, COM, DNL) wherever they
+// stand: before the frame, between scans and after the last. The markers are walked as libjpeg
+// finds them (bytes between markers, stuffed 0xff00 and the entropy-coded data of a scan passed
+// over; restarts and the like carry no length), and every segment with a length must lie within
+// the bytes, up to the end of the image or the end of the bytes.
+bool JpegSegmentsComplete(const uint8_t* data, size_t size) {
+  size_t at = 2;  // after the start of image, which ReadJpeg has seen
+  for (;;) {
+    // the next marker: 0xff, any fill 0xff, then a byte other than 0
+    uint8_t marker = 0;
+    while (marker == 0) {
+      while (at < size && data[at] != 0xff) ++at;
+      while (at < size && data[at] == 0xff) ++at;
+      if (at >= size) return true;  // the data ends between markers or inside a scan
+      marker = data[at++];
+    }
+    if (marker == 0xd9) return true;  // end of image: libjpeg reads no further
+    if ((marker >= 0xd0 && marker <= 0xd8) || marker == 0x01) continue;  // no length follows
+    if (size - at < 2) return false;
+    const size_t length = BigEndian16(data + at);
+    if (length < 2 || length > size - at) return false;
+    at += length;
+  }
+}
+
 // DevIL turns colour-indexed pictures into RGBA without checking the indices against the
 // palette: an index past its end reads past the palette's memory.
 bool IndicesInPalette(int width, int height) {
@@ -201,6 +228,7 @@ ImageDecode DecodeImageBytes(const uint8_t* data, size_t size, const std::string
   if (size > std::numeric_limits<ILuint>::max()) return ImageDecode::kTooLarge;
   if (header->format == ImageFormat::kTga && !TgaPixelsComplete(data, size, *header)) return ImageDecode::kUnreadable;
   if (header->format == ImageFormat::kPng && !PngChunksComplete(data, size)) return ImageDecode::kUnreadable;
+  if (header->format == ImageFormat::kJpeg && !JpegSegmentsComplete(data, size)) return ImageDecode::kUnreadable;
 
   ILuint id = 0;
   ilGenImages(1, &id);

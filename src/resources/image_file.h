@@ -33,8 +33,9 @@ struct DecodedImage {
   std::vector<uint8_t> rgba;  // width x height x 4, rows in the order DevIL holds them
 };
 
-// The bytes of one file named `name`: header read, size checked against `maxSide`, a PNG's chunks
-// and a TGA's pixels checked to lie within the bytes (the decoders trust both), decoded.
+// The bytes of one file named `name`: header read, size checked against `maxSide`, a PNG's chunks,
+// a JPEG's marker segments and a TGA's pixels checked to lie within the bytes (the decoders trust
+// them, and spin or read stale bytes when they do not), decoded.
 // ilInit must have run. Leaves no DevIL image bound.
 ImageDecode DecodeImageBytes(const uint8_t* data, size_t size, const std::string& name, int maxSide,
                              DecodedImage* image, ImageHeader* header);

@@ -145,6 +145,7 @@ Outcome RunTool(const fs::path& folder, Tool tool, uint32_t time, const char* di
   std::string command = "cd " + Quote(folder) + " && ";
   if (display) command += *display ? std::string("DISPLAY=") + display + " " : "env -u DISPLAY ";
   command += prefix;
+  command += "timeout -k 5 300 ";  // a start-up that never ends is a failed row (exit 124), not a stalled run
   if (tool == Tool::kDemo) {
     command += Quote(DEMO_PROGRAM);
   } else {
@@ -250,6 +251,16 @@ const Fault kFaults[] = {
      [](const fs::path& f) { testutil::WriteBytes(f / "data/images/clouds.jpg", Noise(3000, 5)); }, 0,
      {"Error loading file:  - data/images/clouds.jpg", "TextureManager:: Can't bind texture  - clouds.jpg"},
      kTree, Picture::kLikeIntact},
+    // a JPEG ending inside a segment its decoder skips (found by fuzzing): the start-up waited on
+    // it for ever; now it is refused, named, and the demo plays without it
+    {"ImageJpegEndingInsideASegment",
+     [](const fs::path& f) {
+       const std::vector<uint8_t> found =
+           testutil::ReadHexFile(DEMO_SOURCE_DIR "/tests/fuzz/found/image/jpeg_app0_past_the_end.hex");
+       ASSERT_EQ(found.size(), 202u);
+       testutil::WriteBytes(f / "data/images/zzfound.jpg", found);
+     },
+     0, {"Error loading file:  - data/images/zzfound.jpg"}, kTree, Picture::kLikeIntact},
     // headers stating sizes no texture holds, deflated rows behind them (7.8 kB: 65536 x 21846 x 3
     // wraps in 32 bits inside the decoder and overruns its heap): refused undecoded, one line
     // each, and the glyph stream goes without its picture

@@ -4,11 +4,16 @@
 
 #include <IL/il.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -147,6 +152,58 @@ std::vector<uint8_t> WithByte(std::vector<uint8_t> bytes, size_t at, uint8_t val
   return bytes;
 }
 
+// The JPEG up to the end of its first frame segment; empty when there is none.
+std::vector<uint8_t> UpToItsFrame(const std::vector<uint8_t>& jpeg) {
+  for (size_t at = 2; at + 4 <= jpeg.size();) {
+    if (jpeg[at] != 0xff) return {};
+    const size_t length = size_t(jpeg[at + 2]) << 8 | jpeg[at + 3];
+    at += 2 + length;
+    if (jpeg[at - 2 - length + 1] == 0xc0) return Cut(jpeg, at);
+  }
+  return {};
+}
+
+// The JPEG with `tail` put where its end-of-image marker was.
+std::vector<uint8_t> WithTail(std::vector<uint8_t> jpeg, const std::vector<uint8_t>& tail) {
+  if (jpeg.size() < 2 || jpeg[jpeg.size() - 2] != 0xff || jpeg.back() != 0xd9) return {};
+  jpeg.resize(jpeg.size() - 2);
+  jpeg.insert(jpeg.end(), tail.begin(), tail.end());
+  return jpeg;
+}
+
+std::vector<uint8_t> Joined(std::vector<uint8_t> bytes, const std::vector<uint8_t>& more) {
+  bytes.insert(bytes.end(), more.begin(), more.end());
+  return bytes;
+}
+
+// DecodeImageBytes run in a child process given `seconds`: the result, or nothing when it took
+// longer (the child is then killed, so a decoder that spins cannot stall the test run).
+std::optional<ImageDecode> DecodeWithin(const std::vector<uint8_t>& bytes, const std::string& name, int seconds) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) return std::nullopt;
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipeEnds[0]);
+    DecodedImage image;
+    ImageHeader header;
+    const uint8_t result = uint8_t(DecodeImageBytes(bytes.data(), bytes.size(), name, kMaxSide, &image, &header));
+    _exit(write(pipeEnds[1], &result, 1) == 1 ? 0 : 1);
+  }
+  close(pipeEnds[1]);
+  std::optional<ImageDecode> decoded;
+  pollfd wait = {pipeEnds[0], POLLIN, 0};
+  uint8_t result = 0;
+  if (child > 0 && poll(&wait, 1, seconds * 1000) == 1 && read(pipeEnds[0], &result, 1) == 1) {
+    decoded = ImageDecode(result);
+  }
+  if (child > 0) {
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+  }
+  close(pipeEnds[0]);
+  return decoded;
+}
+
 TEST(ImageFile, HeaderSizeIsCheckedBeforeTheDecoderRuns) {
   ASSERT_FALSE(Png().empty());
   ASSERT_FALSE(Jpeg().empty());
@@ -237,6 +294,63 @@ TEST(ImageFile, HeaderSizeIsCheckedBeforeTheDecoderRuns) {
       EXPECT_EQ(image.width, 0);
       EXPECT_TRUE(image.rgba.empty());
     }
+  }
+}
+
+// DevIL's JPEG source asked to skip a marker segment past the end of the bytes waits for more
+// data for ever: the start-up (and a reload in the maker's mode) never ended on one small damaged
+// file. Every such file, wherever the segment stands, is refused at once; so are the other ways a
+// file can end inside what a decoder trusts.
+TEST(ImageFile, FilesEndingInsideASegmentAreRefusedAtOnce) {
+  ASSERT_FALSE(Jpeg().empty());
+  // kept where the fuzzing replays it: a frame of 256 x 32, then stray bytes ending inside an APP0
+  const std::vector<uint8_t> found =
+      testutil::ReadHexFile(DEMO_SOURCE_DIR "/tests/fuzz/found/image/jpeg_app0_past_the_end.hex");
+  ASSERT_EQ(found.size(), 202u);
+  // A segment whose length is the last thing in the file left the decoder's skip waiting for
+  // ever; with a few bytes after its length it read on in stale bytes of its own buffer.
+  const std::vector<uint8_t> comment = {0xff, 0xfe, 0x7f, 0xf0};  // states 32752 bytes
+  const std::vector<uint8_t> more = {'m', 'o', 'r', 'e'};
+  const std::vector<uint8_t> application = {0xff, 0xe1, 0x10, 0x00};  // APP1 of 4096 bytes
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* name;
+    ImageDecode result;
+  };
+  const Case cases[] = {
+      {"the damaged JPEG a fuzzer found", found, "found.jpg", ImageDecode::kUnreadable},
+      {"JPEG ending in the length of an APP1 after its frame", Joined(UpToItsFrame(Jpeg()), application), "a.jpg",
+       ImageDecode::kUnreadable},
+      {"JPEG, stray bytes after its frame, then the length of a comment",
+       Joined(UpToItsFrame(Jpeg()), Joined({0x12, 0x34, 0xff, 0x00, 0xff}, comment)), "a.jpg",
+       ImageDecode::kUnreadable},
+      {"JPEG ending in the length of a comment after its scan", WithTail(Jpeg(), comment), "a.jpg",
+       ImageDecode::kUnreadable},
+      {"JPEG, a comment past the end after its scan", WithTail(Jpeg(), Joined(comment, more)), "a.jpg",
+       ImageDecode::kUnreadable},
+      {"JPEG, a segment stating a length of 1", WithTail(Jpeg(), {0xff, 0xfe, 0x00, 0x01, 0xff, 0xd9}), "a.jpg",
+       ImageDecode::kUnreadable},
+      {"PNG with a chunk past the end", TextChunkPastTheEnd(), "a.png", ImageDecode::kUnreadable},
+      {"TGA, run-length, cut", Cut(RunLength(Tga(), 0), 5000), "a.tga", ImageDecode::kUnreadable},
+      // what a decoder reads past is not refused: a comment that fits, bytes after the end of image,
+      // the entropy-coded data cut short (the decoder reports it), and the intact files
+      {"JPEG with a comment after its scan", WithTail(Jpeg(), {0xff, 0xfe, 0x00, 0x04, 'o', 'k', 0xff, 0xd9}),
+       "a.jpg", ImageDecode::kDecoded},
+      {"JPEG with bytes after its end", Joined(Jpeg(), Joined(comment, more)), "a.jpg", ImageDecode::kDecoded},
+      {"JPEG cut inside its scan", Cut(Jpeg(), Jpeg().size() - 40), "a.jpg", ImageDecode::kUnreadable},
+      {"JPEG", Jpeg(), "a.jpg", ImageDecode::kDecoded},
+      {"PNG", Png(), "a.png", ImageDecode::kDecoded},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_GT(c.bytes.size(), 40u);
+    const std::optional<ImageDecode> result = DecodeWithin(c.bytes, c.name, 1);
+    if (!result) {
+      ADD_FAILURE() << "still decoding after a second";
+      continue;
+    }
+    EXPECT_EQ(int(*result), int(c.result));
   }
 }
 
