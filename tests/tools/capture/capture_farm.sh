@@ -121,19 +121,28 @@ grep -v -E 'segments done|^join: ' "$scratch/rebuilt.err" | sed 's/^/  /'
 login farm1 : >"$scratch/lost.logins"
 run lost --sshloginfile "$scratch/lost.logins" --return --segments 2 --keep-parts &
 runner=$!
-# farm1's half-written part, in parallel's working folder in its home: lost once it holds a whole
-# fragment (a second of frames) of its segment's two
+# farm1's half-written part, in parallel's working folder in its home: once it is being written,
+# farm1 runs in short steps between stops, and is lost once the part holds a whole fragment (a
+# second of frames) of its segment's two
 half=""
 for _ in $(seq 3000); do
-  half=$(find "$dir/farm1/home" -name 'part-*-of-2.mp4.partial' -size +100k 2>/dev/null | head -n 1)
+  half=$(find "$dir/farm1/home" -name 'part-*-of-2.mp4.partial' -size +0 2>/dev/null | head -n 1)
   [ -z "$half" ] || break
   kill -0 $runner 2>/dev/null || break
-  sleep 0.02
+  sleep 0.05
 done
 if [ -n "$half" ]; then
+  for _ in $(seq 1000); do
+    # shellcheck disable=SC2046  # the ids, one word each
+    kill -STOP $(processes_in "${namespaces[0]}") 2>/dev/null
+    [ "$(stat -c %s "$half" 2>/dev/null || echo 0)" -lt 100000 ] || break
+    # shellcheck disable=SC2046
+    kill -CONT $(processes_in "${namespaces[0]}") 2>/dev/null
+    sleep 0.02
+  done
+  cp "$half" "$scratch/half.mp4"
   bash "$farm" lose "$dir" farm1
   [ -z "$(processes_in "${namespaces[0]}")" ] || fail "processes of farm1 outlived it: $(processes_in "${namespaces[0]}")"
-  cp "$half" "$scratch/half.mp4"
 else
   fail "farm1 wrote no part to lose it over"
 fi
