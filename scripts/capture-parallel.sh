@@ -35,7 +35,7 @@ build found in DIR are set aside as NAME.refused and captured again; none is eve
   --keep-parts         keep DIR after the join
   --build DIR          build folder whose capture tool runs (default: build beside scripts/)
   --capture PATH       the capture tool itself (default: BUILD/tools/capture/capture)
-  --mode ROW, --fps N, --from MS, --to MS, --quality N, --fsaa ROW
+  --mode ROW, --fps N, --from MS, --to MS, --quality N, --preset NAME, --fsaa ROW
                        passed to every segment's capture (capture --help); defaults as there
 
 Exit status: 0 joined, 1 a segment or the join failed, 2 bad options.
@@ -73,7 +73,7 @@ while [ $# -gt 0 ]; do
     --sshloginfile) sshloginfile=$2 ;;
     --build) build=$2 ;;
     --capture) capture=$2 ;;
-    --mode|--fps|--from|--to|--quality|--fsaa) capture_args+=("$1" "$2") ;;
+    --mode|--fps|--from|--to|--quality|--preset|--fsaa) capture_args+=("$1" "$2") ;;
     *) fail_usage "'$1' is not an option (see --help)" ;;
   esac
   shift 2
@@ -226,7 +226,10 @@ capture_pass() {
     printf '%s\n' "${machines[@]}" >"$parts/sshloginfile"
     options+=(--sshloginfile "$parts/sshloginfile")
   fi
-  [ $return_parts -eq 0 ] || options+=(--workdir ... --return "$name" --cleanup)
+  # (GNU parallel returns nothing from this machine, and says so when it is the only one left)
+  local remote=0 line
+  for line in "${machines[@]}"; do [[ $line =~ ^([0-9]+/)?:$ ]] || remote=1; done
+  [ $return_parts -eq 0 ] || [ $remote -eq 0 ] || options+=(--workdir ... --return "$name" --cleanup)
   # the logs start afresh with the run; a later pass adds to them after its mark
   for k in "${todo[@]}"; do
     [ "$pass" -gt 1 ] || : >"$parts/part-$k-of-$segments.log"

@@ -39,6 +39,7 @@ refuses "render-frames: --pass-frames 5000 is outside 0..1000" "$render_frames" 
 refuses "capture: --mode eight is not a display-mode row (0..9)" "$capture" --mode eight --out f.mp4
 refuses "capture: --fps 1e999 is not a frame rate (above 0, at most 240)" "$capture" --fps 1e999 --out f.mp4
 refuses "capture: --segment's N takes a whole number, not 'x'" "$capture" --segment 2/x --out f.mp4
+refuses "capture: --preset fastest is not an x264 preset (ultrafast, superfast, veryfast, faster, fast, medium, slow, slower, veryslow, placebo)" "$capture" --preset fastest --out f.mp4
 refuses "music_bench: --calls takes a whole number, not '1e3'" "$music_bench" --calls 1e3
 refuses "music_bench: --volume 2 is outside 0..1" "$music_bench" --volume 2
 refuses "music_bench: --seconds takes a number, not 'eight'" "$music_bench" --seconds eight

@@ -24,16 +24,26 @@ bool Fail(std::string* error, const std::string& what, int code) {
 }
 
 bool EncodeInto(AVFormatContext* format, AVCodecContext* codec, AVStream* stream, AVPacket* packet,
-                const AVFrame* frame, std::string* error) {
-  int result = avcodec_send_frame(codec, frame);
+                const AVFrame* frame, std::string* error, StepTimes* times) {
+  int result = 0;
+  {
+    StepTimes::Scope encoding(times, StepTimes::kEncode);
+    result = avcodec_send_frame(codec, frame);
+  }
   if (result < 0) return Fail(error, "encoding failed", result);
   for (;;) {
-    result = avcodec_receive_packet(codec, packet);
+    {
+      StepTimes::Scope encoding(times, StepTimes::kEncode);
+      result = avcodec_receive_packet(codec, packet);
+    }
     if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
     if (result < 0) return Fail(error, "encoding failed", result);
     av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
     packet->stream_index = stream->index;
-    result = av_interleaved_write_frame(format, packet);  // takes the packet's data
+    {
+      StepTimes::Scope writing(times, StepTimes::kWrite);
+      result = av_interleaved_write_frame(format, packet);  // takes the packet's data
+    }
     if (result < 0) return Fail(error, "cannot write the file", result);
     // the muxer does not pass on a failed write of a fragment it flushed: ask the file itself
     if (format->pb && format->pb->error < 0) return Fail(error, "cannot write the file", format->pb->error);
@@ -89,7 +99,7 @@ bool AacTrack::Add(const int16_t* frames, int count, std::string* error) {
 bool AacTrack::Finish(std::string* error) {
   // the AAC encoder takes a short last frame
   if (!left_.empty() && !EncodePending(int(left_.size()), error)) return false;
-  return EncodeInto(format_, codec_, stream_, packet_, nullptr, error);
+  return EncodeInto(format_, codec_, stream_, packet_, nullptr, error, times_);
 }
 
 bool AacTrack::EncodePending(int samples, std::string* error) {
@@ -102,7 +112,7 @@ bool AacTrack::EncodePending(int samples, std::string* error) {
   right_.erase(right_.begin(), right_.begin() + samples);
   sound_->pts = pts_;
   pts_ += samples;
-  return EncodeInto(format_, codec_, stream_, packet_, sound_, error);
+  return EncodeInto(format_, codec_, stream_, packet_, sound_, error, times_);
 }
 
 }  // namespace capture

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "step_times.h"
+
 extern "C" {
 struct AVCodecContext;
 struct AVFormatContext;
@@ -26,8 +28,9 @@ bool Fail(std::string* error, const std::string& what, int code = 0);
 
 // Sends one frame to `codec` (null: drain) and writes every packet it hands back into `stream`
 // of `format`. A failed write, or one the muxer flushed and did not pass on (a full disk), ends it.
+// The encoding and the writing are timed into `times` when it is given.
 bool EncodeInto(AVFormatContext* format, AVCodecContext* codec, AVStream* stream, AVPacket* packet,
-                const AVFrame* frame, std::string* error);
+                const AVFrame* frame, std::string* error, StepTimes* times = nullptr);
 
 class AacTrack {
  public:
@@ -39,6 +42,7 @@ class AacTrack {
   bool Add(const int16_t* frames, int count, std::string* error);
   // The short last frame and what the encoder still holds.
   bool Finish(std::string* error);
+  void TimeInto(StepTimes* times) { times_ = times; }
 
  private:
   bool EncodePending(int samples, std::string* error);
@@ -50,6 +54,7 @@ class AacTrack {
   AVPacket* packet_ = nullptr;
   std::vector<float> left_, right_;  // audio short of a whole AAC frame
   int64_t pts_ = 0;
+  StepTimes* times_ = nullptr;
 };
 
 }  // namespace capture

@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,11 +29,13 @@
 #include "offline/offline_player.h"
 #include "core/system.h"
 #include "encode_thread.h"
+#include "frame_reader.h"
 #include "join.h"
 #include "mp4_fragments.h"
 #include "number_args.h"
 #include "music/music_system.h"
 #include "progress.h"
+#include "step_times.h"
 #include "segments.h"
 
 namespace {
@@ -48,7 +51,10 @@ struct Options {
   long to = long(capture::kDemoEnd);
   std::string out = "morvane.mp4";
   int quality = 18;
+  std::string preset = capture::kDefaultPreset;
   int segment = 0, segments = 0;  // --segment K/N; 0: the whole stretch
+  bool steps = false;   // --steps: where the frames' time went, at the end
+  bool serial = false;  // --serial: every step alone, one after the other
 };
 
 void PrintHelp() {
@@ -71,12 +77,22 @@ void PrintHelp() {
       "                  data, nor its config.dat, demo.log or program\n"
       "  --quality N     x264 constant rate factor: 0 lossless, 18 (default) near transparent,\n"
       "                  23 smaller, up to 51\n"
+      "  --preset NAME   x264's preset: ultrafast (default: the least CPU time), superfast,\n"
+      "                  veryfast, faster, fast, medium, slow, slower, veryslow, placebo (smaller\n"
+      "                  files at the same quality, more time)\n"
       "  --release DIR   release folder to run in (default: this build's)\n"
       "  --segment K/N   only segment K of N of the stretch: its frames split into N runs that\n"
       "                  differ by at most a frame; the file records the capture's settings and\n"
       "                  its place, and the video of every K joins with\n"
       "                  capture --join OUT PART... (capture --join --help); it also records\n"
       "                  the build (capture --build-id --help) and the machine's name\n"
+      "  --steps         at the end, where the frames' time went: each step's ms a frame\n"
+      "                  (draw, read back, sound, waiting for the encoder, convert to yuv420p,\n"
+      "                  encode, write) on the thread that runs it, and the CPU time a frame\n"
+      "  --serial        every step alone, one after the other on one thread (the draw\n"
+      "                  finished before the read back, no frame read back late, x264 on one\n"
+      "                  thread), each with the CPU time the process spent in it: what each\n"
+      "                  step costs (slower)\n"
       "\n"
       "Frame k shows the clock at round(k * 1000 / fps) ms of the whole demo; every frame before\n"
       "the stretch is stepped without drawing (well under a second), so its frames are those of a\n"
@@ -109,8 +125,13 @@ bool Parse(int argc, char** argv, Options* o, bool* help, std::string* problem) 
       *help = true;
       return true;
     }
+    if (arg == "--steps" || arg == "--serial") {
+      (arg == "--steps" ? o->steps : o->serial) = true;
+      continue;
+    }
     const bool known = arg == "--mode" || arg == "--fsaa" || arg == "--fps" || arg == "--from" || arg == "--to" ||
-                       arg == "--out" || arg == "--quality" || arg == "--release" || arg == "--segment";
+                       arg == "--out" || arg == "--quality" || arg == "--release" || arg == "--segment" ||
+                       arg == "--preset";
     if (!known) {
       *problem = "'" + arg + "' is not an option (see --help)";
       return false;
@@ -151,6 +172,15 @@ bool Parse(int argc, char** argv, Options* o, bool* help, std::string* problem) 
         return false;
       }
       o->quality = int(number);
+    } else if (arg == "--preset") {
+      bool found = false;
+      for (const char* preset : capture::kPresets) found = found || preset == std::string(v);
+      if (!found) {
+        *problem = "--preset " + std::string(v) + " is not an x264 preset (ultrafast, superfast, veryfast, faster, "
+                   "fast, medium, slow, slower, veryslow, placebo)";
+        return false;
+      }
+      o->preset = v;
     } else if (arg == "--out") {
       o->out = v;
     } else if (arg == "--release") {
@@ -281,6 +311,7 @@ std::string SegmentRecord(const Options& o, const capture::Plan& plan) {
   info.fsaa = o.fsaaRow;
   info.fps = o.fps;
   info.quality = o.quality;
+  info.preset = o.preset;
   info.from = uint32_t(o.from);
   info.to = uint32_t(o.to);
   info.first = plan.first;
@@ -355,8 +386,10 @@ int main(int argc, char** argv) {
   format.height = launchSettings.letterboxHeight;
   format.fps = o.fps;
   format.quality = o.quality;
+  format.preset = o.preset;
   format.sampleRate = sampleRate;
   if (o.segments > 0) format.segment = SegmentRecord(o, plan);
+  if (o.serial) format.encoderThreads = 1;
 
   // --- The state a whole-demo capture has at the first frame ---
   OfflinePlayer::Seek(FrameGrid::TimeOf(plan.first, o.fps));
@@ -368,7 +401,7 @@ int main(int argc, char** argv) {
 
   // --- Capture: render here, encode on the worker ---
   capture::EncodeThread encoder;
-  if (!encoder.Start(o.out, format, &problem)) {
+  if (!encoder.Start(o.out, format, &problem, o.serial)) {
     OfflinePlayer::Stop();
     std::fprintf(stderr, "capture: %s; %s\n", problem.c_str(), KeepWhatPlays(o.out, o.fps).c_str());
     return 1;
@@ -377,32 +410,71 @@ int main(int argc, char** argv) {
                format.width, format.height, o.fps, FrameGrid::TimeOf(plan.first, o.fps),
                FrameGrid::TimeOf(plan.end, o.fps), o.out.c_str());
   const auto capturing = std::chrono::steady_clock::now();
+  const double cpuAtStart = capture::StepTimes::ProcessCpu();
+  const double threadCpuAtStart = capture::StepTimes::ThreadCpu();
+  capture::StepTimes times;
   capture::Progress progress("capture", plan.Count());
+  // A frame's picture is taken out of the GL after the next frame has been submitted (the
+  // renderer's threads finish it meanwhile); its sound goes with it then.
+  capture::FrameReader reader;
+  reader.Start(0, launchSettings.letterboxOffset, format.width, format.height);
+  std::deque<int64_t> waiting;  // grid frames read back, not yet taken
   int64_t submitted = 0;
   bool writing = true;
-  for (int64_t k = plan.first; k < plan.end && !stopSignal; ++k) {
-    OfflinePlayer::DrawFrameAt(FrameGrid::TimeOf(k, o.fps));
-    capture::EncodeThread::Slot* slot = encoder.Acquire();
-    if (!slot) {
-      writing = false;
-      break;
+  // Hands the oldest frame read back to the encoder; false once writing failed.
+  auto submitOldest = [&]() {
+    capture::EncodeThread::Slot* slot = nullptr;
+    {
+      capture::StepTimes::Scope waitingForSlot(&times, capture::StepTimes::kWait);
+      slot = encoder.Acquire();
     }
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadBuffer(GL_BACK);
-    glReadPixels(0, launchSettings.letterboxOffset, format.width, format.height, GL_BGRA, GL_UNSIGNED_BYTE,
-                 slot->pixels.data());
-    const int64_t audioStart = capture::AudioFrameOf(k, o.fps, sampleRate);
-    slot->audioFrames = int(capture::AudioFrameOf(k + 1, o.fps, sampleRate) - audioStart);
-    slot->audio.resize(size_t(slot->audioFrames) * 2);
-    MusicSystem::ReadFrames(audioStart, slot->audioFrames, slot->audio.data());
+    if (!slot) return false;
+    const int64_t k = waiting.front();
+    waiting.pop_front();
+    {
+      capture::StepTimes::Scope reading(&times, capture::StepTimes::kReadBack);
+      if (!reader.Take(slot->pixels.data())) {
+        problem = "the GL lost the picture of frame " + std::to_string(k) + " before it was read back";
+        return false;
+      }
+    }
+    {
+      capture::StepTimes::Scope sounding(&times, capture::StepTimes::kSound);
+      const int64_t audioStart = capture::AudioFrameOf(k, o.fps, sampleRate);
+      slot->audioFrames = int(capture::AudioFrameOf(k + 1, o.fps, sampleRate) - audioStart);
+      slot->audio.resize(size_t(slot->audioFrames) * 2);
+      MusicSystem::ReadFrames(audioStart, slot->audioFrames, slot->audio.data());
+    }
     encoder.Submit(slot);
-    ++submitted;
-    progress.Update(submitted);
+    progress.Update(++submitted);
+    return true;
+  };
+  for (int64_t k = plan.first; k < plan.end && !stopSignal && writing; ++k) {
+    {
+      capture::StepTimes::Scope drawing(&times, capture::StepTimes::kDraw);
+      OfflinePlayer::DrawFrameAt(FrameGrid::TimeOf(k, o.fps));
+      if (o.serial) glFinish();  // the frame rasterized: the read back only copies it
+    }
+    {
+      capture::StepTimes::Scope reading(&times, capture::StepTimes::kReadBack);
+      reader.Queue();
+      waiting.push_back(k);
+    }
+    // serial: every frame taken at once, nothing overlaps
+    while (writing && (reader.Queued() >= reader.Depth() || (o.serial && reader.Queued() > 0))) {
+      writing = submitOldest();
+    }
   }
-  const bool finished = encoder.Finish(&problem) && writing;
+  while (writing && reader.Queued() > 0) writing = submitOldest();  // the frames drawn last
+  reader.Stop();
+  std::string encoderProblem;
+  const bool finished = encoder.Finish(&encoderProblem) && writing;
+  if (problem.empty()) problem = encoderProblem;
   const uint64_t frames = encoder.FramesEncoded();
   progress.Finish(int64_t(frames));
   const double captureSeconds = SecondsSince(capturing);
+  times.KeepThreadCpu(capture::StepTimes::ThreadCpu() - threadCpuAtStart);
+  const double captureCpu = capture::StepTimes::ProcessCpu() - cpuAtStart;
   OfflinePlayer::Stop();
 
   // --- Report ---
@@ -418,6 +490,10 @@ int main(int argc, char** argv) {
                (unsigned long long)frames, capture::FormatDuration(videoSeconds).c_str(), videoSeconds, megabytes,
                capture::FormatDuration(SecondsSince(started)).c_str(),
                1000.0 * captureSeconds / double(std::max<uint64_t>(frames, 1)), o.out.c_str());
+  if (o.steps) {
+    std::fputs(capture::FormatSteps(times, encoder.Times(), captureCpu, captureSeconds, int64_t(frames), o.serial).c_str(),
+               stderr);
+  }
   const int logLines = LogLinesWritten();
   if (logLines > 0) std::fprintf(stderr, "capture: demo.log has %d lines\n", logLines);
   if (stopSignal) {

@@ -3,22 +3,30 @@
 namespace capture {
 
 EncodeThread::~EncodeThread() {
-  if (worker_.joinable()) {
+  if (started_) {
     std::string ignored;
     Finish(&ignored);
   }
 }
 
-bool EncodeThread::Start(const std::string& path, const VideoFormat& format, std::string* error) {
+bool EncodeThread::Start(const std::string& path, const VideoFormat& format, std::string* error, bool serial) {
   format_ = format;
+  serial_ = serial;
   if (!writer_.Open(path, format, error)) return false;
+  writer_.TimeInto(&times_);
   slots_.resize(kSlots);
   for (Slot& slot : slots_) {
     slot.pixels.resize(size_t(format.width) * size_t(format.height) * 4);
     free_.push_back(&slot);
   }
-  worker_ = std::thread(&EncodeThread::Run, this);
+  started_ = true;
+  if (!serial_) worker_ = std::thread(&EncodeThread::Run, this);
   return true;
+}
+
+bool EncodeThread::Encode(Slot* slot, std::string* error) {
+  return writer_.AddVideoFrame(slot->pixels.data(), format_.width * 4, error) &&
+         writer_.AddAudio(slot->audio.data(), slot->audioFrames, error);
 }
 
 EncodeThread::Slot* EncodeThread::Acquire() {
@@ -31,6 +39,18 @@ EncodeThread::Slot* EncodeThread::Acquire() {
 }
 
 void EncodeThread::Submit(Slot* slot) {
+  if (serial_) {
+    std::string error;
+    const bool ok = Encode(slot, &error);
+    std::lock_guard<std::mutex> lock(mutex_);
+    free_.push_back(slot);
+    if (ok) ++encoded_;
+    if (!ok && !failed_) {
+      failed_ = true;
+      error_ = error;
+    }
+    return;
+  }
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queued_.push_back(slot);
@@ -44,13 +64,15 @@ void EncodeThread::Run() {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [&] { return closing_ || !queued_.empty(); });
-      if (queued_.empty()) return;  // closing, and everything is written
+      if (queued_.empty()) {  // closing, and everything is written
+        times_.KeepThreadCpu(StepTimes::ThreadCpu());
+        return;
+      }
       slot = queued_.front();
       queued_.pop_front();
     }
     std::string error;
-    const bool ok = writer_.AddVideoFrame(slot->pixels.data(), format_.width * 4, &error) &&
-                    writer_.AddAudio(slot->audio.data(), slot->audioFrames, &error);
+    const bool ok = Encode(slot, &error);
     {
       std::lock_guard<std::mutex> lock(mutex_);
       free_.push_back(slot);
@@ -61,21 +83,27 @@ void EncodeThread::Run() {
       }
     }
     changed_.notify_all();
-    if (!ok) return;
+    if (!ok) {
+      times_.KeepThreadCpu(StepTimes::ThreadCpu());
+      return;
+    }
   }
 }
 
 bool EncodeThread::Finish(std::string* error) {
-  if (!worker_.joinable()) {
+  if (!started_) {
     *error = "the encoder was not started";
     return false;
   }
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    closing_ = true;
+  started_ = false;
+  if (worker_.joinable()) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      closing_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
   }
-  changed_.notify_all();
-  worker_.join();
   // the worker has ended: the writer is this thread's now
   if (failed_) {
     *error = error_;

@@ -15,15 +15,6 @@ extern "C" {
 
 namespace capture {
 
-namespace {
-
-// x264 shares the cores with the software renderer: "superfast" keeps a captured frame close to
-// a rendered one on two cores (tools/capture/capture_bench.sh); slower presets make smaller files
-// but hold the renderer back, "ultrafast" makes files a third larger again.
-constexpr char kPreset[] = "superfast";
-
-}  // namespace
-
 struct Mp4Writer::State {
   AVFormatContext* format = nullptr;
   AVCodecContext* video = nullptr;
@@ -34,6 +25,7 @@ struct Mp4Writer::State {
   AacTrack sound;
   int64_t videoPts = 0;
   bool open = false;
+  StepTimes* times = nullptr;
 
   ~State() {
     if (format) {
@@ -74,8 +66,9 @@ bool Mp4Writer::Open(const std::string& path, const VideoFormat& f, std::string*
   s.video->color_trc = AVCOL_TRC_BT709;
   if (s.format->oformat->flags & AVFMT_GLOBALHEADER) s.video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
   AVDictionary* options = nullptr;
-  av_dict_set(&options, "preset", kPreset, 0);
+  av_dict_set(&options, "preset", f.preset.c_str(), 0);
   av_dict_set_int(&options, "crf", f.quality, 0);
+  if (f.encoderThreads > 0) av_dict_set_int(&options, "threads", f.encoderThreads, 0);
   result = avcodec_open2(s.video, h264, &options);
   av_dict_free(&options);
   if (result < 0) return Fail(error, "cannot start the H.264 encoder", result);
@@ -128,9 +121,12 @@ bool Mp4Writer::AddVideoFrame(const uint8_t* bgra, int stride, std::string* erro
   // GL's rows run bottom to top: start at the last row and step backwards
   const uint8_t* rows[1] = {bgra + size_t(s.video->height - 1) * size_t(stride)};
   const int strides[1] = {-stride};
-  sws_scale(s.converter, rows, strides, 0, s.video->height, s.picture->data, s.picture->linesize);
+  {
+    StepTimes::Scope converting(s.times, StepTimes::kConvert);
+    sws_scale(s.converter, rows, strides, 0, s.video->height, s.picture->data, s.picture->linesize);
+  }
   s.picture->pts = s.videoPts++;
-  return EncodeInto(s.format, s.video, s.videoStream, s.packet, s.picture, error);
+  return EncodeInto(s.format, s.video, s.videoStream, s.packet, s.picture, error, s.times);
 }
 
 bool Mp4Writer::AddAudio(const int16_t* frames, int count, std::string* error) {
@@ -143,7 +139,7 @@ bool Mp4Writer::Finish(std::string* error) {
   s.open = false;
   // the sound's short last frame first: it ends where the pictures end
   bool ok = s.sound.Finish(error);
-  ok = ok && EncodeInto(s.format, s.video, s.videoStream, s.packet, nullptr, error);
+  ok = ok && EncodeInto(s.format, s.video, s.videoStream, s.packet, nullptr, error, s.times);
   int result = ok ? av_write_trailer(s.format) : 0;
   if (result < 0) ok = Fail(error, "cannot finish the file", result);
   // a full disk may show only when the last buffered bytes go out
@@ -162,5 +158,10 @@ void Mp4Writer::Close() {
 }
 
 uint64_t Mp4Writer::VideoFramesAdded() const { return uint64_t(state_->videoPts); }
+
+void Mp4Writer::TimeInto(StepTimes* times) {
+  state_->times = times;
+  state_->sound.TimeInto(times);
+}
 
 }  // namespace capture

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "step_times.h"
+
 namespace capture {
 
 // Fragments start at every keyframe and the moov goes first, with no samples in it: each
@@ -23,13 +25,24 @@ constexpr int64_t kAudioBitRate = 192000;  // AAC, stereo
 constexpr char kSegmentKey[] = "capture_segment";
 constexpr char kOwnKeysFlag[] = "+use_metadata_tags";
 
+// x264 shares the two cores with the software renderer, so its time is the capture's. At the same
+// constant rate factor, "ultrafast" encodes a 1280x720 frame of the demo in a third to a half of
+// "superfast"'s CPU time, at a PSNR as high or higher (0.4 to 2 dB), in files 1.3 to 2.1 times
+// the size (tools/capture/capture_steps.sh); slower presets make smaller files for more time.
+constexpr char kDefaultPreset[] = "ultrafast";
+// x264's presets, fastest first.
+constexpr const char* kPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
+                                    "medium",    "slow",      "slower",   "veryslow", "placebo"};
+
 struct VideoFormat {
   int width = 640;
   int height = 360;
   double fps = 60.0;
   int quality = 18;         // x264's constant rate factor: 0 lossless, 18 near transparent, 51 worst
+  std::string preset = kDefaultPreset;  // x264's speed against size
   int sampleRate = 44100;   // of the stereo audio
   std::string segment;      // a segment's record, kept in the file's metadata; empty for a whole capture
+  int encoderThreads = 0;   // x264's threads; 0: its own choice (1: every frame encoded when it is given)
 };
 
 class Mp4Writer {
@@ -54,6 +67,8 @@ class Mp4Writer {
   void Close();
 
   uint64_t VideoFramesAdded() const;
+  // Converting, encoding and writing are timed into `times` from now on (null: not timed).
+  void TimeInto(StepTimes* times);
 
  private:
   struct State;

@@ -58,6 +58,7 @@ std::string Difference(const Part& a, const Part& b) {
   if (x.fsaa != y.fsaa) return option("--fsaa", std::to_string(x.fsaa), std::to_string(y.fsaa));
   if (x.fps != y.fps) return option("--fps", FpsText(x.fps), FpsText(y.fps));
   if (x.quality != y.quality) return option("--quality", std::to_string(x.quality), std::to_string(y.quality));
+  if (x.preset != y.preset) return option("--preset", x.preset, y.preset);
   if (x.from != y.from || x.to != y.to) {
     return b.path + " is a segment of " + std::to_string(y.from) + ".." + std::to_string(y.to) + " ms and " + a.path +
            " of " + std::to_string(x.from) + ".." + std::to_string(x.to) + " ms" + tail;
@@ -110,7 +111,7 @@ std::string FormatSegmentInfo(const SegmentInfo& info) {
   std::snprintf(fps, sizeof(fps), "%.17g", info.fps);  // read back to the same double
   std::ostringstream out;
   out << kInfoVersion << " segment=" << info.k << "/" << info.n << " mode=" << info.mode << " fsaa=" << info.fsaa
-      << " fps=" << fps << " quality=" << info.quality << " stretch=" << info.from << "-" << info.to
+      << " fps=" << fps << " quality=" << info.quality << " preset=" << info.preset << " stretch=" << info.from << "-" << info.to
       << " frames=" << info.first << "-" << info.end << " " << FormatBuildId(info.build) << " host=" << host;
   return out.str();
 }
@@ -147,14 +148,14 @@ bool ParseSegmentInfo(const std::string& text, SegmentInfo* info) {
       if (value.empty()) return false;
       (key == "config" ? read.build.config : key == "music" ? read.build.music : key == "data" ? read.build.data
                                                                                                : read.build.program) = value;
-    } else if (key == "host") {
+    } else if (key == "host" || key == "preset") {
       if (value.empty()) return false;
-      read.host = value;
+      (key == "host" ? read.host : read.preset) = value;
     } else {
       return false;
     }
   }
-  if (seen.size() != 12) return false;
+  if (seen.size() != 13) return false;
   *info = read;
   return true;
 }

@@ -25,6 +25,7 @@ struct SegmentInfo {
   int mode = 0, fsaa = 0;          // display-mode and anti-aliasing rows
   double fps = 0;
   int quality = 0;                 // x264's constant rate factor
+  std::string preset;              // and its preset
   uint32_t from = 0, to = 0;       // ms: the whole stretch, as asked for
   int64_t first = 0, end = 0;      // the segment's grid frames [first, end)
   BuildId build;                   // what it was rendered by and from

@@ -142,6 +142,7 @@ capture::SegmentInfo SomeInfo() {
   info.fsaa = 3;
   info.fps = 29.97;  // not a whole number: read back to the same double
   info.quality = 18;
+  info.preset = "ultrafast";
   info.from = 44000;
   info.to = 48000;
   info.first = 1319;
@@ -153,7 +154,7 @@ capture::SegmentInfo SomeInfo() {
 
 bool SameInfo(const capture::SegmentInfo& a, const capture::SegmentInfo& b) {
   return a.k == b.k && a.n == b.n && a.mode == b.mode && a.fsaa == b.fsaa && a.fps == b.fps &&
-         a.quality == b.quality && a.from == b.from && a.to == b.to && a.first == b.first && a.end == b.end &&
+         a.quality == b.quality && a.preset == b.preset && a.from == b.from && a.to == b.to && a.first == b.first && a.end == b.end &&
          a.build.config == b.build.config && a.build.music == b.build.music && a.build.data == b.build.data &&
          a.build.program == b.build.program && a.host == b.host;
 }
@@ -171,7 +172,7 @@ TEST(SegmentsTest, RecordReadsBackAndRefusesWhatItDidNotWrite) {
   ASSERT_TRUE(capture::ParseSegmentInfo(capture::FormatSegmentInfo(spaced), &read));
   EXPECT_EQ(read.host, "render_farm_1");
 
-  const std::string good = "segment-v2 segment=2/3 mode=8 fsaa=3 fps=30 quality=18 stretch=0-1000 frames=0-10 "
+  const std::string good = "segment-v2 segment=2/3 mode=8 fsaa=3 fps=30 quality=18 preset=superfast stretch=0-1000 frames=0-10 "
                            "config=c music=m data=d program=p host=h";
   ASSERT_TRUE(capture::ParseSegmentInfo(good, &read));
   auto with = [&](const std::string& from, const std::string& to) {
@@ -185,6 +186,7 @@ TEST(SegmentsTest, RecordReadsBackAndRefusesWhatItDidNotWrite) {
       with(" host=h", ""),                // a key missing
       with("program=p", "music=m"),       // a key twice, another missing
       with("data=d", "data="),            // an empty hash
+      with("preset=superfast", "preset="),
       with("segment=2/3", "segment=4/3"),
       with("fps=30", "fps=0"),
       with("stretch=0-1000", "stretch=1000-0"),
@@ -252,6 +254,8 @@ TEST(SegmentsTest, PartsThatDoNotMakeOneStretchAreRefusedWithALineNamingThem) {
        "part-2.mp4 was captured with --fps 30 and part-1.mp4 with --fps 29.97"},
       {"another quality", [](Parts& p) { p[2].info.quality = 0; },
        "part-3.mp4 was captured with --quality 0 and part-1.mp4 with --quality 18"},
+      {"another preset", [](Parts& p) { p[1].info.preset = "veryfast"; },
+       "part-2.mp4 was captured with --preset veryfast and part-1.mp4 with --preset ultrafast"},
       {"another stretch", [](Parts& p) { p[1].info.to = 46000; },
        "part-2.mp4 is a segment of 44000..46000 ms and part-1.mp4 of 44000..48000 ms"},
       {"another count of segments", [](Parts& p) { p[2].info.n = 4; },
