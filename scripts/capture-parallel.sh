@@ -185,7 +185,7 @@ check_machines() {
       kept+=("$line")
       continue
     fi
-    answer=$(grep -v '^$' "$parts/machine-$i.answer" | tail -n 1 || true)
+    answer=$(tr -d '\r' <"$parts/machine-$i.answer" | grep -v '^$' | tail -n 1 || true)
     rm -f "$parts/machine-$i.answer"
     if [ "$answer" = "the same build" ]; then
       kept+=("$line")
@@ -342,6 +342,7 @@ while [ ${#todo[@]} -gt 0 ]; do
     failed_on[$host]+="${failed_on[$host]:+ }$k"
   done
   still=()
+  blamed=()  # one line per machine left out
   for line in "${machines[@]}"; do
     login=${line#*[0-9]/}
     [[ $line =~ ^[0-9]+/ ]] || login=$line
@@ -349,20 +350,23 @@ while [ ${#todo[@]} -gt 0 ]; do
       read -r -a ks <<<"${failed_on[$login]}"
       why=$(why_failed "${ks[0]}")
       s="s"; [ ${#ks[@]} -gt 1 ] || s=""
-      echo "capture-parallel: segment$s $(segment_list "${ks[@]}") failed on $(machine_name "$line") (${why:-no output});" \
-        "it is left out of this run" >&2
+      blamed+=("capture-parallel: segment$s $(segment_list "${ks[@]}") failed on $(machine_name "$line") (${why:-no output})")
     else
       still+=("$line")
     fi
   done
-  if [ ${#still[@]} -eq ${#machines[@]} ]; then
-    # nothing to blame on a machine: the same segments would fail again
+  if [ ${#still[@]} -eq ${#machines[@]} ] || [ ${#still[@]} -eq 0 ]; then
+    # nothing to blame on a machine (the same segments would fail again), or no machine left:
+    # the run ends, one line naming the first failed segment and where it failed
     first=${failed[0]}
     why=$(why_failed "$first")
-    echo "capture-parallel: segment $first/$segments failed on $(machine_name "${ran_on[$first]:-?}") (${why:-no output});" \
+    left=""
+    [ ${#still[@]} -gt 0 ] || left=" and no machine of $sshloginfile is left to capture it"
+    echo "capture-parallel: segment $first/$segments failed on $(machine_name "${ran_on[$first]:-?}") (${why:-no output})$left;" \
       "the $((segments - ${#failed[@]})) finished segments are kept in $parts: run the same command again to capture the rest" >&2
     exit 1
   fi
+  for line in "${blamed[@]}"; do echo "$line; it is left out of this run" >&2; done
   machines=("${still[@]}")
   todo=("${failed[@]}")
 done

@@ -12,10 +12,12 @@ usage() {
   cat <<'EOF'
 usage: scripts/farm.sh COMMAND ...
 
-  up DIR [HOSTS]      starts HOSTS hosts (1..9, default 2) with everything of theirs in DIR (a new
+  up DIR [HOSTS] [--tied-to PID]
+                      starts HOSTS hosts (1..9, default 2) with everything of theirs in DIR (a new
                       folder); DIR/sshloginfile lists them for capture-parallel.sh --sshloginfile
                       (add a line ":" to capture on this machine too), DIR/ssh_config logs in:
-                      ssh -F DIR/ssh_config farm1
+                      ssh -F DIR/ssh_config farm1. --tied-to: the farm goes down by itself once
+                      process PID has ended (a test killed before it could take it down)
   down DIR            stops every host of the farm and removes DIR: no daemon, process or key is left
   lose DIR NAME       the host is lost: its sshd and every process of its sessions killed at once
   differ DIR NAME PATH FILE
@@ -131,7 +133,18 @@ note_namespace() {
 }
 
 up() {
-  local dir=$1 hosts=${2:-2} k address port name
+  local dir=$1 hosts=2 tied="" k address port name
+  shift
+  while [ $# -gt 0 ]; do
+    case $1 in
+      --tied-to)
+        if [ $# -lt 2 ] || ! [[ $2 =~ ^[1-9][0-9]*$ ]]; then die "--tied-to takes a process id"; fi
+        tied=$2
+        shift 2
+        ;;
+      *) hosts=$1; shift ;;
+    esac
+  done
   [[ $hosts =~ ^[1-9]$ ]] || die "HOSTS is 1..9, not '$hosts'"
   check_can_run
   [ ! -e "$dir" ] || die "$dir exists: the farm makes a folder of its own"
@@ -189,6 +202,11 @@ EOF
       die "$name does not let the farm's key log in: ${log:-no message from its sshd}"
     fi
   done
+  if [ -n "$tied" ]; then
+    # the farm's own watch, outside the hosts: down once the process is gone
+    setsid bash "$root/scripts/farm.sh" watch "$dir" "$tied" </dev/null >/dev/null 2>&1 &
+    echo $! >"$dir/watch"
+  fi
   say "$hosts hosts up (farm1 on $(address_of 1):$(port_of 1)$( [ "$hosts" -gt 1 ] && echo " ... farm$hosts on $(address_of "$hosts"):$(port_of "$hosts")")); logins in $dir/sshloginfile"
 }
 
@@ -214,6 +232,9 @@ kill_host() {
 down() {
   local dir=$1 host ok=0
   check_farm_dir "$dir"
+  if [ -f "$dir/watch" ] && [ "$(cat "$dir/watch")" != "${watching:-}" ]; then
+    kill "$(cat "$dir/watch")" 2>/dev/null || true
+  fi
   for host in "$dir"/farm[0-9]*/; do
     [ -d "$host" ] || continue
     kill_host "$dir" "$(basename "$host")" || ok=1
@@ -229,6 +250,13 @@ lose() {
   kill_host "$dir" "$name"
 }
 
+watch() {
+  local dir=$1 pid=$2
+  watching=$$
+  while kill -0 "$pid" 2>/dev/null && [ -d "$dir" ]; do sleep 1; done
+  [ ! -d "$dir" ] || down "$dir"
+}
+
 differ() {
   local dir=$1 name=$2 path=$3 file=$4
   check_farm_dir "$dir"
@@ -242,7 +270,8 @@ command=$1
 shift
 case $command in
   -h|--help) usage ;;
-  up) if [ $# -lt 1 ] || [ $# -gt 2 ]; then usage >&2; exit 2; fi; up "$@" ;;
+  up) if [ $# -lt 1 ] || [ $# -gt 4 ]; then usage >&2; exit 2; fi; up "$@" ;;
+  watch) [ $# -eq 2 ] || { usage >&2; exit 2; }; watch "$@" ;;
   down) [ $# -eq 1 ] || { usage >&2; exit 2; }; down "$1" ;;
   lose) [ $# -eq 2 ] || { usage >&2; exit 2; }; lose "$@" ;;
   differ) [ $# -eq 4 ] || { usage >&2; exit 2; }; differ "$@" ;;

@@ -11,6 +11,7 @@
 #     sessions killed) while it holds a segment that is half written: one line names the host and
 #     segment, the segment is captured again on this machine, the joined file is the one
 #     process's, and the half-written part is refused by the join;
+#   - farm1, down when a run starts, is left out with one line; none left, the run ends;
 #   - afterwards nothing of the farm is left: no process of its hosts, nothing listening, no key.
 # Needs root; exit status 77 (skipped) without it.
 # Usage: capture_farm.sh <capture-parallel.sh> <capture tool> <mp4_compare> <farm.sh> <release folder>
@@ -47,7 +48,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-bash "$farm" up "$dir" 2 || { echo "FAIL: the farm did not come up"; exit 1; }
+bash "$farm" up "$dir" 2 --tied-to $$ || { echo "FAIL: the farm did not come up"; exit 1; }
 namespaces=("$(cat "$dir/farm1/namespace")" "$(cat "$dir/farm2/namespace")")
 processes_in() {  # of a host's namespace ("pid:[...]"): their ids
   find /proc/[0-9]*/ns/pid -maxdepth 0 -printf '%l %h\n' 2>/dev/null | grep -F "$1 " | sed 's|.*/proc/||; s|/ns$||' | tr '\n' ' '
@@ -166,6 +167,15 @@ grep -q -E "^capture: cannot join: $scratch/half.mp4 holds [0-9]+ frames where s
 echo "capture-farm: farm1 lost in segment $lost_segment/2, captured again here, joined; the half-written part refused ($(elapsed)):"
 grep -v -E 'segments done|^join: ' "$scratch/lost.err" | sed 's/^/  /'
 sed 's/^/  /' "$scratch/half.log"
+
+# --- farm1, lost, is down when the next run starts: left out, and with no machine left the run
+# ends with one line, nothing captured ---
+login farm1 >"$scratch/down.logins"
+run down --sshloginfile "$scratch/down.logins" --segments 2 --parts "$scratch/down.parts"
+[ $status -eq 1 ] || fail "down: exit status $status, not 1"
+has_line down "^capture-parallel: farm1 cannot capture \(ssh: connect to host 127.0.0.2 port 2201: Connection refused\): left out of this run$"
+has_line down "^capture-parallel: no machine of $scratch/down.logins is left to capture segments 1/2, 2/2; the 0 finished segments are kept in $scratch/down.parts: run the same command again to capture the rest$"
+[ "$(wc -l <"$scratch/down.err")" -eq 2 ] || fail "down: not two lines:"$'\n'"$(cat "$scratch/down.err")"
 
 # --- Down: nothing of the farm is left ---
 bash "$farm" down "$dir" || fail "the farm did not go down"
