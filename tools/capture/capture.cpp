@@ -22,18 +22,18 @@
 #include <string>
 #include <vector>
 
+#include "app/system.h"
 #include "capture_plan.h"
 #include "core/fixed_steps.h"
 #include "core/launch_settings.h"
 #include "core/log.h"
-#include "offline/offline_player.h"
-#include "core/system.h"
 #include "encode_thread.h"
 #include "frame_reader.h"
 #include "join.h"
 #include "mp4_fragments.h"
-#include "number_args.h"
 #include "music/music_system.h"
+#include "number_args.h"
+#include "offline/offline_player.h"
 #include "progress.h"
 #include "step_times.h"
 #include "segments.h"
