@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,7 +27,6 @@
 #include "core/launch_settings.h"
 #include "core/log.h"
 #include "encode_thread.h"
-#include "frame_reader.h"
 #include "join.h"
 #include "mp4_fragments.h"
 #include "music/music_system.h"
@@ -90,9 +88,8 @@ void PrintHelp() {
       "                  (draw, read back, sound, waiting for the encoder, convert to yuv420p,\n"
       "                  encode, write) on the thread that runs it, and the CPU time a frame\n"
       "  --serial        every step alone, one after the other on one thread (the draw\n"
-      "                  finished before the read back, no frame read back late, x264 on one\n"
-      "                  thread), each with the CPU time the process spent in it: what each\n"
-      "                  step costs (slower)\n"
+      "                  finished before the read back, x264 on one thread), each with the\n"
+      "                  CPU time the process spent in it: what each step costs (slower)\n"
       "\n"
       "Frame k shows the clock at round(k * 1000 / fps) ms of the whole demo; every frame before\n"
       "the stretch is stepped without drawing (well under a second), so its frames are those of a\n"
@@ -414,29 +411,31 @@ int main(int argc, char** argv) {
   const double threadCpuAtStart = capture::StepTimes::ThreadCpu();
   capture::StepTimes times;
   capture::Progress progress("capture", plan.Count());
-  // A frame's picture is taken out of the GL after the next frame has been submitted (the
-  // renderer's threads finish it meanwhile); its sound goes with it then.
-  capture::FrameReader reader;
-  reader.Start(0, launchSettings.letterboxOffset, format.width, format.height);
-  std::deque<int64_t> waiting;  // grid frames read back, not yet taken
   int64_t submitted = 0;
   bool writing = true;
-  // Hands the oldest frame read back to the encoder; false once writing failed.
-  auto submitOldest = [&]() {
+  for (int64_t k = plan.first; k < plan.end && !stopSignal; ++k) {
+    {
+      capture::StepTimes::Scope drawing(&times, capture::StepTimes::kDraw);
+      OfflinePlayer::DrawFrameAt(FrameGrid::TimeOf(k, o.fps));
+      if (o.serial) glFinish();  // the frame rasterized: the read back only copies it
+    }
     capture::EncodeThread::Slot* slot = nullptr;
     {
-      capture::StepTimes::Scope waitingForSlot(&times, capture::StepTimes::kWait);
+      capture::StepTimes::Scope waiting(&times, capture::StepTimes::kWait);
       slot = encoder.Acquire();
     }
-    if (!slot) return false;
-    const int64_t k = waiting.front();
-    waiting.pop_front();
+    if (!slot) {
+      writing = false;
+      break;
+    }
+    // Read at once: the software renderer finishes the frame before a read into a pixel buffer
+    // returns too, and the buffer's copy costs more than it saves (capture_steps.sh).
     {
       capture::StepTimes::Scope reading(&times, capture::StepTimes::kReadBack);
-      if (!reader.Take(slot->pixels.data())) {
-        problem = "the GL lost the picture of frame " + std::to_string(k) + " before it was read back";
-        return false;
-      }
+      glPixelStorei(GL_PACK_ALIGNMENT, 4);
+      glReadBuffer(GL_BACK);
+      glReadPixels(0, launchSettings.letterboxOffset, format.width, format.height, GL_BGRA, GL_UNSIGNED_BYTE,
+                   slot->pixels.data());
     }
     {
       capture::StepTimes::Scope sounding(&times, capture::StepTimes::kSound);
@@ -446,30 +445,10 @@ int main(int argc, char** argv) {
       MusicSystem::ReadFrames(audioStart, slot->audioFrames, slot->audio.data());
     }
     encoder.Submit(slot);
-    progress.Update(++submitted);
-    return true;
-  };
-  for (int64_t k = plan.first; k < plan.end && !stopSignal && writing; ++k) {
-    {
-      capture::StepTimes::Scope drawing(&times, capture::StepTimes::kDraw);
-      OfflinePlayer::DrawFrameAt(FrameGrid::TimeOf(k, o.fps));
-      if (o.serial) glFinish();  // the frame rasterized: the read back only copies it
-    }
-    {
-      capture::StepTimes::Scope reading(&times, capture::StepTimes::kReadBack);
-      reader.Queue();
-      waiting.push_back(k);
-    }
-    // serial: every frame taken at once, nothing overlaps
-    while (writing && (reader.Queued() >= reader.Depth() || (o.serial && reader.Queued() > 0))) {
-      writing = submitOldest();
-    }
+    ++submitted;
+    progress.Update(submitted);
   }
-  while (writing && reader.Queued() > 0) writing = submitOldest();  // the frames drawn last
-  reader.Stop();
-  std::string encoderProblem;
-  const bool finished = encoder.Finish(&encoderProblem) && writing;
-  if (problem.empty()) problem = encoderProblem;
+  const bool finished = encoder.Finish(&problem) && writing;
   const uint64_t frames = encoder.FramesEncoded();
   progress.Finish(int64_t(frames));
   const double captureSeconds = SecondsSince(capturing);

@@ -5,10 +5,10 @@
 #     converted, encoded by x264 on one thread, written, one after the other): each step's CPU ms
 #     a frame and its share, with x264's "superfast" (the capture's preset before) and its
 #     "ultrafast" (the default now), run after run in turn;
-#   - the capture as it runs (capture --steps: the frame read back a frame late, converted and
-#     encoded on the encoder's thread while the next one is drawn): ms a frame, CPU ms a frame and
-#     the cores it kept busy; with --against CAPTURE, that tool (an older build) in turn with it,
-#     by the ms a frame it reports.
+#   - the capture as it runs (capture --steps: the frame converted, encoded and written on the
+#     encoder's thread while the next one is drawn), with each preset: ms a frame, CPU ms a
+#     frame, the cores it kept busy and each step's ms a frame on its thread; with --against
+#     CAPTURE, that tool (an older build) in turn with them, by the ms a frame it reports.
 # The load average is printed with every run.
 # Usage: capture_steps.sh [build folder] [--mode ROW] [--fps N] [--from MS] [--to MS] [--runs N]
 #        [--against CAPTURE]
@@ -53,7 +53,8 @@ for run in $(seq "$runs"); do
   echo "run $run"
   run_capture superfast-alone --serial --preset superfast
   run_capture ultrafast-alone --serial --preset ultrafast
-  run_capture as-it-runs
+  run_capture superfast-as-it-runs --preset superfast
+  run_capture ultrafast-as-it-runs --preset ultrafast
   [ -z "$against" ] || run_against
 done
 
@@ -79,12 +80,18 @@ for preset in superfast ultrafast; do
   printf '  %s alone: %s ms a frame, CPU %s ms a frame\n' "$preset" "$(mean "$scratch/$preset-alone.steps" frame 2)" \
     "$(mean "$scratch/$preset-alone.steps" frame 3)"
 done
-echo "as it runs (ultrafast, read back a frame late): $(mean "$scratch/as-it-runs.steps" frame 2) ms a frame," \
-  "CPU $(mean "$scratch/as-it-runs.steps" frame 3) ms a frame, $(mean "$scratch/as-it-runs.steps" frame 4) cores busy"
+echo "as it runs, ms a frame on each step's thread:"
+printf '  %-22s %10s %10s\n' step superfast ultrafast
 for step in "draw" "read back" "wait for the encoder" "convert" "encode" "write"; do
-  printf '  %-22s %7s ms a frame on its thread\n' "$step" "$(mean "$scratch/as-it-runs.steps" "$step" 2)"
+  printf '  %-22s %10s %10s\n' "$step" "$(mean "$scratch/superfast-as-it-runs.steps" "$step" 2)" \
+    "$(mean "$scratch/ultrafast-as-it-runs.steps" "$step" 2)"
+done
+for preset in superfast ultrafast; do
+  file=$scratch/$preset-as-it-runs.steps
+  echo "as it runs with $preset: $(mean "$file" frame 2) ms a frame, CPU $(mean "$file" frame 3) ms a frame," \
+    "$(mean "$file" frame 4) cores busy"
 done
 if [ -n "$against" ]; then
   echo "against $against: $(mean "$scratch/against.steps" frame 2) ms a frame" \
-    "(this build's $(mean "$scratch/as-it-runs.steps" frame 2))"
+    "(this build's $(mean "$scratch/ultrafast-as-it-runs.steps" frame 2) with ultrafast)"
 fi

@@ -27,8 +27,9 @@ constexpr char kOwnKeysFlag[] = "+use_metadata_tags";
 
 // x264 shares the two cores with the software renderer, so its time is the capture's. At the same
 // constant rate factor, "ultrafast" encodes a 1280x720 frame of the demo in a third to a half of
-// "superfast"'s CPU time, at a PSNR as high or higher (0.4 to 2 dB), in files 1.3 to 2.1 times
-// the size (tools/capture/capture_steps.sh); slower presets make smaller files for more time.
+// "superfast"'s CPU time (about 8 ms against 20), at a PSNR as high or higher (0.4 to 2 dB), in
+// files 1.3 to 2.1 times the size (the whole demo at 18: 591 MB against 402); the drawing is most
+// of a frame's time, so the whole capture takes about 5 % less CPU (tools/capture/capture_steps.sh).
 constexpr char kDefaultPreset[] = "ultrafast";
 // x264's presets, fastest first.
 constexpr const char* kPresets[] = {"ultrafast", "superfast", "veryfast", "faster", "fast",
