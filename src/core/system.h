@@ -74,6 +74,7 @@ std::vector<NamedEvent> ListEvents();  // every event, by name
 // already there takes the new times in place, a new one is added, and one no longer given never
 // starts (a scene reads it as it reads an event missing at start-up).
 void ReplaceEvents(const std::map<std::string, Event>& events);
+void ForgetEvents();  // tools and tests (through ResetTimeline): the table empty, as at start
 
 // Tools and tests only: forget every registered scene and event; the process-wide values as at
 // program start.
