@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "core/demo_clock.h"
 #include "core/launch_settings.h"
 #include "core/log.h"
 #include "core/messages.h"
@@ -60,13 +61,11 @@ EM_JS(void, web_first_frame, (), {
 
 namespace {
 
-constexpr uint32_t kDemoEnd = 180000;  // ms: the last frame is the first at or past it
 constexpr int kFitWindowRow = -2;      // the page's "fit the window": the size is given
 
 GLFWwindow* window = nullptr;
 bool running = false;
 bool escape = false;
-uint32_t clockMs = 0;      // the demo clock, read once a frame
 long frames = 0;
 long logBytesRead = 0;     // of demo.log, passed on to the page
 std::string shownTitle;
@@ -101,7 +100,7 @@ std::string ClockText(uint32_t ms) {
 }
 
 void ShowTitle() {
-  std::string title = "Morvane " + ClockText(clockMs);
+  std::string title = "Morvane " + ClockText(System::time);
   if (MusicSystem::Paused()) title += " paused";
   if (title == shownTitle) return;
   shownTitle = title;
@@ -119,9 +118,9 @@ void HandleKeys() {
     if (action == MakerAction::kQuit) escape = true;
     if (action == MakerAction::kTogglePause) MusicSystem::Pause(!MusicSystem::Paused());
     if (Transport::MovesClock(action)) {
-      const uint32_t target = Transport::SeekTarget(action, clockMs, {}, kDemoEnd);
+      const uint32_t target = Transport::SeekTarget(action, System::time, {}, System::kDemoEnd);
       MusicSystem::Seek(target);
-      clockMs = target;
+      System::time = target;
     }
   }
   keys.clear();
@@ -145,8 +144,8 @@ void Frame() {
   HandleKeys();
   PassOnLogLines();
   if (escape) return End("escape");
-  if (clockMs >= kDemoEnd) return End("end");
-  clockMs = MusicSystem::GetPosition();
+  if (System::time >= System::kDemoEnd) return End("end");
+  System::time = MusicSystem::GetPosition();
 
   int width = 0, height = 0;
   glfwGetFramebufferSize(window, &width, &height);
@@ -240,10 +239,10 @@ EMSCRIPTEN_KEEPALIVE int web_start(int row, int width, int height, int fsaaRow, 
   }
   MusicSystem::Load("music.mp3");
   MusicSystem::Play(launchSettings.sound ? 1.0f : 0.0f);
-  const uint32_t start = uint32_t(std::clamp(startMs, 0.0, double(kDemoEnd)));
+  const uint32_t start = uint32_t(std::clamp(startMs, 0.0, double(System::kDemoEnd)));
   if (start > 0) MusicSystem::Seek(start);
   if (paused) MusicSystem::Pause(true);
-  clockMs = start;
+  System::time = start;
   escape = false;
   frames = 0;
   shownTitle.clear();
@@ -263,7 +262,7 @@ EMSCRIPTEN_KEEPALIVE void web_request_readback() { readBack = true; }
 
 // What the page's tests read. The clock as the last frame read it, and the spectrum the scenes
 // read at this moment (GetSpectrum) beside the one at that clock (GetSpectrumAt), 512 values each.
-EMSCRIPTEN_KEEPALIVE uint32_t web_clock() { return clockMs; }
+EMSCRIPTEN_KEEPALIVE uint32_t web_clock() { return System::time; }
 EMSCRIPTEN_KEEPALIVE uint32_t web_music_position() { return MusicSystem::GetPosition(); }
 EMSCRIPTEN_KEEPALIVE void web_spectrum(float* values) { MusicSystem::GetSpectrum(values); }
 EMSCRIPTEN_KEEPALIVE void web_spectrum_at(uint32_t ms, float* values) { MusicSystem::GetSpectrumAt(ms, values); }

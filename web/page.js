@@ -287,11 +287,15 @@
     Module._free(at);
     return values;
   };
-  page.image = (name) => {
+  // A decoded image's bytes where the page can compare them (a copy out of the module's memory).
+  page.imageBytes = (name) => {
     const sizes = Module._malloc(8);
     const at = Module.ccall("web_image", "number", ["string", "number", "number"], [name, sizes, sizes + 4]);
-    const result = at ? { width: Module.HEAP32[sizes >> 2], height: Module.HEAP32[(sizes >> 2) + 1] } : null;
-    if (result) result.base64 = bytesToBase64(Module.HEAPU8.subarray(at, at + result.width * result.height * 4));
+    let result = null;
+    if (at) {
+      const width = Module.HEAP32[sizes >> 2], height = Module.HEAP32[(sizes >> 2) + 1];
+      result = { width, height, rgba: Module.HEAPU8.slice(at, at + width * height * 4) };
+    }
     Module._free(sizes);
     return result;
   };

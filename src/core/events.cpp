@@ -1,14 +1,11 @@
-// The events table: timed events by name, filled from "config.dat" and read by the scenes. It
-// holds no GL and no scene: the web build and the tools share it with the demo.
+#include "core/events.h"
+
 #include <climits>
-#include <map>
 #include <memory>
 #include <set>
-#include <string>
 
 #include "core/log.h"
 #include "core/messages.h"
-#include "core/system.h"
 
 namespace {
 std::map<std::string, std::unique_ptr<Event>> events;  // owns its events until exit
@@ -18,7 +15,8 @@ std::set<std::string> missingEvents;
 }  // namespace
 
 float Event::Progress(int32_t time) const {
-  // 64-bit sums: an event near the end of the int range must not overflow
+  // 64-bit sums: an event near the end of the int range must not overflow. A duration of 0 or
+  // less leaves no time inside the ramp, so nothing is divided by it.
   const int64_t t = time;
   if (t < start) return 0.0f;
   if (t >= int64_t(start) + duration) return 1.0f;
@@ -64,7 +62,7 @@ void ReplaceEvents(const std::map<std::string, Event>& given) {
   }
 }
 
-void ForgetEvents() {
+void ClearEvents() {
   events.clear();
   missingEvents.clear();
 }

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "core/demo.h"
+#include "app/demo.h"
+#include "app/scene_table.h"
+#include "app/system.h"
 #include "core/launch_settings.h"
 #include "core/messages.h"
-#include "core/scene_table.h"
-#include "core/system.h"
 #include "core/window.h"
 #include "maker/live_reload.h"
 #include "maker/maker_keys.h"

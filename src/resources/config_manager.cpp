@@ -6,9 +6,9 @@
 #include <map>
 #include <vector>
 
+#include "core/events.h"
 #include "core/log.h"
 #include "core/messages.h"
-#include "core/system.h"
 #include "resources/config_format.h"
 #include "resources/config_ranges.h"
 

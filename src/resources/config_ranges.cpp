@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/system.h"
+#include "core/demo_clock.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/system.h"
+#include "app/system.h"
 #include "resources/config_format.h"
 #include "resources/config_manager.h"
 

@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "core/system.h"
+#include "app/system.h"
 #include "maker/live_reload.h"
 #include "resources/config_format.h"
 #include "resources/config_manager.h"

@@ -2,12 +2,12 @@
 // its text and never touches the picture, and a frame drawn again is the same frame.
 #include <GL/glew.h>
 
-#include "core/state_dump.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "core/window.h"
 #include "maker/overlay.h"
 #include "maker/overlay_layout.h"
 #include "maker/overlay_text.h"
+#include "scenes/state_dump.h"
 #include "support/gl_harness.h"
 #include "support/overlay_reader.h"
 

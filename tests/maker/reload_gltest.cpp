@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
+#include "app/system.h"
 #include "core/log.h"
 #include "core/messages.h"
-#include "core/system.h"
 #include "maker/live_reload.h"
 #include "resources/config_manager.h"
 #include "resources/shader_manager.h"

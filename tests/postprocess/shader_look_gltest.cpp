@@ -10,7 +10,7 @@
 #include <string>
 #include <tuple>
 
-#include "core/system.h"
+#include "app/system.h"
 #include "postprocess/postprocess.h"
 #include "postprocess/screen_quad.h"
 #include "resources/config_manager.h"

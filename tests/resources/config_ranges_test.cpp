@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "core/system.h"
+#include "app/system.h"
 #include "resources/config_format.h"
 #include "resources/config_manager.h"
 #include "test_util.h"

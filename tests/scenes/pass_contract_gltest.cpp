@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/system.h"
+#include "app/system.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "support/gl_harness.h"

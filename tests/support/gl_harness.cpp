@@ -9,8 +9,8 @@
 #include <fstream>
 #include <optional>
 
-#include "core/scene_table.h"
-#include "core/system.h"
+#include "app/scene_table.h"
+#include "app/system.h"
 #include "core/window.h"
 #include "geometry/random.h"
 #include "music/music_system.h"
@@ -58,8 +58,7 @@ bool OpenHiddenWindow(const LaunchSettings& settings) {
   launchSettings = settings;
   if (openWindow && SameSize(*openWindow, settings)) return true;
   CloseHiddenWindow();
-  System::options.hiddenWindow = true;
-  if (!OpenWindow()) return false;
+  if (!OpenWindow(true)) return false;
   if (glewInit() != GLEW_OK) return false;
   ilInit();
   openWindow = settings;

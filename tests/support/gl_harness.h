@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/launch_settings.h"
-#include "core/state_dump.h"
 #include "offline/frame_image.h"
+#include "scenes/state_dump.h"
 #include "test_util.h"
 
 class Scene;

@@ -11,7 +11,7 @@ const require = createRequire(import.meta.url);
 
 // puppeteer-core is installed by scripts/web.sh into web/node_modules.
 export function loadPuppeteer(sourceDir) {
-  return require(path.join(sourceDir, "web", "node_modules", "puppeteer-core"));
+  return require(path.resolve(sourceDir, "web", "node_modules", "puppeteer-core"));
 }
 
 const kTypes = {
@@ -29,7 +29,8 @@ export function serve(root) {
       response.end("not found");
       return;
     }
-    response.writeHead(200, { "Content-Type": kTypes[path.extname(file)] || "application/octet-stream" });
+    response.writeHead(200, { "Content-Type": kTypes[path.extname(file)] || "application/octet-stream",
+                              "Access-Control-Allow-Origin": "*" });  // the tests' references, read by the page
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => {

@@ -21,6 +21,7 @@ const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
 for (const name of ["source", "web", "release", "reference"]) {
   if (!args[name]) { console.error(`web_test: --${name} is needed`); process.exit(2); }
+  args[name] = path.resolve(args[name]);
 }
 if (!fs.existsSync(path.join(args.web, "morvane.wasm"))) {
   console.error(`web_test: ${args.web} holds no web build: run bash scripts/web.sh --build-only`);
@@ -28,9 +29,11 @@ if (!fs.existsSync(path.join(args.web, "morvane.wasm"))) {
 }
 
 let passed = 0, failed = 0;
+const testStart = Date.now();
 function check(ok, what, detail = "") {
   if (ok) passed++; else failed++;
-  console.log(`${ok ? "ok  " : "FAIL"} ${what}${detail ? ": " + detail : ""}`);
+  const at = ((Date.now() - testStart) / 1000).toFixed(1).padStart(5);
+  console.log(`${ok ? "ok  " : "FAIL"} ${at} s  ${what}${detail ? ": " + detail : ""}`);
 }
 
 // The desktop's spectrum at each clock (ms), from the release folder.
@@ -80,18 +83,19 @@ try {
     const titles = await page.title();
     check(/^Morvane 1:0\d\.\d{3}$/.test(titles), "the title shows the clock", titles);
 
+    // One run of the desktop's reference for every clock asked below: the probes' and the 4 ms after each.
+    const spread = [];
+    for (const p of probes) spread.push(...[0, 1, 2, 3, 4].map((d) => p.position + d));
+    const around = desktopSpectra(spread);
+
     // The spectrum at a clock (GetSpectrumAt): the same decoded samples, the same transform.
-    const reference = desktopSpectra(probes.map((p) => p.position));
     let worstAt = 0;
-    probes.forEach((p, i) => { worstAt = Math.max(worstAt, ...p.spectrumAt.map((v, k) => Math.abs(v - reference[i][k]))); });
+    probes.forEach((p, i) => { worstAt = Math.max(worstAt, ...p.spectrumAt.map((v, k) => Math.abs(v - around[5 * i][k]))); });
     check(worstAt <= 2e-4, "the spectrum at a clock is the desktop's (each bin within 2e-4 of full scale)", worstAt.toExponential(2));
 
     // The spectrum the scenes read (GetSpectrum) is taken where the sound is, between two whole
     // milliseconds of the clock and a render quantum of Web Audio (128 frames) apart: it must lie
     // within the change the desktop's own spectrum shows over the 4 ms after that clock.
-    const spread = [];
-    for (const p of probes) spread.push(...[0, 1, 2, 3, 4].map((d) => p.position + d));
-    const around = desktopSpectra(spread);
     let within = 0;
     const details = [];
     probes.forEach((p, i) => {
@@ -132,23 +136,40 @@ try {
     try {
       execFileSync(args.reference, ["images", scratch], { cwd: args.release });
       const images = JSON.parse(fs.readFileSync(path.join(scratch, "images.json"), "utf8"));
+      // the page reads the desktop's bytes from a server of their own and compares them itself
+      const references = await h.serve(scratch);
       const problems = [];
       let jpegWorst = 0, jpegMean = 0, jpegCount = 0, exact = 0;
       for (const image of images) {
-        const web = await page.evaluate((name) => window.morvane.image(name), image.name);
+        const web = await page.evaluate(async (name, url) => {
+          const image = window.morvane.imageBytes(name);
+          if (!image) return null;
+          const response = await fetch(url + encodeURIComponent(name) + ".rgba");
+          const theirs = response.ok ? new Uint8Array(await response.arrayBuffer()) : new Uint8Array(0);
+          let sum = 0, worst = 0, differing = 0;
+          if (theirs.length === image.rgba.length) {
+            for (let i = 0; i < theirs.length; ++i) {
+              const d = Math.abs(theirs[i] - image.rgba[i]);
+              sum += d; if (d > worst) worst = d; if (d) differing++;
+            }
+          }
+          return { width: image.width, height: image.height, sameLength: theirs.length === image.rgba.length,
+                   mean: sum / Math.max(1, theirs.length), worst, differing };
+        }, image.name, references.url);
         if (!image.decoded) { if (web) problems.push(`${image.name} decoded on the web only`); continue; }
-        if (!web || web.width !== image.width || web.height !== image.height) { problems.push(`${image.name}: ${web ? web.width + "x" + web.height : "not decoded"}`); continue; }
-        const mine = Buffer.from(web.base64, "base64"), theirs = fs.readFileSync(path.join(scratch, image.name + ".rgba"));
+        if (!web || web.width !== image.width || web.height !== image.height || !web.sameLength) {
+          problems.push(`${image.name}: ${web ? web.width + "x" + web.height : "not decoded"}`);
+          continue;
+        }
         if (/\.jpe?g$/i.test(image.name)) {
-          let sum = 0, worst = 0;
-          for (let i = 0; i < mine.length; ++i) { const d = Math.abs(mine[i] - theirs[i]); sum += d; worst = Math.max(worst, d); }
-          jpegWorst = Math.max(jpegWorst, worst); jpegMean = Math.max(jpegMean, sum / mine.length); jpegCount++;
-        } else if (Buffer.compare(mine, theirs) === 0) {
+          jpegWorst = Math.max(jpegWorst, web.worst); jpegMean = Math.max(jpegMean, web.mean); jpegCount++;
+        } else if (web.differing === 0) {
           exact++;
         } else {
-          problems.push(`${image.name} differs`);
+          problems.push(`${image.name}: ${web.differing} bytes differ`);
         }
       }
+      await references.close();
       check(problems.length === 0 && exact > 0, "PNG and TGA decode to the desktop's bytes", `${exact} images; ${problems.join(", ")}`);
       check(jpegCount > 0 && jpegMean <= 0.25 && jpegWorst <= 8, "JPEG decodes within 0.25 mean and 8 at worst of the desktop's",
         `${jpegCount} images, mean ${jpegMean.toFixed(3)}, worst ${jpegWorst}`);

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/scene_table.h"
+#include "app/system.h"
 #include "core/scene.h"
-#include "core/scene_table.h"
-#include "core/system.h"
 #include "music/music_system.h"
 #include "number_args.h"
 

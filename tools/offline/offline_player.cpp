@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
+#include "app/scene_table.h"
+#include "app/system.h"
 #include "core/fixed_steps.h"
 #include "core/launch_settings.h"
 #include "core/log.h"
-#include "core/scene_table.h"
-#include "core/system.h"
 #include "core/window.h"
 #include "music/music_system.h"
 #include "resources/config_manager.h"

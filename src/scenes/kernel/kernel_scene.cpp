@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/launch_settings.h"
-#include "core/state_dump.h"
 #include "geometry/random.h"
 #include "resources/shader_manager.h"
 #include "scenes/music_level.h"
+#include "scenes/state_dump.h"
 
 float KernelScene::lightAngle = 0.0f;
 

@@ -7,9 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/demo_clock.h"
 #include "core/launch_settings.h"
-#include "core/state_dump.h"
-#include "core/system.h"
 #include "geometry/random.h"
 #include "music/music_system.h"
 #include "postprocess/postprocess.h"
@@ -20,6 +19,7 @@
 #include "resources/texture_manager.h"
 #include "scenes/music_level.h"
 #include "scenes/scene_gl.h"
+#include "scenes/state_dump.h"
 
 namespace {
 

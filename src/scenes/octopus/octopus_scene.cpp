@@ -7,8 +7,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/state_dump.h"
-#include "core/system.h"
+#include "core/events.h"
 #include "geometry/matrix4.h"
 #include "geometry/random.h"
 #include "music/music_system.h"
@@ -21,6 +20,7 @@
 #include "scenes/music_level.h"
 #include "scenes/octopus/credits_roll.h"
 #include "scenes/scene_gl.h"
+#include "scenes/state_dump.h"
 
 ShaderProgram* OctopusScene::tentacleProgram = nullptr;
 

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/demo_clock.h"
 #include "core/launch_settings.h"
-#include "core/state_dump.h"
-#include "core/system.h"
 #include "geometry/random.h"
 #include "postprocess/postprocess.h"
 #include "postprocess/screen_quad.h"
@@ -18,6 +17,7 @@
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "scenes/scene_gl.h"
+#include "scenes/state_dump.h"
 #include "scenes/tree/lsystem.h"
 
 namespace {

@@ -1,14 +1,14 @@
-#include "core/demo.h"
+#include "app/demo.h"
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/scene_table.h"
+#include "app/system.h"
 #include "core/launch_settings.h"
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/platform.h"
-#include "core/scene_table.h"
-#include "core/system.h"
 #include "core/window.h"
 #include "music/music_system.h"
 #include "resources/config_manager.h"

@@ -1,14 +1,13 @@
-// The scene list and the per-frame pick of scenes; the events table is in events.cpp.
+// The scene list and the per-frame pick of scenes.
 #include <GL/glew.h>
 
-
+#include "app/scene_table.h"
+#include "app/system.h"
 #include "core/fixed_steps.h"
 #include "core/gl_debug.h"
 #include "core/log.h"
 #include "core/messages.h"
-#include "core/scene_table.h"
 #include "core/startup_clock.h"
-#include "core/system.h"
 #include "music/music_system.h"
 #include "postprocess/postprocess.h"
 
@@ -38,8 +37,6 @@ void RunScenes(uint32_t time, bool update, bool draw) {
 }  // namespace
 
 namespace System {
-
-uint32_t time = 0;
 
 void AddScene(Scene* scene, const char* name, uint32_t start, uint32_t end) {
   scenes.push_back(SceneEntry{scene, name, start, end});
@@ -104,7 +101,7 @@ const std::vector<SceneEntry>& Scenes() { return scenes; }
 
 void ResetTimeline() {
   scenes.clear();
-  ForgetEvents();
+  ClearEvents();
   ResetProcessState();
   time = 0;
 }

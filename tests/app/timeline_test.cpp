@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "app/system.h"
 #include "core/messages.h"
-#include "core/system.h"
 #include "geometry/random.h"
 #include "music/music_system.h"
 #include "test_util.h"

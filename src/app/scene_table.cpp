@@ -1,6 +1,6 @@
-#include "core/scene_table.h"
+#include "app/scene_table.h"
 
-#include "core/system.h"
+#include "app/system.h"
 #include "geometry/random.h"
 #include "scenes/kernel/kernel_scene.h"
 #include "scenes/medusas/medusas_scene.h"
