@@ -175,9 +175,8 @@
   // --- Go ---
   let wantFullscreen = false;
 
-  function bandSize() {
-    const ratio = window.devicePixelRatio || 1;
-    const w = window.innerWidth * ratio, h = window.innerHeight * ratio;
+  // "Fit the window": the largest 16:9 band in `w` x `h` device pixels.
+  function bandIn(w, h) {
     const width = Math.max(16, Math.floor(Math.min(w, h * 16 / 9)));
     return { width, height: Math.max(9, Math.floor(width * 9 / 16)) };
   }
@@ -222,9 +221,9 @@
     const modeValue = $("mode").value;
     const fit = modeValue === "fit";
     // in full screen the window is the screen, once the browser has switched
-    const size = fit && wantFullscreen ? { width: Math.floor(screen.width * 9 / 16) > screen.height
-      ? Math.floor(screen.height * 16 / 9) : screen.width, height: 0 } : bandSize();
-    if (fit && wantFullscreen) size.height = Math.floor(size.width * 9 / 16);
+    const ratio = window.devicePixelRatio || 1;
+    const size = wantFullscreen ? bandIn(screen.width * ratio, screen.height * ratio)
+                                : bandIn(window.innerWidth * ratio, window.innerHeight * ratio);
     page.state = "starting";
     const failed = Module.ccall("web_start", "number",
       ["number", "number", "number", "number", "number", "number", "number", "number", "number"],

@@ -110,6 +110,44 @@ export function readPng(file) {
   return { width, height, rgba };
 }
 
+// RGBA rows (top first) as an 8-bit RGBA PNG.
+export function writePng(file, width, height, rgba) {
+  const crcTable = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const b of bytes) c = crcTable[(c ^ b) & 255] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, body) => {
+    const out = Buffer.alloc(12 + body.length);
+    out.writeUInt32BE(body.length, 0);
+    out.write(type, 4, "latin1");
+    body.copy(out, 8);
+    out.writeUInt32BE(crc(out.subarray(4, 8 + body.length)), 8 + body.length);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 6, 0, 0, 0], 8);
+  const raw = Buffer.alloc(height * (width * 4 + 1));
+  for (let y = 0; y < height; ++y) Buffer.from(rgba.buffer, rgba.byteOffset + y * width * 4, width * 4).copy(raw, y * (width * 4 + 1) + 1);
+  fs.writeFileSync(file, Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk("IHDR", header),
+    chunk("IDAT", zlib.deflateSync(raw)), chunk("IEND", Buffer.alloc(0))]));
+}
+
+// The canvas read back (rows bottom first) turned top first, as a PNG holds them.
+export function canvasRows(canvas) {
+  const pixels = Buffer.from(canvas.base64, "base64"), row = canvas.width * 4;
+  const out = new Uint8Array(pixels.length);
+  for (let y = 0; y < canvas.height; ++y) out.set(pixels.subarray((canvas.height - 1 - y) * row, (canvas.height - y) * row), y * row);
+  return out;
+}
+
 // The canvas as the page read it back (rows bottom first, from the GL) beside a render-frames PNG
 // of the same moment and display row (rows top first): the mean and the 99th percentile of the
 // absolute channel differences over the colour channels, and the share of pixels off by more

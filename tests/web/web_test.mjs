@@ -130,6 +130,16 @@ try {
     const lit = pixels.some((v, i) => i % 4 !== 3 && v !== 0);
     check(canvas.width === 640 && canvas.height === 480 && !lit, "the canvas reads back: 640 x 480, black until the scenes draw",
       `${canvas.width} x ${canvas.height}`);
+    // The frame comparison, end to end: the canvas kept as a PNG for a person to look at, read
+    // back and compared as a render-frames frame of the same moment and row will be once the
+    // scenes draw here (now the picture is black on both sides).
+    const artifacts = path.join(path.dirname(args.release), "test-artifacts");
+    fs.mkdirSync(artifacts, { recursive: true });
+    const shot = path.join(artifacts, "web-canvas.png");
+    h.writePng(shot, canvas.width, canvas.height, h.canvasRows(canvas));
+    const compared = h.compareFrames(canvas, h.readPng(shot));
+    check(compared.sameSize && compared.mean === 0 && compared.farShare === 0, "the canvas compares with a PNG of it",
+      JSON.stringify(compared));
 
     // every image the desktop decodes, decoded alike
     const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "web-images-"));
@@ -202,10 +212,12 @@ try {
       const state = await h.waitForState(page, ["playing", "failed", "ended"], 60000);
       await new Promise((r) => setTimeout(r, 1000));
       const seen = await page.evaluate(() => ({ notices: window.morvane.notices.join("\n"), text: document.body.innerText,
+                                                 canvas: [document.getElementById("canvas").width, document.getElementById("canvas").height],
                                                  clock: window.morvane.probe().position, output: window.morvane.probe().output }));
       const console = consoleLines.map((l) => l.text).join("\n");
       check(state === "playing" && seen.clock > 500 && seen.output === "timer", "the demo plays on, on the silent clock",
         `${state}, ${seen.clock} ms on ${seen.output}`);
+      check(seen.canvas.join("x") === "1280x720", "\"fit the window\" draws a band the window's size (1280 x 720)", seen.canvas.join("x"));
       check(/Error loading file: - data\/images\/hexa\.png/.test(seen.notices) || /Error loading file: .*data\/images\/hexa\.png/.test(seen.notices),
         "the damaged image is named on the page", seen.notices.split("\n").filter((l) => /hexa/.test(l)).join(" | "));
       check(/No music loaded.*data\/music\.mp3/.test(seen.notices) && /data\/music\.mp3/.test(seen.text),
