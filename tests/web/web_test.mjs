@@ -1,8 +1,8 @@
 // The web build in headless chromium against what the desktop gives:
 //  - played from a moment: the clock runs with the audio context's time, the spectrum at a clock is
 //    the desktop's for that clock, the spectrum the scenes read is the desktop's within the sound's
-//    own change over the clock's granularity; Space pauses (the title says so), Escape returns to
-//    the page; the canvas reads back;
+//    own change over the clock's granularity; Space pauses (the title says so); the demo's end and
+//    Escape return to the page, and Go plays again; the canvas reads back;
 //  - every decoded image is the desktop's: PNG and TGA byte for byte, JPEG within 0.25 levels on
 //    the mean and 8 at worst (two IDCTs and upsamplers: measured 0.02 and 3);
 //  - a damaged image and a missing music file are named on the page and in the console, and the
@@ -187,6 +187,22 @@ try {
       fs.rmSync(scratch, { recursive: true, force: true });
     }
 
+    // the end of the demo returns to the page: seek to it (still paused), then play
+    await page.keyboard.down("Shift");
+    for (let i = 0; i < 12; ++i) await page.keyboard.press("ArrowRight");
+    await page.keyboard.up("Shift");
+    await page.keyboard.press("Space");
+    const atEnd = await h.waitForState(page, ["ended", "failed"], 10000);
+    const afterEnd = await page.evaluate(() => ({ why: window.morvane.ended, form: !document.getElementById("launch").hidden }));
+    check(atEnd === "ended" && afterEnd.why === "end" && afterEnd.form, "the demo's end returns to the page", JSON.stringify(afterEnd));
+
+    // Go again plays again; Escape returns to the page
+    await page.click("#go");
+    const again = await h.waitForState(page, ["playing", "failed", "ended"], 60000);
+    await new Promise((r) => setTimeout(r, 300));
+    const againAt = await page.evaluate(() => window.morvane.probe());
+    check(again === "playing" && againAt.output === "webaudio" && againAt.position >= startMs,
+      "Go again plays again from the moment asked for", `${again}, ${againAt.position} ms on ${againAt.output}`);
     await page.keyboard.press("Escape");
     const ended = await h.waitForState(page, ["ended", "failed"], 10000);
     const back = await page.evaluate(() => ({ why: window.morvane.ended, form: !document.getElementById("launch").hidden }));
