@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/demo.h"
+#include "app/start.h"
 #include "core/gl_debug.h"
 #include "core/platform.h"
 #include "maker/maker_mode.h"

@@ -18,14 +18,7 @@ constexpr int kStrip = 40;
 
 class MakerWindowTest : public gltest::ScenesTest {
  protected:
-  void SetUp() override {
-    SetWindowBottomStrip(kStrip);
-    ScenesTest::SetUp();
-  }
-  void TearDown() override {
-    ScenesTest::TearDown();
-    SetWindowBottomStrip(0);
-  }
+  int BottomStrip() const override { return kStrip; }
   static gltest::Image ReadWindow() {
     const PixelSize size = WindowFramebufferSize();
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);

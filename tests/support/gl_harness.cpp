@@ -10,11 +10,11 @@
 #include <optional>
 
 #include "app/scene_table.h"
+#include "app/start.h"
 #include "app/system.h"
 #include "core/window.h"
 #include "geometry/random.h"
 #include "music/music_system.h"
-#include "offline/offline_player.h"
 #include "postprocess/postprocess.h"
 #include "resources/config_manager.h"
 #include "resources/render_targets.h"
@@ -309,12 +309,19 @@ void SystemTest::SetUp() {
 
   System::ResetTimeline();
   ConfigManager::Clear();
-  started = OfflinePlayer::StartSystem(Settings());
+  StartOptions start;
+  start.settings = Settings();
+  start.bottomStrip = BottomStrip();
+  start.system.hiddenWindow = true;
+  start.system.offlineClock = true;
+  start.scenes = false;  // ScenesTest registers and starts them
+  started = StartDemo(start);
   if (started) openWindow = launchSettings;
 }
 
 void SystemTest::TearDown() {
   System::options.render = RenderOptions();
+  SetWindowBottomStrip(0);
   SetSpectrumSource(nullptr);
   if (started) {
     System::Release();  // empties the tables and closes the window

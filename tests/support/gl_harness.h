@@ -101,6 +101,7 @@ void SaveBackBufferPng(const std::string& fileName);
 class SystemTest : public ::testing::Test {
  protected:
   virtual LaunchSettings Settings() const { return SmallSettings(); }
+  virtual int BottomStrip() const { return 0; }  // rows below the picture, as the maker's window has
   // Fills the scratch folder before the start; by default links the release "config.dat" and
   // "data/". A test that needs a damaged folder builds its own from the release one.
   virtual void PrepareFolder(const std::filesystem::path& release);
