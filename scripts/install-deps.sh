@@ -8,6 +8,8 @@ packages=(
   build-essential cmake pkg-config
   # window, GL and images
   libglfw3-dev libglew-dev libglu1-mesa-dev libgl1-mesa-dri mesa-utils libdevil-dev libx11-dev
+  # images in the web build: a decoder with no library behind it (also checked on the desktop)
+  libstb-dev
   # launch dialog and error boxes
   libgtk-3-dev
   # music: decoding, output, spectrum, encoding the soundtrack

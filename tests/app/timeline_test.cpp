@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "geometry/random.h"
 #include "music/music_system.h"
+#include "scenes/scene_windows.h"
 #include "test_util.h"
 
 namespace {
@@ -45,13 +46,9 @@ class TimelineTest : public ::testing::Test {
   }
   void TearDown() override { System::ResetTimeline(); }
 
+  // The demo's own windows (scenes/scene_windows.h), each with a scene that records its calls.
   void RegisterDemoWindows() {
-    struct Window { const char* name; uint32_t start, end; };
-    static const Window windows[] = {
-        {"tree", 0, 34622},          {"tunnel", 34623, 56500}, {"octopus", 56501, 77700},
-        {"tetras", 77701, 101000},   {"medusas", 101001, 125000}, {"kernel", 125001, 148000},
-        {"creditos", 148001, 180000}};
-    for (const Window& w : windows) {
+    for (const SceneWindow& w : kSceneWindows) {
       scenes_.emplace_back(new RecordingScene(w.name, &calls_));
       System::AddScene(scenes_.back().get(), w.name, w.start, w.end);
     }

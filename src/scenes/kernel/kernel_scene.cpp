@@ -197,5 +197,5 @@ void KernelScene::Step(RandomDraw draw) {
 }
 
 float KernelScene::MusicLevel(const float* spectrum) {
-  return SpectrumLevel(spectrum, 0, 510, 50.0f);  // the top bin is left out
+  return SpectrumLevel(spectrum, MusicBands::kKernelSize);
 }

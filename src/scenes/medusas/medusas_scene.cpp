@@ -78,7 +78,7 @@ void MedusasScene::AdvanceRise(uint32_t time) {
   }
 }
 
-float MedusasScene::PowerOf(const float* spectrum) { return SpectrumLevel(spectrum, 23, 115, 240.0f); }
+float MedusasScene::PowerOf(const float* spectrum) { return SpectrumLevel(spectrum, MusicBands::kMedusasGlow); }
 
 // --- Start-up ---
 

@@ -189,7 +189,7 @@ float OctopusScene::Strobe() const {
 }
 
 float OctopusScene::MusicPower(const float* spectrum) {
-  return SpectrumLevel(spectrum, 0, 510, 100.0f);  // the last value is left out
+  return SpectrumLevel(spectrum, MusicBands::kOctopusGlow);
 }
 
 // --- Drawing ---

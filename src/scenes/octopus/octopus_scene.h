@@ -15,6 +15,7 @@
 #include "geometry/float3.h"
 #include "geometry/placement.h"
 #include "geometry/tentacle.h"
+#include "scenes/scene_windows.h"
 
 struct ShaderProgram;
 
@@ -40,7 +41,7 @@ class OctopusScene : public Scene {
   static constexpr int kSquares = 100;
   static constexpr int kBallsPerTentacle = 97;
   static constexpr float kTurnedPhase = 3.14159f;
-  static constexpr uint32_t kCreditsStart = 148001;  // the roll is drawn after this clock
+  static constexpr uint32_t kCreditsStart = kCreditsWindow.start;  // the roll is drawn after this clock
 
   int Init() override;
   void Update() override;

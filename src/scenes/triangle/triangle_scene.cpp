@@ -155,7 +155,7 @@ void TriangleScene::Update() {
 
 // --- Drawing ---
 
-float TetraMusicLevel(const float* spectrum) { return SpectrumLevel(spectrum, 23, 115, 50.0f); }
+float TetraMusicLevel(const float* spectrum) { return SpectrumLevel(spectrum, MusicBands::kTetrasSize); }
 
 Placement Tetra::Place(float musicLevel) const {
   return Placement()
