@@ -122,12 +122,15 @@ grep -v -E 'segments done|^join: ' "$scratch/rebuilt.err" | sed 's/^/  /'
 login farm1 : >"$scratch/lost.logins"
 run lost --sshloginfile "$scratch/lost.logins" --return --segments 2 --keep-parts &
 runner=$!
-# farm1's half-written part, in parallel's working folder in its home: once it is being written,
-# farm1 runs in short steps between stops, and is lost once the part holds a whole fragment (a
-# second of frames) of its segment's two
+# farm1's half-written part, in parallel's working folder in its home: from the moment the
+# capture creates it (empty until its first fragment), farm1 runs in short steps between stops,
+# and is lost once the part holds a whole fragment (a second of frames) of its segment's two. Left
+# to run until the first fragment is on disk, farm1 may write the second before it can be stopped:
+# the encoder works through frames drawn ahead, so the two fragments land a fraction of a second
+# apart.
 half=""
 for _ in $(seq 3000); do
-  half=$(find "$dir/farm1/home" -name 'part-*-of-2.mp4.partial' -size +0 2>/dev/null | head -n 1)
+  half=$(find "$dir/farm1/home" -name 'part-*-of-2.mp4.partial' 2>/dev/null | head -n 1)
   [ -z "$half" ] || break
   kill -0 $runner 2>/dev/null || break
   sleep 0.05
