@@ -2,7 +2,9 @@
 # Captures the demo in segments run side by side by GNU parallel, as processes on this machine
 # or across machines over ssh, then joins them into one MP4 file (capture --join). The segments
 # are kept in a folder of their own until the join has succeeded: after a failure or Ctrl-C a
-# second run with the same options captures only the segments that are missing.
+# second run with the same options captures only the segments that are missing. Across machines
+# the run goes in passes: a machine on which a segment failed is left out of the next pass, which
+# captures the segments that failed on the others.
 set -euo pipefail
 
 usage() {
@@ -13,6 +15,11 @@ Captures a stretch of the demo in N segments (capture --segment K/N), run side b
 parallel, and joins them into one MP4 file. Progress of all the segments together is shown on
 stderr. When a segment fails, the finished ones are kept and one line names what failed: run
 the same command again to capture only the segments that are missing.
+
+With --sshloginfile, a machine that runs another build than this one (capture --build-id) or
+does not answer is left out of the run, and so is one on which a segment fails (a machine lost
+mid-segment): one line names it, and its segments go to the other machines. Parts of another
+build found in DIR are set aside as NAME.refused and captured again; none is ever joined.
 
   --out FILE           the joined video (default morvane.mp4)
   --parts DIR          folder for the segments and their logs (default FILE.parts); removed
@@ -100,34 +107,131 @@ fi
 echo "$settings" >"$parts/settings"
 
 part_file() { echo "$parts/part-$1-of-$segments.mp4"; }
-todo=()
-for k in $(seq "$segments"); do
-  [ -f "$(part_file "$k")" ] || todo+=("$k")
-done
-kept=$((segments - ${#todo[@]}))
+missing_segments() {
+  local k
+  for k in $(seq "$segments"); do
+    [ -f "$(part_file "$k")" ] || echo "$k"
+  done
+}
+segment_list() {  # "2/4, 3/4"
+  local list="" k
+  for k in "$@"; do list+="${list:+, }$k/$segments"; done
+  echo "$list"
+}
+# Why a segment failed, from its log: the machine's connection lost or refused (what follows it,
+# GNU parallel copying back or cleaning up on a machine that is gone, says no more), else the
+# capture's own last word, else the last line that is not progress.
+why_failed() {
+  local lines line
+  # this pass's lines: after the last pass's mark
+  lines=$(awk '/^capture-parallel: pass [0-9]+$/ { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' \
+    "$parts/part-$1-of-$segments.log" 2>/dev/null)
+  line=$(grep -m 1 -E '^(Connection to .* closed|ssh: |client_loop: |Timeout, server .* not responding)' <<<"$lines") ||
+    line=$(grep -E '^capture: ' <<<"$lines" | grep -v -E '^capture: [0-9]+/[0-9]+ frames' | tail -n 1) ||
+    line=$(grep -v -E '^capture: [0-9]+/[0-9]+ frames|^with-display:' <<<"$lines" | tail -n 1) || true
+  echo "$line"
+}
 
-# --- Capture the missing segments ---
-if [ ${#todo[@]} -gt 0 ]; then
-  if [ $kept -gt 0 ]; then
-    echo "capture-parallel: $kept of $segments segments are already in $parts; capturing the other ${#todo[@]}" >&2
+# --- Parts of another build are set aside ---
+# A part left by an earlier run, or captured by a machine rebuilt since the run began, was
+# rendered by another program or from other files than this machine's: it is never joined. Each
+# one is renamed NAME.refused and captured again; one line names it and the machine it came from.
+declare -A host_of=()
+check_parts() {
+  local files=() k path host how
+  for k in $(seq "$segments"); do
+    [ ! -f "$(part_file "$k")" ] || files+=("$(part_file "$k")")
+  done
+  [ ${#files[@]} -gt 0 ] || return 0
+  local answers status=0
+  answers=$("$capture" --build-id "${files[@]}") || status=$?
+  if [ $status -gt 1 ]; then
+    echo "capture-parallel: $capture --build-id failed (exit status $status)" >&2
+    exit 1
   fi
-  quoted_args=""
-  for arg in "${capture_args[@]}"; do quoted_args+=" $(printf '%q' "$arg")"; done
-  # written under another name and renamed when whole: a part that exists is a finished one.
-  # Names are relative: to the shared parts folder, or with --return to a working folder of
-  # parallel's own on the machine, from which the finished part is copied back into this one.
-  name="part-{}-of-$segments.mp4"
-  job="bash $(printf '%q' "$root/scripts/with-display.sh") $(printf '%q' "$capture")$quoted_args"
-  job+=" --segment {}/$segments --out $name.partial 2>&1 && mv -f $name.partial $name"
+  while IFS=$'\t' read -r path host how; do
+    k=${path##*/part-}
+    k=${k%%-of-*}
+    host_of[$k]=$host
+    [ "$how" != "the same build" ] || continue
+    mv -f -- "$path" "$path.refused"
+    echo "capture-parallel: segment $k/$segments in $parts was captured on $host by ${how%%:*} (${how#*: }): set aside as $(basename "$path").refused, to be captured again" >&2
+  done <<<"$answers"
+}
+
+# --- The machines: every one must run this build and answer ---
+# Each is asked over ssh what its build is; one that runs another, or cannot be asked, is left
+# out of the run with one line that names it. A machine on which a segment fails is left out of
+# the rest of the run too; the same command again asks every machine of the file anew.
+machines=()
+machine_name() {  # the host a login line names: its last word, ":" this machine
+  local line=${1#*[0-9]/}
+  [[ $1 =~ ^[0-9]+/ ]] || line=$1
+  if [ "$line" = ":" ]; then echo "this machine"; else echo "${line##* }"; fi
+}
+check_machines() {
+  local own i line answer kept=()
+  own=$("$capture" --build-id) || { echo "capture-parallel: $capture --build-id failed" >&2; exit 1; }
+  for i in "${!machines[@]}"; do
+    line=${machines[$i]}
+    [[ $line =~ ^([0-9]+/)?:$ ]] && continue
+    parallel --will-cite --nonall -S "$line" "$(printf '%q' "$capture") --build-id --like $(printf '%q' "$own")" \
+      >"$parts/machine-$i.answer" 2>&1 </dev/null &
+  done
+  wait
+  for i in "${!machines[@]}"; do
+    line=${machines[$i]}
+    if [[ $line =~ ^([0-9]+/)?:$ ]]; then
+      kept+=("$line")
+      continue
+    fi
+    answer=$(grep -v '^$' "$parts/machine-$i.answer" | tail -n 1 || true)
+    rm -f "$parts/machine-$i.answer"
+    if [ "$answer" = "the same build" ]; then
+      kept+=("$line")
+    elif [[ $answer == "another build: "* ]]; then
+      echo "capture-parallel: $(machine_name "$line") runs another build than this machine (${answer#another build: }): left out of this run" >&2
+    else
+      echo "capture-parallel: $(machine_name "$line") cannot capture (${answer:-it gave no answer}): left out of this run" >&2
+    fi
+  done
+  machines=("${kept[@]}")
+}
+if [ -n "$sshloginfile" ]; then
+  mapfile -t machines < <(grep -v -E '^[[:space:]]*(#|$)' "$sshloginfile")
+fi
+
+# --- Capture the missing segments, in passes ---
+quoted_args=""
+for arg in "${capture_args[@]}"; do quoted_args+=" $(printf '%q' "$arg")"; done
+# Written under another name and renamed when whole: a part that exists is a finished one.
+# Names are relative: to the shared parts folder, or with --return to a working folder of
+# parallel's own on the machine, from which the finished part is copied back into this one
+# (on this machine itself, ":", the job writes into the parts folder).
+name="part-{}-of-$segments.mp4"
+job="bash $(printf '%q' "$root/scripts/with-display.sh") $(printf '%q' "$capture")$quoted_args"
+job+=" --segment {}/$segments --out $name.partial 2>&1 && mv -f $name.partial $name"
+if [ $return_parts -eq 1 ]; then
+  job="{ [ \"\${PARALLEL_SSHLOGIN:-:}\" != : ] || cd $(printf '%q' "$parts"); } && $job"
+else
+  job="cd $(printf '%q' "$parts") && $job"
+fi
+
+# One pass of GNU parallel over the segments in "$@", on the machines left.
+capture_pass() {
+  local todo=("$@") k options
   options=(--will-cite --line-buffer --tagstring '{}' --joblog "$parts/joblog")
   [ -z "$jobs" ] || options+=(-j "$jobs")
-  [ -z "$sshloginfile" ] || options+=(--sshloginfile "$(realpath -- "$sshloginfile")")
-  if [ $return_parts -eq 1 ]; then
-    options+=(--workdir ... --return "$name" --cleanup)
-  else
-    job="cd $(printf '%q' "$parts") && $job"
+  if [ -n "$sshloginfile" ]; then
+    printf '%s\n' "${machines[@]}" >"$parts/sshloginfile"
+    options+=(--sshloginfile "$parts/sshloginfile")
   fi
-  for k in "${todo[@]}"; do : >"$parts/part-$k-of-$segments.log"; done
+  [ $return_parts -eq 0 ] || options+=(--workdir ... --return "$name" --cleanup)
+  # the logs start afresh with the run; a later pass adds to them after its mark
+  for k in "${todo[@]}"; do
+    [ "$pass" -gt 1 ] || : >"$parts/part-$k-of-$segments.log"
+    echo "capture-parallel: pass $pass" >>"$parts/part-$k-of-$segments.log"
+  done
 
   # Every job's lines (ssh's included) arrive tagged with its segment; each goes to the segment's log, and the
   # progress lines of all of them make one overall line. Segments are within a frame of each
@@ -140,6 +244,7 @@ if [ ${#todo[@]} -gt 0 ]; then
     while IFS= read -r line; do
       k=${line%%$'\t'*}
       text=${line#*$'\t'}
+      text=${text%%$'\r'*}  # ssh ends its messages with CR LF; parallel's tag follows the CR
       if ! [[ $k =~ ^[0-9]+$ ]] || [ "$k" = "$line" ]; then
         printf '%s\n' "$line" >&2  # parallel's own
         continue
@@ -167,7 +272,7 @@ if [ ${#todo[@]} -gt 0 ]; then
         frames=$((frames + done_frames[$j]))
         [ -n "${finished[$j]:-}" ] || running=$((running + 1))
       done
-      share=$((share / ${#todo[@]}))  # hundredths of a percent of this run's frames
+      share=$((share / ${#todo[@]}))  # hundredths of a percent of this pass's frames
       elapsed=$((now - start))
       left="?"
       if [ $share -gt 0 ]; then
@@ -179,24 +284,85 @@ if [ ${#todo[@]} -gt 0 ]; then
         "$((share / 100))% of the frames, $rate fps in all, about $left left" >&2
     done
   } || true
+}
 
-  # --- What failed, in one line ---
-  failed=()
-  for k in "${todo[@]}"; do
-    [ -f "$(part_file "$k")" ] || failed+=("$k")
-  done
-  if [ ${#failed[@]} -gt 0 ]; then
+# The machine each segment of the last pass ran on, from parallel's job log (a job's number is
+# its line in the pass's list).
+declare -A ran_on=()
+read_joblog() {
+  local todo=("$@") seq host rest
+  ran_on=()
+  [ -f "$parts/joblog" ] || return 0
+  while IFS=$'\t' read -r seq host rest; do
+    [[ $seq =~ ^[0-9]+$ ]] || continue
+    [ "$seq" -le ${#todo[@]} ] && ran_on[${todo[$((seq - 1))]}]=$host
+  done <"$parts/joblog"
+}
+
+check_parts
+mapfile -t todo < <(missing_segments)
+already=$((segments - ${#todo[@]}))
+if [ ${#todo[@]} -gt 0 ] && [ $already -gt 0 ]; then
+  echo "capture-parallel: $already of $segments segments are already in $parts; capturing the other ${#todo[@]}" >&2
+fi
+[ ${#todo[@]} -eq 0 ] || [ -z "$sshloginfile" ] || check_machines
+pass=0
+while [ ${#todo[@]} -gt 0 ]; do
+  pass=$((pass + 1))
+  if [ -n "$sshloginfile" ] && [ ${#machines[@]} -eq 0 ]; then
+    echo "capture-parallel: no machine of $sshloginfile is left to capture segment$([ ${#todo[@]} -gt 1 ] && echo s) $(segment_list "${todo[@]}");" \
+      "the $((segments - ${#todo[@]})) finished segments are kept in $parts: run the same command again to capture the rest" >&2
+    exit 1
+  fi
+  capture_pass "${todo[@]}"
+  read_joblog "${todo[@]}"
+  check_parts  # a machine rebuilt during the pass
+  mapfile -t failed < <(missing_segments)
+  [ ${#failed[@]} -gt 0 ] || break
+
+  # --- What failed: on this machine alone, one line, and the run ends ---
+  if [ -z "$sshloginfile" ]; then
     first=${failed[0]}
-    why=$(grep -v -E '^capture: [0-9]+/[0-9]+ frames|^with-display:' "$parts/part-$first-of-$segments.log" | tail -n 1 || true)
+    why=$(why_failed "$first")
     [ -n "$why" ] || why="no output (see $parts/joblog)"
-    names=""
-    for k in "${failed[@]}"; do names+="${names:+, }$k/$segments"; done
     s="s"; [ ${#failed[@]} -gt 1 ] || s=""
-    echo "capture-parallel: segment$s $names failed ($first/$segments: $why);" \
+    echo "capture-parallel: segment$s $(segment_list "${failed[@]}") failed ($first/$segments: $why);" \
       "the $((segments - ${#failed[@]})) finished segments are kept in $parts: run the same command again to capture the rest" >&2
     exit 1
   fi
-fi
+  # --- Across machines: those that failed a segment are left out, one line each, and the
+  # segments go to the others ---
+  declare -A failed_on=()
+  for k in "${failed[@]}"; do
+    host=${ran_on[$k]:-}
+    [ -n "$host" ] || continue
+    failed_on[$host]+="${failed_on[$host]:+ }$k"
+  done
+  still=()
+  for line in "${machines[@]}"; do
+    login=${line#*[0-9]/}
+    [[ $line =~ ^[0-9]+/ ]] || login=$line
+    if [ -n "${failed_on[$login]:-}" ]; then
+      read -r -a ks <<<"${failed_on[$login]}"
+      why=$(why_failed "${ks[0]}")
+      s="s"; [ ${#ks[@]} -gt 1 ] || s=""
+      echo "capture-parallel: segment$s $(segment_list "${ks[@]}") failed on $(machine_name "$line") (${why:-no output});" \
+        "it is left out of this run" >&2
+    else
+      still+=("$line")
+    fi
+  done
+  if [ ${#still[@]} -eq ${#machines[@]} ]; then
+    # nothing to blame on a machine: the same segments would fail again
+    first=${failed[0]}
+    why=$(why_failed "$first")
+    echo "capture-parallel: segment $first/$segments failed on $(machine_name "${ran_on[$first]:-?}") (${why:-no output});" \
+      "the $((segments - ${#failed[@]})) finished segments are kept in $parts: run the same command again to capture the rest" >&2
+    exit 1
+  fi
+  machines=("${still[@]}")
+  todo=("${failed[@]}")
+done
 
 # --- Per-segment figures, then the join ---
 for k in $(seq "$segments"); do
@@ -204,7 +370,7 @@ for k in $(seq "$segments"); do
   [ -f "$log" ] || continue
   line=$(grep -E '^capture: [0-9]+ frames, ' "$log" | tail -n 1 || true)
   line=${line#capture: }
-  [ -z "$line" ] || echo "capture-parallel: segment $k/$segments: ${line%%; /*}" >&2
+  [ -z "$line" ] || echo "capture-parallel: segment $k/$segments on ${host_of[$k]:-?}: ${line%%; /*}" >&2
 done
 parts_list=()
 for k in $(seq "$segments"); do parts_list+=("$(part_file "$k")"); done

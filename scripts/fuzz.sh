@@ -86,17 +86,23 @@ kept_inputs() {
   done
 }
 
-# Seconds one input takes run alone (a whole number, rounded up), up to $3; "hang" past it,
-# "fault" when it fails.
+# The CPU seconds (user and system, to the millisecond) one input takes run alone, which a loaded
+# machine does not inflate as it does the wall clock; "hang" when it is still running after $3 s
+# of wall clock, "fault" when it fails.
 time_alone() {
-  local binary=$1 input=$2 limit=$3 start end status=0
-  start=$(date +%s%N)
-  timeout -k 5 "$limit" "$binary" -runs=1 "$input" > /dev/null 2>&1 || status=$?
-  end=$(date +%s%N)
+  local binary=$1 input=$2 limit=$3 status=0 log
+  log=$(mktemp)
+  { TIMEFORMAT='%3U %3S'; time timeout -k 5 "$limit" "$binary" -runs=1 "$input" > /dev/null 2>&1; } 2> "$log" || status=$?
+  local cpu
+  cpu=$(awk '{ printf "%.3f", $1 + $2 }' "$log")
+  rm -f "$log"
   if [ $status -eq 124 ] || [ $status -eq 137 ]; then echo hang; return; fi
   if [ $status -ne 0 ]; then echo fault; return; fi
-  echo $(( (end - start + 999999999) / 1000000000 ))
+  echo "$cpu"
 }
+
+# True when the decimal $1 is above $2
+above() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a > b) }'; }
 
 # "stat::name: value" from a libFuzzer log
 stat_of() { grep -o "stat::$2: *[0-9]*" "$1" | grep -o '[0-9]*$' | tail -n 1 || true; }
@@ -160,9 +166,9 @@ check_target() {
   if [ -n "$input" ]; then
     local alone
     alone=$(time_alone "$binary" "$input" 120)
-    if [[ "$alone" =~ ^[0-9]+$ ]] && [ "$alone" -lt 30 ]; then
-      echo "$name: an input passed 30 s while the machine was busy and takes ${alone} s alone: not a hang" \
-           "(kept in $input)"
+    if [[ "$alone" =~ ^[0-9.]+$ ]] && ! above "$alone" 30; then
+      echo "$name: an input passed 30 s while the machine was busy and takes ${alone} s of CPU alone:" \
+           "not a hang (kept in $input)"
       return 0
     fi
     echo "FAIL: $name hangs on an input (alone: ${alone}); it is in $input"
@@ -230,7 +236,7 @@ campaign_target() {
     case "$alone" in
       fault) what="fails run alone ($(basename "$input" | sed -E 's/-.*//'))" ;;
       hang) what="runs over 60 s alone" ;;
-      *) if [ "$alone" -le 1 ]; then continue; fi; what="takes ${alone} s alone" ;;
+      *) if ! above "$alone" 1; then continue; fi; what="takes ${alone} s of CPU alone" ;;
     esac
     held=$((held + 1))
     keep_finding "$name" "$input" "$what" "$seed"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the unit tests once more under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz targets for a bounded number of
-# inputs, the GL and end-to-end tests on a virtual display when there is no screen. No sound card
-# is needed.
+# inputs, the GL and end-to-end tests on a virtual display when there is no screen, and the web
+# build in headless chromium. No sound card is needed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,6 +22,9 @@ echo "=== unit tests under sanitizers"
 
 echo "=== fuzz the loaders (a bounded number of inputs each)"
 bash scripts/fuzz.sh 100000
+
+echo "=== the web build (emscripten), for the browser tests"
+bash scripts/web.sh --build-only
 
 echo "=== all tests"
 # "long": the whole demo in real time (ctest -L long runs it)

@@ -3,7 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "core/demo.h"
+#include "app/demo.h"
+#include "app/start.h"
 #include "core/gl_debug.h"
 #include "core/platform.h"
 #include "maker/maker_mode.h"

@@ -24,6 +24,7 @@
   X(kLogConfigMissing, "ConfigManager::Load - Can't open ")                                   \
   X(kLogConfigDamaged, "ConfigManager::Load - Damaged file ")                                 \
   X(kLogConfigRange, "ConfigManager::Load - Value out of range ")                             \
+  X(kLogConfigUnusual, "ConfigManager::Load - Unusual value kept ")                           \
   /* window: what the platform granted instead of what was asked */                           \
   X(kLogFewerSamples, "OpenWindow - Multisampling reduced to samples: ")                      \
   X(kLogWindowFitted, "OpenWindow - Picture band fitted to a window of")                       \

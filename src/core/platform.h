@@ -21,3 +21,7 @@ void ShowErrorBox(const char* text, const char* caption);  // modal; returns onc
 
 // The GTK layer, defined in the platform_gtk library (only the demo links it).
 const PlatformLayer& GtkPlatform();
+// The web page's layer (the web build only, core/platform_web.cpp): the launch dialog is the
+// page's form, whose choices are given here; an error box is a notice on the page and a line in
+// the browser's console.
+const PlatformLayer& WebPlatform(const LaunchChoices& choices);

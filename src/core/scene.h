@@ -1,9 +1,11 @@
-// The scene interface, the scene list's rows and the timed events of the timeline.
+// The scene interface and the scene list's rows; the timed events scenes read (core/events.h).
 // Scenes are owned by nobody: they are created at start-up and live until the process ends.
 #pragma once
 
 #include <cstdint>
 #include <string>
+
+#include "core/events.h"
 
 class StateDump;
 
@@ -54,14 +56,3 @@ struct SceneEntry {
   uint32_t end;      // inclusive, greater than start
 };
 
-// A half-open interval [start, start + duration) of the music clock with a 0..1 ramp across it.
-struct Event {
-  int32_t start;
-  int32_t duration;
-
-  float Progress(int32_t time) const;
-};
-
-// A scene keeps the pointer System::GetEvent gave it, which is null when "config.dat" lacks the
-// event. A missing event reads as one that never starts: progress 0 at every time.
-float EventProgress(const Event* event, int32_t time);

@@ -6,7 +6,6 @@
 
 #include "core/gl_debug.h"
 #include "core/launch_settings.h"
-#include "core/system.h"
 #include "core/window_x11.h"
 
 namespace {
@@ -16,6 +15,7 @@ int grantedSamples = 0;
 PixelSize framebuffer;  // as the platform last reported it
 WindowLossHandler lossHandler = nullptr;
 int bottomStrip = 0;
+bool hiddenWindow = false;  // never shown: tools and tests
 std::vector<KeyPress> keyPresses;
 bool damaged = false;
 
@@ -35,7 +35,7 @@ void KeepFramebufferSize(GLFWwindow*, int width, int height) {
 // otherwise see only a corner of the picture. Full screen and hidden windows keep the mode's size.
 PixelSize WindowSizeToAsk() {
   const PixelSize mode{launchSettings.width, launchSettings.height + bottomStrip};
-  if (launchSettings.fullscreen || System::options.hiddenWindow) return mode;
+  if (launchSettings.fullscreen || hiddenWindow) return mode;
   GLFWmonitor* monitor = glfwGetPrimaryMonitor();
   if (!monitor) return mode;
   int x = 0, y = 0, width = 0, height = 0;
@@ -51,7 +51,7 @@ GLFWwindow* TryOpen(int samples) {
   glfwDefaultWindowHints();
   glfwWindowHint(GLFW_SAMPLES, samples);
   glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-  glfwWindowHint(GLFW_VISIBLE, System::options.hiddenWindow ? GLFW_FALSE : GLFW_TRUE);
+  glfwWindowHint(GLFW_VISIBLE, hiddenWindow ? GLFW_FALSE : GLFW_TRUE);
   glfwWindowHint(GLFW_RED_BITS, 5);
   glfwWindowHint(GLFW_GREEN_BITS, 6);
   glfwWindowHint(GLFW_BLUE_BITS, 5);
@@ -66,7 +66,8 @@ GLFWwindow* TryOpen(int samples) {
 
 }  // namespace
 
-bool OpenWindow() {
+bool OpenWindow(bool hidden) {
+  hiddenWindow = hidden;
   glfwSetErrorCallback(ReportGlfwError);
   if (!glfwInit()) {
     glfwTerminate();

@@ -6,7 +6,9 @@
 
 #include "core/letterbox.h"
 
-bool OpenWindow();           // false after glfwTerminate when no window could be made
+// The launch settings' window, shown or (tools and tests) never shown; false after glfwTerminate
+// when no window could be made.
+bool OpenWindow(bool hidden);
 int WindowGrantedSamples();  // multisample count the window was opened with
 bool EscapePressed();        // down now, or pressed since the previous query
 bool WindowCloseRequested(); // the viewer closed the window through its frame

@@ -12,7 +12,7 @@
 #include "gl/desktop_only.h"
 #include "gl/matrices.h"
 #include "gl/programs.h"
-#include "gl/shader_prelude.h"
+#include "resources/shader_prelude.h"
 #include "gl/texture_bind.h"
 #include "resources/shader_manager.h"
 

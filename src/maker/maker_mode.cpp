@@ -7,11 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/demo.h"
+#include "app/start.h"
+#include "app/system.h"
 #include "core/launch_settings.h"
-#include "core/messages.h"
-#include "core/scene_table.h"
-#include "core/system.h"
 #include "core/window.h"
 #include "maker/live_reload.h"
 #include "maker/maker_keys.h"
@@ -20,7 +18,6 @@
 #include "maker/overlay_text.h"
 #include "maker/transport.h"
 #include "music/music_system.h"
-#include "resources/config_manager.h"
 
 namespace {
 
@@ -292,12 +289,11 @@ int RunMaker(const MakerOptions& options) {
   choices.fsaaRow = options.fsaaRow;
   choices.fullscreen = false;
   choices.sound = true;  // the silent clock takes over where there is no device
-  launchSettings = ApplyLaunchChoices(choices, launchSettings);
-  ConfigManager::Load();
-  SetWindowBottomStrip(MakerBottomStrip(launchSettings));
-
-  SetWindowLossHandler(EndOnWindowLoss);
-  if (!System::Init()) return kExitFailure;
+  StartOptions start;
+  start.settings = ApplyLaunchChoices(choices, LaunchSettings());
+  start.bottomStrip = MakerBottomStrip(start.settings);
+  start.endOnWindowLoss = true;
+  start.warmUp = false;  // the session's first seek draws the opening frame
 
   ReloadSources sources;
   if (!options.source.empty()) {
@@ -305,18 +301,15 @@ int RunMaker(const MakerOptions& options) {
     sources.config = options.source + "config.txt";
   }
   LiveReload reload;
-  reload.Start(sources);
-  RegisterScenes();
   // a readable config source counts from the start: the scenes look their events up in Init
   std::vector<ReloadReport> early;
-  if (!options.source.empty()) {
+  start.beforeSceneInit = [&] {
+    reload.Start(sources);
+    if (options.source.empty()) return;
     early = reload.RebuildShadersDifferingFrom("data/shaders/");
     early.push_back(reload.ReadConfig());
-  }
-  if (!System::InitScenes()) {
-    System::ShowFailure(Messages::kBoxScenes, Messages::kCaptionPewPew);
-    return kExitFailure;
-  }
+  };
+  if (!StartDemo(start)) return kExitFailure;
   Overlay::Load();
 
   Session session(&reload);

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "app/system.h"
 #include "core/launch_settings.h"
-#include "core/system.h"
 #include "maker/maker_keys.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/system.h"
+#include "app/system.h"
 
 struct OverlayEvent {
   std::string name;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/scene.h"
+#include "core/events.h"
 
 enum ConfigType : uint8_t { kConfigString = 0, kConfigInt = 1, kConfigFloat = 2, kConfigEvent = 3 };
 

@@ -6,9 +6,9 @@
 #include <map>
 #include <vector>
 
+#include "core/events.h"
 #include "core/log.h"
 #include "core/messages.h"
-#include "core/system.h"
 #include "resources/config_format.h"
 #include "resources/config_ranges.h"
 
@@ -26,9 +26,18 @@ struct LoadOutcome {
   ConfigParse result = ConfigParse::kComplete;
   size_t records = 0;
   std::string fault;
-  std::vector<std::string> outOfRange;  // one line each: the value, its range and what is used
+  // one line each: a value mended (its range and what is used instead), or an unusual one kept
+  struct Note {
+    const char* context;
+    std::string problem;
+  };
+  std::vector<Note> notes;
 };
 LoadOutcome outcome;
+
+const char* Context(ConfigRange range) {
+  return range == ConfigRange::kReplaced ? Messages::kLogConfigRange : Messages::kLogConfigUnusual;
+}
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
   FILE* file = std::fopen(path, "rb");
@@ -59,14 +68,13 @@ bool Load(const char* path) {
   outcome.size = bytes.size();
   outcome.result = result;
   outcome.records = records.size();
-  // values: the last record of a name wins; events: the first one does. A value out of its
-  // range is stored clamped or as its fallback, or not at all.
+  // each type in its own table; values: the last record of a name wins; events: the first one
+  // does. The blur's values out of their range are stored mended; everything else as written.
   for (const ConfigRecord& record : records) {
     ConfigRecord r;
     std::string problem;
     const ConfigRange range = CheckConfigRange(record, &r, &problem);
-    if (range != ConfigRange::kInRange) outcome.outOfRange.push_back(problem);
-    if (range == ConfigRange::kIgnored) continue;
+    if (range != ConfigRange::kInRange) outcome.notes.push_back({Context(range), problem});
     switch (r.type) {
       case kConfigString: strings[r.name] = r.text; break;
       case kConfigInt: integers[r.name] = r.integer; break;
@@ -80,9 +88,7 @@ bool Load(const char* path) {
 void ReportLoad() {
   if (!outcome.attempted) return;
   const std::string& path = outcome.path;
-  for (const std::string& problem : outcome.outOfRange) {
-    LogError(Messages::kLogConfigRange, (path + ": " + problem).c_str());
-  }
+  for (const LoadOutcome::Note& note : outcome.notes) LogError(note.context, (path + ": " + note.problem).c_str());
   if (!outcome.openError.empty()) {
     LogError(Messages::kLogConfigMissing, (path + " (" + outcome.openError + ")").c_str());
     return;
@@ -126,13 +132,12 @@ void Replace(const std::vector<ConfigRecord>& records, const std::string& path) 
   integers.clear();
   floats.clear();
   std::map<std::string, Event> events;
-  // checked against the same ranges as at start-up, and said at once: the log is open
+  // checked as at start-up, and said at once: the log is open
   for (const ConfigRecord& record : records) {
     ConfigRecord r;
     std::string problem;
     const ConfigRange range = CheckConfigRange(record, &r, &problem);
-    if (range != ConfigRange::kInRange) LogError(Messages::kLogConfigRange, (path + ": " + problem).c_str());
-    if (range == ConfigRange::kIgnored) continue;
+    if (range != ConfigRange::kInRange) LogError(Context(range), (path + ": " + problem).c_str());
     switch (r.type) {
       case kConfigString: strings[r.name] = r.text; break;
       case kConfigInt: integers[r.name] = r.integer; break;

@@ -15,16 +15,17 @@ namespace ConfigManager {
 // it cannot be opened or a record is outside the format, keeping the records before it.
 bool Load(const char* path = "config.dat");
 // One log line when the last Load found the file missing, empty or damaged, naming the file and
-// how many records were kept, and one for each value out of its range (resources/config_ranges.h)
-// with what is used instead; nothing for a whole file of values in range.
+// how many records were kept, one for each blur value out of its range with what is used instead,
+// and one for each unusual value kept as written (resources/config_ranges.h); nothing for a file
+// of usual values.
 void ReportLoad();
 int32_t GetInt(const std::string& name);    // 0 and a log line when absent
 float GetFloat(const std::string& name);    // 0.0 and a log line when absent
 const std::string* GetString(const std::string& name);  // null when absent; nothing asks for one
 void Clear();  // tools and tests: empty the tables (events stay with the System)
 // A config read again while the demo runs: the tables become exactly what `records` hold (the
-// last value of a name wins, the first event of a name, values out of range clamped or dropped
-// as Load does, one log line each naming `path`), and the System's events follow them in place
+// last value of a name wins, the first event of a name, the blur's values mended as Load does, one
+// log line each naming `path` for what is mended or unusual), and the System's events follow them in place
 // (System::ReplaceEvents), so the scenes see the new times.
 void Replace(const std::vector<ConfigRecord>& records, const std::string& path);
 }  // namespace ConfigManager

@@ -1,40 +1,39 @@
-// Ranges: what keeps a frame as cheap and as bright as the scenes are made for. Fallbacks are the
-// shipped values, so a damaged value plays as the release does.
+// Ranges: what keeps a frame as cheap and as bright as the scenes are made for; what lies outside
+// the usual is kept and said.
 #include "resources/config_ranges.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "core/system.h"
+#include "core/demo_clock.h"
 
 namespace {
 
 struct Key {
   const char* name;
   ConfigType type;
-  double low, high;  // integers and floats
-  double fallback;
-  Event fallbackEvent;  // events
+  double low, high;  // integers and floats: the range a frame stays sound in
+  double fallback;   // the shipped value, for a float that is not a number
 };
 
 // Every blur pass pair costs two small passes: 16 pairs are about what one full-band pass costs.
 // A power above 1 makes every pass brighter than the one before, so the glow washes the picture out.
 const Key kKeys[] = {
-    {"BlurPasses", kConfigInt, 0, 16, 4, {0, 0}},
-    {"BlurPower", kConfigFloat, 0.0, 1.0, 0.9, {0, 0}},
-    {"TreeIFade", kConfigEvent, 0, 0, 0, {0, 4000}},
-    {"Font1", kConfigEvent, 0, 0, 0, {21374, 500}},
-    {"TreeFFade", kConfigEvent, 0, 0, 0, {29922, 3500}},
-    {"TunnelFlash", kConfigEvent, 0, 0, 0, {44919, 200}},
-    {"TunnelEnd", kConfigEvent, 0, 0, 0, {53498, 3000}},
-    {"OctopusCh", kConfigEvent, 0, 0, 0, {63423, 1000}},
-    {"OctopusDel", kConfigEvent, 0, 0, 0, {75538, 2163}},
-    {"OctopusLogo", kConfigEvent, 0, 0, 0, {73807, 3000}},
-    {"TetrasFade", kConfigEvent, 0, 0, 0, {97982, 3000}},
-    {"MedusasFade", kConfigEvent, 0, 0, 0, {101001, 3429}},
+    {"BlurPasses", kConfigInt, 0, 16, 4},
+    {"BlurPower", kConfigFloat, 0.0, 1.0, 0.9},
+    {"TreeIFade", kConfigEvent, 0, 0, 0},
+    {"Font1", kConfigEvent, 0, 0, 0},
+    {"TreeFFade", kConfigEvent, 0, 0, 0},
+    {"TunnelFlash", kConfigEvent, 0, 0, 0},
+    {"TunnelEnd", kConfigEvent, 0, 0, 0},
+    {"OctopusCh", kConfigEvent, 0, 0, 0},
+    {"OctopusDel", kConfigEvent, 0, 0, 0},
+    {"OctopusLogo", kConfigEvent, 0, 0, 0},
+    {"TetrasFade", kConfigEvent, 0, 0, 0},
+    {"MedusasFade", kConfigEvent, 0, 0, 0},
 };
 
-// An event starts within the demo's clock and lasts at least a millisecond, at most the demo.
+// The usual event starts within the demo's clock and lasts at least a millisecond, at most the demo.
 constexpr int32_t kEventEnd = int32_t(System::kDemoEnd);
 
 const Key* Find(const std::string& name) {
@@ -64,23 +63,21 @@ std::string Number(double value) {
   return text;
 }
 
-std::string EventText(const Event& event) {
-  return "start " + std::to_string(event.start) + " duration " + std::to_string(event.duration);
-}
-
-ConfigRecord Fallback(const ConfigRecord& record, const Key& key) {
-  ConfigRecord used;
-  used.name = record.name;
-  used.type = key.type;
-  used.integer = int32_t(key.fallback);
-  used.real = float(key.fallback);
-  used.event = key.fallbackEvent;
-  return used;
-}
-
-std::string UsedText(const ConfigRecord& used) {
-  if (used.type == kConfigEvent) return EventText(used.event) + " is used";
-  return (used.type == kConfigInt ? std::to_string(used.integer) : Number(used.real)) + " is used";
+// What an event outside the usual does on the demo's clock, kept as written; "" when usual.
+std::string UnusualEvent(const std::string& name, const Event& e) {
+  const std::string end = std::to_string(kEventEnd);
+  if (e.start < 0 || e.start > kEventEnd) {
+    return name + " start " + std::to_string(e.start) + " outside 0.." + end + "; kept: " +
+           (e.start > kEventEnd ? "it never fires" : "it began before the demo");
+  }
+  if (e.duration < 1) {
+    return name + " duration " + std::to_string(e.duration) + " outside 1.." + end +
+           "; kept: its progress steps from 0 to 1 at " + std::to_string(e.start);
+  }
+  if (e.duration > kEventEnd) {
+    return name + " duration " + std::to_string(e.duration) + " outside 1.." + end + "; kept: it outlasts the demo";
+  }
+  return "";
 }
 
 }  // namespace
@@ -89,47 +86,27 @@ ConfigRange CheckConfigRange(const ConfigRecord& record, ConfigRecord* used, std
   *used = record;
   problem->clear();
   const Key* key = Find(record.name);
-
+  if (key && record.type != key->type) {
+    *problem = record.name + " is " + WithArticle(record.type) + " here, the demo reads " + WithArticle(key->type) +
+               "; kept as " + WithArticle(record.type) + ", which the demo does not read";
+    return ConfigRange::kUnusual;
+  }
   if (record.type == kConfigEvent) {
-    const Event& e = record.event;
-    const bool startIn = e.start >= 0 && e.start <= kEventEnd;
-    if (startIn && e.duration >= 1 && e.duration <= kEventEnd) return ConfigRange::kInRange;
-    *problem = record.name + (startIn ? " duration " + std::to_string(e.duration) + " outside 1.."
-                                      : " start " + std::to_string(e.start) + " outside 0..") +
-               std::to_string(kEventEnd) + "; ";
-    if (!key || key->type != kConfigEvent) {
-      *problem += "ignored";
-      return ConfigRange::kIgnored;
-    }
-    *used = Fallback(record, *key);
-    *problem += UsedText(*used);
-    return ConfigRange::kReplaced;
+    *problem = UnusualEvent(record.name, record.event);
+    return problem->empty() ? ConfigRange::kInRange : ConfigRange::kUnusual;
   }
   if (!key) return ConfigRange::kInRange;  // nothing reads it
-  if (record.type != key->type) {
-    *problem = record.name + " is " + WithArticle(record.type) + " here, the demo reads " + WithArticle(key->type) + "; ";
-    if (key->type == kConfigEvent) {  // the event itself may come in another record
-      *problem += "ignored";
-      return ConfigRange::kIgnored;
-    }
-    *used = Fallback(record, *key);
-    *problem += UsedText(*used);
-    return ConfigRange::kReplaced;
-  }
   const std::string range = Number(key->low) + ".." + Number(key->high);
   if (record.type == kConfigInt) {
     if (record.integer >= key->low && record.integer <= key->high) return ConfigRange::kInRange;
     used->integer = int32_t(record.integer < key->low ? key->low : key->high);
-    *problem = record.name + " " + std::to_string(record.integer) + " outside " + range + "; " + UsedText(*used);
+    *problem = record.name + " " + std::to_string(record.integer) + " outside " + range + "; " +
+               std::to_string(used->integer) + " is used";
     return ConfigRange::kReplaced;
   }
   if (std::isfinite(record.real) && record.real >= key->low && record.real <= key->high) return ConfigRange::kInRange;
-  if (std::isnan(record.real)) {
-    *used = Fallback(record, *key);
-  } else {
-    used->real = float(record.real < key->low ? key->low : key->high);
-  }
-  *problem = record.name + " " + Number(record.real) + " outside " + range + "; " + UsedText(*used);
+  used->real = float(std::isnan(record.real) ? key->fallback : record.real < key->low ? key->low : key->high);
+  *problem = record.name + " " + Number(record.real) + " outside " + range + "; " + Number(used->real) + " is used";
   return ConfigRange::kReplaced;
 }
 

@@ -1,15 +1,17 @@
 // The header is read here, not by the decoder: a size the decoder would multiply out of range
 // (DevIL's byte counts are 32-bit) never reaches it. The same bytes are then decoded from memory,
-// so the file cannot change between the check and the decode.
+// so the file cannot change between the check and the decode. The decoder itself sits behind
+// pixel_decoder.h: DevIL on the desktop, stb_image in the web build.
 #include "resources/image_file.h"
 
-#include <IL/il.h>
 #include <sys/stat.h>
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+
+#include "resources/pixel_decoder.h"
 
 namespace {
 
@@ -149,60 +151,6 @@ bool JpegSegmentsComplete(const uint8_t* data, size_t size) {
   }
 }
 
-// DevIL turns colour-indexed pictures into RGBA without checking the indices against the
-// palette: an index past its end reads past the palette's memory.
-bool IndicesInPalette(int width, int height) {
-  if (ilGetInteger(IL_IMAGE_FORMAT) != IL_COLOUR_INDEX) return true;
-  const int colours = ilGetInteger(IL_PALETTE_NUM_COLS);
-  const ILubyte* index = ilGetData();
-  const size_t count = size_t(width) * size_t(height);
-  if (!index || ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL) != 1 || size_t(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)) < count) {
-    return false;
-  }
-  for (size_t i = 0; i < count; ++i) {
-    if (index[i] >= colours) return false;
-  }
-  return true;
-}
-
-// The bound image's pixels as RGBA bytes into `out` (width x height). DevIL's own copy goes byte
-// by byte and then converts through a buffer of its own, 0.3 s for the 2048 x 2048 credits
-// picture here: the common 8-bit RGB and RGBA pictures are taken straight from its image instead,
-// the same bytes in the same row order (with an opaque alpha for RGB). Every other kind goes
-// through DevIL.
-void CopyRgba(int width, int height, unsigned char* out) {
-  const size_t count = size_t(width) * size_t(height);
-  const ILint format = ilGetInteger(IL_IMAGE_FORMAT);
-  const ILint channels = ilGetInteger(IL_IMAGE_BYTES_PER_PIXEL);
-  const ILubyte* in = ilGetData();
-  const bool direct = in && !ilIsEnabled(IL_ORIGIN_SET) && ilGetInteger(IL_IMAGE_TYPE) == IL_UNSIGNED_BYTE &&
-                      ilGetInteger(IL_IMAGE_DEPTH) == 1 &&
-                      ((format == IL_RGBA && channels == 4) || (format == IL_RGB && channels == 3)) &&
-                      size_t(ilGetInteger(IL_IMAGE_SIZE_OF_DATA)) >= count * size_t(channels);
-  if (!direct) {
-    ilCopyPixels(0, 0, 0, ILuint(width), ILuint(height), 1, IL_RGBA, IL_UNSIGNED_BYTE, out);
-  } else if (channels == 4) {
-    std::memcpy(out, in, count * 4);
-  } else {
-    for (size_t i = 0; i < count; ++i, in += 3, out += 4) {
-      out[0] = in[0];
-      out[1] = in[1];
-      out[2] = in[2];
-      out[3] = 255;
-    }
-  }
-}
-
-ILenum DevilType(ImageFormat format) {
-  switch (format) {
-    case ImageFormat::kPng: return IL_PNG;
-    case ImageFormat::kJpeg: return IL_JPG;
-    case ImageFormat::kTga: return IL_TGA;
-    case ImageFormat::kUnknown: break;
-  }
-  return IL_TYPE_UNKNOWN;
-}
-
 }  // namespace
 
 bool ReadImageHeader(const uint8_t* data, size_t size, const std::string& name, ImageHeader* header) {
@@ -225,30 +173,18 @@ ImageDecode DecodeImageBytes(const uint8_t* data, size_t size, const std::string
   *image = DecodedImage();
   if (!ReadImageHeader(data, size, name, header)) return ImageDecode::kUnreadable;
   if (!ImageSizeAllowed(header->width, header->height, maxSide)) return ImageDecode::kTooLarge;
-  if (size > std::numeric_limits<ILuint>::max()) return ImageDecode::kTooLarge;
+  if (size > std::numeric_limits<uint32_t>::max()) return ImageDecode::kTooLarge;  // DevIL counts bytes in 32 bits
   if (header->format == ImageFormat::kTga && !TgaPixelsComplete(data, size, *header)) return ImageDecode::kUnreadable;
   if (header->format == ImageFormat::kPng && !PngChunksComplete(data, size)) return ImageDecode::kUnreadable;
   if (header->format == ImageFormat::kJpeg && !JpegSegmentsComplete(data, size)) return ImageDecode::kUnreadable;
 
-  ILuint id = 0;
-  ilGenImages(1, &id);
-  ilBindImage(id);
-  ImageDecode result = ImageDecode::kUnreadable;
-  if (ilLoadL(DevilType(header->format), data, ILuint(size))) {
-    const int width = ilGetInteger(IL_IMAGE_WIDTH);
-    const int height = ilGetInteger(IL_IMAGE_HEIGHT);
-    // the decoder must have read the size checked above; anything else is a damaged file
-    if (width == header->width && height == header->height && IndicesInPalette(width, height)) {
-      image->width = width;
-      image->height = height;
-      image->rgba.assign(size_t(width) * size_t(height) * 4, 0);
-      CopyRgba(width, height, image->rgba.data());
-      result = ImageDecode::kDecoded;
-    }
+  // the decoder must read the size checked above; anything else is a damaged file
+  if (!DecodePixels(header->format, data, size, image) || image->width != header->width ||
+      image->height != header->height) {
+    *image = DecodedImage();
+    return ImageDecode::kUnreadable;
   }
-  ilBindImage(0);
-  ilDeleteImages(1, &id);
-  return result;
+  return ImageDecode::kDecoded;
 }
 
 bool ReadImageFile(const std::string& path, std::vector<uint8_t>* bytes, bool* tooLarge) {

@@ -36,7 +36,7 @@ struct DecodedImage {
 // The bytes of one file named `name`: header read, size checked against `maxSide`, a PNG's chunks,
 // a JPEG's marker segments and a TGA's pixels checked to lie within the bytes (the decoders trust
 // them, and spin or read stale bytes when they do not), decoded.
-// ilInit must have run. Leaves no DevIL image bound.
+// StartPixelDecoder (pixel_decoder.h) must have run. Leaves no DevIL image bound.
 ImageDecode DecodeImageBytes(const uint8_t* data, size_t size, const std::string& name, int maxSide,
                              DecodedImage* image, ImageHeader* header);
 

@@ -17,7 +17,7 @@
 #include "core/pass_timer.h"
 #include "core/log.h"
 #include "core/messages.h"
-#include "gl/shader_prelude.h"
+#include "resources/shader_prelude.h"
 #include "resources/list_files.h"
 
 namespace {

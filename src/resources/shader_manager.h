@@ -1,7 +1,7 @@
 // Every GLSL program of the demo, built at start-up from the pairs name.vsh / name.fsh of
 // "data/shaders/" (and again pair by pair when the maker's mode sees a file change), with samplers
 // "tex0".."tex4" pointed at units 0..4. A file without a "#version" of its own gets the GL layer's
-// prelude in front (gl/shader_prelude.h: the version, the layer's attributes and matrices), and
+// prelude in front (resources/shader_prelude.h: the version, the layer's attributes and matrices), and
 // every program gets the layer's attribute locations before it links. It does NOT set any other
 // uniform: users look theirs up by name each time they set them (the layer sets its own).
 #pragma once

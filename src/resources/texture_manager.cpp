@@ -5,8 +5,6 @@
 
 #include <GL/glew.h>
 #include <GL/glu.h>
-#include <IL/il.h>
-#include <malloc.h>
 
 #include <algorithm>
 #include <condition_variable>
@@ -22,12 +20,12 @@
 
 #include "core/log.h"
 #include "core/messages.h"
+#include "resources/image_decoding.h"
 #include "resources/image_file.h"
 #include "resources/list_files.h"
 
 namespace {
 
-const char kImagesFolder[] = "data/images/";
 
 std::map<std::string, Texture*> textures;
 // Every record ever made lives here until the process ends: users keep the pointers that
@@ -58,192 +56,6 @@ Texture* NewRecord(int width, int height) {
   return texture;
 }
 
-// --- Images decoded ahead of their upload ---
-//
-// Reading and decoding the images (DevIL) and building their mipmap chains needs no GL, so it runs
-// on a thread of its own from the start of the program, while the window opens and the music is
-// read; the GL uploads stay on the main thread, in the folder's order, as each image is ready.
-// DevIL keeps global state: while that thread runs, nothing else calls it.
-
-// Bytes left as they are when made: every level is written whole right after.
-template <typename T>
-struct UninitializedAllocator : std::allocator<T> {
-  template <typename U>
-  struct rebind {
-    using other = UninitializedAllocator<U>;
-  };
-  template <typename U>
-  void construct(U* p) { ::new (static_cast<void*>(p)) U; }
-  template <typename U, typename... Args>
-  void construct(U* p, Args&&... args) { ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...); }
-};
-using Pixels = std::vector<unsigned char, UninitializedAllocator<unsigned char>>;
-
-// A side every GL 2.0 driver still in use takes: images within it are decoded before the GL can
-// be asked its own limit; a longer side waits for that answer.
-constexpr int kSideEveryDriverTakes = 2048;
-
-// One file of the folder as the decoding thread leaves it. The main thread writes its log line.
-struct DecodedEntry {
-  bool fileTooLarge = false;  // refused unread
-  ImageDecode result = ImageDecode::kUnreadable;
-  ImageHeader header;
-  int maxSide = 0;            // the longest side it was checked against
-  DecodedImage image;         // level 0
-  // Levels 1 and on, each half the one before (GLU's box filter, to the byte); none for sides
-  // that are not powers of two: GLU rescales those and builds their chain.
-  std::vector<Pixels> smaller;
-};
-
-bool PowerOfTwo(int n) { return n > 0 && (n & (n - 1)) == 0; }
-
-// The next level of a power-of-two image as gluBuild2DMipmaps makes it: each texel the rounded
-// mean of a 2 x 2 block, or of a pair once one side is down to 1 (that mean rounded down).
-Pixels HalveLikeGlu(const unsigned char* in, int width, int height) {
-  const int newWidth = width > 1 ? width / 2 : 1, newHeight = height > 1 ? height / 2 : 1;
-  Pixels out(size_t(newWidth) * size_t(newHeight) * 4);
-  const size_t row = size_t(width) * 4;
-  for (int y = 0; y < newHeight; ++y) {
-    for (int x = 0; x < newWidth; ++x) {
-      unsigned char* texel = &out[(size_t(y) * size_t(newWidth) + size_t(x)) * 4];
-      if (width > 1 && height > 1) {
-        const unsigned char* a = &in[size_t(2 * y) * row + size_t(2 * x) * 4];
-        const unsigned char* b = a + row;
-        for (int c = 0; c < 4; ++c) texel[c] = (unsigned char)((a[c] + a[c + 4] + b[c] + b[c + 4] + 2) / 4);
-      } else {
-        const unsigned char* a = width > 1 ? &in[size_t(2 * x) * 4] : &in[size_t(2 * y) * row];
-        const unsigned char* b = width > 1 ? a + 4 : a + row;
-        for (int c = 0; c < 4; ++c) texel[c] = (unsigned char)((a[c] + b[c]) / 2);
-      }
-    }
-  }
-  return out;
-}
-
-// The next levels of a power-of-two image, built from its level 0.
-std::vector<Pixels> SmallerLevels(const DecodedImage& image) {
-  std::vector<Pixels> levels;
-  int width = image.width, height = image.height;
-  if (!PowerOfTwo(width) || !PowerOfTwo(height)) return levels;
-  const unsigned char* previous = image.rgba.data();
-  while (width > 1 || height > 1) {
-    levels.push_back(HalveLikeGlu(previous, width, height));
-    previous = levels.back().data();  // its own buffer: it stays where it is when the list grows
-    width = std::max(1, width / 2);
-    height = std::max(1, height / 2);
-  }
-  return levels;
-}
-
-// The file at `path` (named `name`) read whole, its header checked against `maxSide`, decoded and
-// its chain built. No GL, no log line: the caller says what went wrong.
-DecodedEntry DecodeFile(const std::string& path, const std::string& name, int maxSide) {
-  DecodedEntry entry;
-  entry.maxSide = maxSide;
-  std::vector<uint8_t> bytes;
-  if (!ReadImageFile(path, &bytes, &entry.fileTooLarge)) return entry;
-  entry.result = DecodeImageBytes(bytes.data(), bytes.size(), name, maxSide, &entry.image, &entry.header);
-  if (entry.result == ImageDecode::kDecoded) entry.smaller = SmallerLevels(entry.image);
-  return entry;
-}
-
-// Every image passes through buffers of its own size (the file, DevIL's copy, ours, its smaller
-// levels), freed once the next is under way. Left to itself the allocator maps each large one
-// afresh and unmaps it when freed, so every page is faulted in and cleared again, image after
-// image: a third of the decoding's time went there. Kept in the heap instead, the next image
-// reuses them. The limits are where the allocator's own adaptive ones end up after a few large
-// blocks; what the images leave is handed back once they are uploaded (ReturnFreedMemory).
-// The threads started from here on share the main thread's heap rather than each getting one of
-// its own: the GL's texture storage, allocated on the main thread as the images go up, then reuses
-// the pages the decoding thread has freed instead of faulting in fresh ones (about 0.1 s of the
-// start-up here). The threads that share it allocate little once the demo runs.
-void KeepFreedMemory() {
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  mallopt(M_ARENA_MAX, 1);
-}
-
-void ReturnFreedMemory() { malloc_trim(0); }
-
-class ImageDecoder {
- public:
-  ~ImageDecoder() { Stop(); }
-
-  // Lists the folder and starts decoding it; does nothing when already started.
-  void Start() {
-    if (thread_.joinable()) return;
-    KeepFreedMemory();
-    names_ = ListFiles(std::string(kImagesFolder) + "*.*");
-    entries_.assign(names_.size(), DecodedEntry());
-    decoded_ = 0;
-    glMaxSide_ = 0;
-    stop_ = false;
-    ilInit();
-    thread_ = std::thread([this] {
-      for (size_t i = 0; i < names_.size() && !stop_; ++i) {
-        DecodedEntry entry = Decode(names_[i]);
-        std::lock_guard<std::mutex> lock(mutex_);
-        entries_[i] = std::move(entry);
-        ++decoded_;
-        changed_.notify_all();
-      }
-    });
-  }
-
-  bool Running() const { return thread_.joinable(); }
-  const std::vector<std::string>& Names() const { return names_; }
-
-  // The longest side the GL takes, once it can be asked: images waiting for it go on.
-  void SetMaxSide(int side) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    glMaxSide_ = side;
-    changed_.notify_all();
-  }
-
-  // The i-th file's result once the thread has it (moved out: each is taken once).
-  DecodedEntry Take(size_t i) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return decoded_ > i; });
-    return std::move(entries_[i]);
-  }
-
-  // Tells the thread to stop after the image in hand and waits for it.
-  void Stop() {
-    {
-      std::lock_guard<std::mutex> lock(mutex_);
-      stop_ = true;
-      changed_.notify_all();
-    }
-    if (thread_.joinable()) thread_.join();
-    entries_.clear();
-  }
-
- private:
-  // As DecodeFile, with a side every driver takes as the bound; a longer side waits for this GL's
-  // own limit before DevIL sees it.
-  DecodedEntry Decode(const std::string& name) {
-    const std::string path = kImagesFolder + name;
-    DecodedEntry entry = DecodeFile(path, name, kSideEveryDriverTakes);
-    if (entry.result != ImageDecode::kTooLarge || entry.fileTooLarge) return entry;
-    int side = 0;
-    {
-      std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [&] { return glMaxSide_ > 0 || stop_; });
-      side = glMaxSide_;
-    }
-    return side > entry.maxSide ? DecodeFile(path, name, side) : entry;
-  }
-
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<std::string> names_;
-  std::vector<DecodedEntry> entries_;  // guarded by mutex_, as decoded_ and glMaxSide_
-  size_t decoded_ = 0;
-  int glMaxSide_ = 0;
-  bool stop_ = false;
-};
-
 ImageDecoder decoder;
 
 // The longest side a texture may have here; the GL is asked once per context.
@@ -251,32 +63,6 @@ int MaxTextureSide() {
   GLint side = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
   return side > 0 ? int(side) : kSideEveryDriverTakes;  // no answer: a side every driver takes
-}
-
-// True when the file decoded to a size this GL takes (`maxSide`); otherwise one log line naming it
-// (and its size when that was why).
-bool Decoded(const std::string& path, DecodedEntry* entry, int maxSide) {
-  if (entry->result == ImageDecode::kDecoded && !ImageSizeAllowed(entry->image.width, entry->image.height, maxSide)) {
-    entry->result = ImageDecode::kTooLarge;  // within what every driver takes, but not this one
-    entry->maxSide = maxSide;
-  }
-  const DecodedEntry& e = *entry;
-  if (e.fileTooLarge) {
-    const std::string subject = path + " (over " + std::to_string(kMaxImageFileBytes >> 20) + " MB)";
-    LogError(Messages::kLogImageTooLarge, subject.c_str());
-    return false;
-  }
-  if (e.result == ImageDecode::kTooLarge) {
-    const std::string subject = path + " (" + std::to_string(e.header.width) + " x " + std::to_string(e.header.height) +
-                                "; a texture here takes at most " + std::to_string(e.maxSide) + " a side)";
-    LogError(Messages::kLogImageTooLarge, subject.c_str());
-    return false;
-  }
-  if (e.result != ImageDecode::kDecoded) {
-    LogError(Messages::kLogImageLoad, path.c_str());
-    return false;
-  }
-  return true;
 }
 
 void Upload(const Texture& texture, const DecodedEntry& entry) {
@@ -330,7 +116,7 @@ bool Load() {
     const std::string path = kImagesFolder + name;
     glEnable(GL_TEXTURE_2D);  // on while an image loads, off again after each one that loaded
     DecodedEntry entry = decoder.Take(i);
-    if (!Decoded(path, &entry, maxSide)) continue;  // left out, 2D texturing still on; its name fails lookups
+    if (!ImageDecoded(path, &entry, maxSide)) continue;  // left out, 2D texturing still on; its name fails lookups
     glDisable(GL_TEXTURE_2D);
     Texture* texture = NewRecord(entry.image.width, entry.image.height);
     texture->pixels = const_cast<unsigned char*>(entry.image.rgba.data());
@@ -396,7 +182,7 @@ bool LoadImageFile(const std::string& name, const std::string& path) {
   const int maxSide = MaxTextureSide();
   glEnable(GL_TEXTURE_2D);  // on while an image loads, off again once it loaded
   DecodedEntry entry = DecodeFile(path, name, maxSide);
-  if (!Decoded(path, &entry, maxSide)) return false;
+  if (!ImageDecoded(path, &entry, maxSide)) return false;
   glDisable(GL_TEXTURE_2D);
   const auto found = textures.find(name);
   Texture* texture = found != textures.end() ? found->second : NewRecord(entry.image.width, entry.image.height);

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "music/music_system.h"
+#include "scenes/scene_windows.h"
 
 // Fills MusicSystem::kSpectrumSize values with the spectrum of the music heard up to `time` ms.
 using SpectrumSource = void (*)(uint32_t time, float* values);
@@ -16,3 +17,6 @@ void ReadSpectrum(uint32_t time, float* values);
 // The mean of bins first..last (both included) times `factor`, summed in single precision from
 // the lowest bin up.
 float SpectrumLevel(const float* spectrum, int first, int last, float factor);
+inline float SpectrumLevel(const float* spectrum, const MusicBand& band) {
+  return SpectrumLevel(spectrum, band.first, band.last, band.factor);
+}

@@ -45,6 +45,7 @@ enum class Picture {
   kLit,          // something is drawn in the band
   kLikeIntact,   // lit, and no brighter than the intact release at that moment (not washed out)
   kNotWhite,     // lit, and at most a little brighter than the intact release (not turned white)
+  kBlack,        // a frame written, its band black: what the config's own timing asks for
 };
 
 struct Fault {
@@ -221,6 +222,7 @@ const Outcome& Intact(const Fault& fault) {
 const std::string kBlurX = "Error loading BlurX - (null)";
 constexpr char kTooLarge[] = "TextureManager::Load - Image larger than a texture can hold, skipped:  - ";
 constexpr char kOutOfRange[] = "ConfigManager::Load - Value out of range  - config.dat: ";
+constexpr char kUnusual[] = "ConfigManager::Load - Unusual value kept  - config.dat: ";
 const std::string kMusicShort =
     "MusicSystem::Load - Music shorter than the demo: it loops, the clock runs on - data/music.mp3 lasts ";
 const std::string kNoMusic = "MusicSystem::Play - No music loaded, the clock runs silently - data/music.mp3";
@@ -305,10 +307,11 @@ const Fault kFaults[] = {
      [](const fs::path& f) { testutil::WriteText(f / "data/shaders/zzextra.vsh", "void main() { gl_Position = ftransform(); }\n"); },
      0, {"ShaderManager::Load - Unpaired shader skipped, missing  - data/shaders/zzextra.fsh"}, kTree,
      Picture::kLikeIntact},
-    // config values out of range: said once, and the frame as cheap and as bright as the release's.
-    // 100000 blur pass pairs made one frame take minutes, a power of 1e30 turned it white, a fade
-    // in starting past the end left the tree black, a fade out of negative length blacked the
-    // golden field out at once.
+    // config values: the blur's out of range said once and mended, the frame as cheap and as
+    // bright as the release's (100000 blur pass pairs made one frame take minutes, a power of 1e30
+    // turned it white); an unusual event said once and kept as written: a fade in starting past
+    // the end never fires, so the tree stays covered, and a fade out lasting less than nothing is
+    // done at its start, so the golden field is black at once.
     {"ConfigBlurPassesHuge",
      [](const fs::path& f) { SetConfig(f / "config.dat", [](ConfigRecord* r) { r->integer = 100000; }, "BlurPasses"); },
      0, {std::string(kOutOfRange) + "BlurPasses 100000 outside 0..16; 16 is used"}, kTree, Picture::kNotWhite,
@@ -319,14 +322,14 @@ const Fault kFaults[] = {
      Tool::kRenderFrames, nullptr, "", -1, -1, 0, true},
     {"ConfigEventStartPastTheEnd",
      [](const fs::path& f) { SetConfig(f / "config.dat", [](ConfigRecord* r) { r->event.start = 200000; }, "TreeIFade"); },
-     0, {std::string(kOutOfRange) + "TreeIFade start 200000 outside 0..180000; start 0 duration 4000 is used"}, kTree,
-     Picture::kLikeIntact},
+     0, {std::string(kUnusual) + "TreeIFade start 200000 outside 0..180000; kept: it never fires"}, kTree,
+     Picture::kBlack},
     {"ConfigEventDurationNegative",
      [](const fs::path& f) {
        SetConfig(f / "config.dat", [](ConfigRecord* r) { r->event.duration = -3000; }, "TetrasFade");
      },
-     0, {std::string(kOutOfRange) + "TetrasFade duration -3000 outside 1..180000; start 97982 duration 3000 is used"},
-     kTetrasFading, Picture::kLikeIntact, Tool::kRenderFrames, nullptr, "", kTetrasFading - 1000, -1, 0, false, 4},
+     0, {std::string(kUnusual) + "TetrasFade duration -3000 outside 1..180000; kept: its progress steps from 0 to 1 at 97982"},
+     kTetrasFading, Picture::kBlack, Tool::kRenderFrames, nullptr, "", kTetrasFading - 1000, -1, 0, false, 4},
     // music: the clock runs without it, and never wraps with a short file
     {"MusicMissing", [](const fs::path& f) { Remove(f / "data/music.mp3"); }, 0, {kNoMusic}, kTunnel},
     {"MusicRandom", [](const fs::path& f) { testutil::WriteBytes(f / "data/music.mp3", Noise(200000, 7)); }, 0,
@@ -389,6 +392,9 @@ TEST_P(FaultTest, OutcomeAsStated) {
 
   if (fault.picture == Picture::kNone) {
     EXPECT_LT(outcome.bandMean, 0.0) << "a frame was written";
+  } else if (fault.picture == Picture::kBlack) {
+    ASSERT_GE(outcome.bandMean, 0.0) << "no frame written";
+    EXPECT_LE(outcome.brightest, 8) << "not black";
   } else {
     ASSERT_GE(outcome.bandMean, 0.0) << "no frame written";
     EXPECT_GT(outcome.brightest, 60) << "black";

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/system.h"
+#include "app/system.h"
 #include "resources/config_format.h"
 #include "resources/config_manager.h"
 
@@ -51,9 +52,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Require(passes >= 0 && passes <= 16, "blur passes out of range");
   const float power = ConfigManager::GetFloat("BlurPower");
   Require(power >= 0.0f && power <= 1.0f, "blur power out of range");
+  // an event is kept as written, whatever its times: its progress is a number within 0..1 at any
+  // moment, 0 before its start and 1 from its end (no division by a duration of 0)
   if (const Event* fade = System::GetEvent("TreeIFade")) {
-    Require(fade->start >= 0 && fade->start <= 180000 && fade->duration >= 1 && fade->duration <= 180000,
-            "an event outside the demo");
+    const int64_t start = fade->start, end = start + fade->duration;
+    for (int64_t t : {int64_t(INT32_MIN), start - 1, start, start + 1, end - 1, end, end + 1, int64_t(INT32_MAX)}) {
+      if (t < INT32_MIN || t > INT32_MAX) continue;
+      const float progress = fade->Progress(int32_t(t));
+      Require(progress >= 0.0f && progress <= 1.0f, "an event's progress outside 0..1");
+      if (t < start) Require(progress == 0.0f, "an event under way before its start");
+      if (t >= end && t >= start) Require(progress == 1.0f, "an event not over at its end");
+    }
   }
 
   // --- the records, through the text form and back ---

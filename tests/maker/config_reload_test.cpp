@@ -4,7 +4,7 @@
 
 #include <climits>
 
-#include "core/system.h"
+#include "app/system.h"
 #include "maker/live_reload.h"
 #include "resources/config_format.h"
 #include "resources/config_manager.h"
@@ -95,13 +95,13 @@ TEST(ConfigReloadTest, ReplaceUpdatesTheEventsScenesHoldAndTheTuningValues) {
   for (const System::NamedEvent& e : System::ListEvents()) names.push_back(e.name);
   EXPECT_EQ(names, (std::vector<std::string>{"OctopusCh", "TunnelEnd", "TunnelFlash"}));
 
-  // values out of range are clamped, or take the shipped timing, as at start-up, one line each
+  // the blur mended and an unusual event kept as written, as at start-up, one line each
   std::vector<ConfigRecord> third;
   ASSERT_TRUE(ParseConfigText("int BlurPasses 100000\nevent TunnelFlash 190000 200\n", &third, &error));
   const size_t logged = testutil::LogLines().size();
   ConfigManager::Replace(third, "config.txt");
   EXPECT_EQ(ConfigManager::GetInt("BlurPasses"), 16);
-  EXPECT_EQ(flash->start, 44919);
+  EXPECT_EQ(flash->start, 190000);
   EXPECT_EQ(flash->duration, 200);
   const std::vector<std::string> lines = testutil::LogLines();
   ASSERT_EQ(lines.size(), logged + 2);

@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/system.h"
+#include "app/system.h"
 #include "support/gl_harness.h"
 
 namespace {

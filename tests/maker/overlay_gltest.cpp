@@ -2,12 +2,12 @@
 // its text and never touches the picture, and a frame drawn again is the same frame.
 #include <GL/glew.h>
 
-#include "core/state_dump.h"
-#include "core/system.h"
+#include "app/system.h"
 #include "core/window.h"
 #include "maker/overlay.h"
 #include "maker/overlay_layout.h"
 #include "maker/overlay_text.h"
+#include "scenes/state_dump.h"
 #include "support/gl_harness.h"
 #include "support/overlay_reader.h"
 
@@ -18,14 +18,7 @@ constexpr int kStrip = 40;
 
 class MakerWindowTest : public gltest::ScenesTest {
  protected:
-  void SetUp() override {
-    SetWindowBottomStrip(kStrip);
-    ScenesTest::SetUp();
-  }
-  void TearDown() override {
-    ScenesTest::TearDown();
-    SetWindowBottomStrip(0);
-  }
+  int BottomStrip() const override { return kStrip; }
   static gltest::Image ReadWindow() {
     const PixelSize size = WindowFramebufferSize();
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);

@@ -6,9 +6,9 @@
 #include <random>
 #include <string>
 
+#include "app/system.h"
 #include "core/log.h"
 #include "core/messages.h"
-#include "core/system.h"
 #include "gl/draw_state.h"
 #include "gl/screen_quad.h"
 #include "maker/live_reload.h"

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/system.h"
+#include "app/system.h"
 
 namespace {
 

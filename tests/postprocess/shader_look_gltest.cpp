@@ -10,7 +10,7 @@
 #include <string>
 #include <tuple>
 
-#include "core/system.h"
+#include "app/system.h"
 #include "gl/draw_state.h"
 #include "gl/fixed_pipeline.h"
 #include "gl/pass_helpers.h"
@@ -50,7 +50,9 @@ TEST_F(ReleaseShadersTest, BuildWithoutAnyLogLine) {
       {"flat", {"modelViewProjectionMatrix"}},
       {"textured", {"modelViewProjectionMatrix", "tex0", "tex0Border"}},
       {"sprite", {"modelViewProjectionMatrix", "tex0", "pointSize"}},
-      {"line", {"modelViewProjectionMatrix", "tex0", "lineViewport", "lineHalfWidth"}},
+      // the lines come as quads in clip space, made by the layer: no matrix to read
+      {"line", {}},
+      {"line_textured", {"tex0"}},
   };
   for (const Program& p : programs) {
     const ShaderProgram* program = ShaderManager::Get(p.name);

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <set>
 
-#include "core/system.h"
+#include "app/system.h"
 #include "resources/config_format.h"
 #include "resources/config_manager.h"
 #include "test_util.h"

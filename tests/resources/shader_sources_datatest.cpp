@@ -8,7 +8,7 @@
 #include <set>
 #include <sys/wait.h>
 
-#include "gl/shader_prelude.h"
+#include "resources/shader_prelude.h"
 #include "resources/shader_manager.h"
 #include "test_util.h"
 

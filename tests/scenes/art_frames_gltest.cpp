@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/system.h"
+#include "app/system.h"
 #include "geometry/random.h"
 #include "music/music_system.h"
 #include "scenes/octopus/credits_roll.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "app/scene_table.h"
+#include "app/system.h"
 #include "core/launch_settings.h"
 #include "core/messages.h"
-#include "core/scene_table.h"
-#include "core/system.h"
 #include "scenes/medusas/medusas_scene.h"
 #include "support/gl_harness.h"
 

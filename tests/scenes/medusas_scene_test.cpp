@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "app/system.h"
 #include "core/fixed_steps.h"
 #include "core/messages.h"
-#include "core/system.h"
 #include "geometry/random.h"
 #include "jellyfish_mesh.h"
 #include "scenes/medusas/medusas_scene.h"
-#include "test_util.h"
 #include "support/steady_frames.h"
+#include "test_util.h"
 
 namespace {
 

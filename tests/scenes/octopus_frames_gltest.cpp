@@ -10,10 +10,10 @@
 #include <tuple>
 #include <vector>
 
+#include "app/scene_table.h"
+#include "app/system.h"
 #include "core/launch_settings.h"
 #include "core/messages.h"
-#include "core/scene_table.h"
-#include "core/system.h"
 #include "postprocess/postprocess.h"
 #include "gl/render_target.h"
 #include "resources/shader_manager.h"

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/system.h"
+#include "app/system.h"
 #include "geometry/random.h"
 #include "scenes/octopus/credits_roll.h"
-#include "test_util.h"
 #include "support/steady_frames.h"
+#include "test_util.h"
 
 namespace {
 

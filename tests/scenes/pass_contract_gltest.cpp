@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/system.h"
+#include "app/system.h"
 #include "gl/matrices.h"
 #include "gl/render_target.h"
 #include "gl/texture_bind.h"

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/system.h"
 #include "core/fixed_steps.h"
 #include "core/launch_settings.h"
-#include "core/system.h"
 #include "support/gl_harness.h"
 
 namespace {

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "app/scene_table.h"
+#include "app/system.h"
 #include "core/launch_settings.h"
 #include "core/messages.h"
-#include "core/scene_table.h"
-#include "core/system.h"
 #include "geometry/random.h"
 #include "music/music_system.h"
 #include "resources/shader_manager.h"

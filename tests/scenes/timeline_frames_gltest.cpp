@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "app/scene_table.h"
+#include "app/system.h"
 #include "core/launch_settings.h"
-#include "core/scene_table.h"
-#include "core/system.h"
 #include "support/gl_harness.h"
 
 namespace {

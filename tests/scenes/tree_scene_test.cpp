@@ -6,14 +6,14 @@
 #include <tuple>
 #include <vector>
 
-#include "core/system.h"
-#include "geometry/random.h"
+#include "app/system.h"
 #include "geometry/float3.h"
+#include "geometry/random.h"
 #include "scenes/tree/lsystem.h"
 #include "scenes/tree/tree_geometry.h"
 #include "scenes/tree/tree_scene.h"
-#include "test_util.h"
 #include "support/steady_frames.h"
+#include "test_util.h"
 
 namespace {
 

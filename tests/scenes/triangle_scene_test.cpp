@@ -6,10 +6,10 @@
 #include <cstring>
 #include <vector>
 
-#include "core/system.h"
+#include "app/system.h"
 #include "geometry/random.h"
-#include "test_util.h"
 #include "support/steady_frames.h"
+#include "test_util.h"
 
 namespace {
 

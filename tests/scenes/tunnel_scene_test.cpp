@@ -4,10 +4,10 @@
 #include <cmath>
 #include <set>
 
-#include "core/system.h"
+#include "app/system.h"
 #include "scenes/tunnel/tunnel_scene.h"
-#include "test_util.h"
 #include "support/steady_frames.h"
+#include "test_util.h"
 
 namespace {
 

@@ -9,15 +9,15 @@
 #include <fstream>
 #include <optional>
 
-#include "core/scene_table.h"
-#include "core/system.h"
+#include "app/scene_table.h"
+#include "app/start.h"
+#include "app/system.h"
 #include "core/window.h"
 #include "geometry/random.h"
 #include "gl/matrices.h"
-#include "gl/shader_prelude.h"
+#include "resources/shader_prelude.h"
 #include "gl/vertex_stream.h"
 #include "music/music_system.h"
-#include "offline/offline_player.h"
 #include "postprocess/postprocess.h"
 #include "resources/config_manager.h"
 #include "gl/render_target.h"
@@ -61,8 +61,7 @@ bool OpenHiddenWindow(const LaunchSettings& settings) {
   launchSettings = settings;
   if (openWindow && SameSize(*openWindow, settings)) return true;
   CloseHiddenWindow();
-  System::options.hiddenWindow = true;
-  if (!OpenWindow()) return false;
+  if (!OpenWindow(true)) return false;
   if (glewInit() != GLEW_OK) return false;
   ForgetStreamBuffers();  // the layer's buffers belonged to the context before
   ilInit();
@@ -335,12 +334,19 @@ void SystemTest::SetUp() {
 
   System::ResetTimeline();
   ConfigManager::Clear();
-  started = OfflinePlayer::StartSystem(Settings());
+  StartOptions start;
+  start.settings = Settings();
+  start.bottomStrip = BottomStrip();
+  start.system.hiddenWindow = true;
+  start.system.offlineClock = true;
+  start.scenes = false;  // ScenesTest registers and starts them
+  started = StartDemo(start);
   if (started) openWindow = launchSettings;
 }
 
 void SystemTest::TearDown() {
   System::options.render = RenderOptions();
+  SetWindowBottomStrip(0);
   SetSpectrumSource(nullptr);
   if (started) {
     System::Release();  // empties the tables and closes the window

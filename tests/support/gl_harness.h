@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "core/launch_settings.h"
-#include "core/state_dump.h"
 #include "offline/frame_image.h"
+#include "scenes/state_dump.h"
 #include "test_util.h"
 
 class Scene;
@@ -106,6 +106,7 @@ void SaveBackBufferPng(const std::string& fileName);
 class SystemTest : public ::testing::Test {
  protected:
   virtual LaunchSettings Settings() const { return SmallSettings(); }
+  virtual int BottomStrip() const { return 0; }  // rows below the picture, as the maker's window has
   // Fills the scratch folder before the start; by default links the release "config.dat" and
   // "data/". A test that needs a damaged folder builds its own from the release one.
   virtual void PrepareFolder(const std::filesystem::path& release);

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
+#include "app/system.h"
 #include "core/fixed_steps.h"
 #include "core/scene.h"
-#include "core/system.h"
 
 namespace testutil {
 

@@ -141,10 +141,11 @@ TEST_F(SoundtrackTest, EveryCueIsAnEnergyRiseWithinTenMilliseconds) {
 }
 
 TEST_F(SoundtrackTest, EachSceneHearsMusicInItsBinsAndItPulses) {
-  for (const synth::SceneWindow& w : synth::kSceneWindows) {
-    const int first = w.firstBin < 0 ? 0 : w.firstBin, last = w.lastBin < 0 ? 510 : w.lastBin;
+  for (const SceneWindow& w : kSceneWindows) {
+    // a scene that reads no band: all of the spectrum but the top value
+    const int first = w.band ? w.band->first : 0, last = w.band ? w.band->last : 510;
     std::vector<double> levels;
-    for (int32_t ms = w.start + 25; ms < w.end; ms += 50) levels.push_back(BinMeanAt(ms, first, last));
+    for (int32_t ms = int32_t(w.start) + 25; ms < int32_t(w.end); ms += 50) levels.push_back(BinMeanAt(ms, first, last));
     std::sort(levels.begin(), levels.end());
     double mean = 0.0;
     for (double l : levels) mean += l / double(levels.size());

@@ -55,7 +55,7 @@ TEST(CueTableTest, JoinsSceneStartsFixedHitsAndFirstEventOfEachName) {
   const Expected expected[] = {{0, "tree+TreeIFade"}, {14520, "hit1"},      {21374, "hit2"},
                                {34623, "tunnel"},     {44919, "TunnelFlash"}, {56501, "octopus"},
                                {77701, "tetras"},     {79000, "flash2"},   {101001, "medusas"},
-                               {125001, "kernel"},    {148001, "credits"}};
+                               {125001, "kernel"},    {148001, "creditos"}};
   const std::vector<synth::Cue> cues = table.Cues();
   ASSERT_EQ(cues.size(), std::size(expected));
   for (size_t i = 0; i < cues.size(); ++i) {
@@ -87,9 +87,9 @@ TEST(ScoreTest, SectionsTileTheDemoAndEveryCueCarriesAHitWithAGapBeforeIt) {
     EXPECT_NEAR(s.beats * s.beatMs, double(s.endMs - s.startMs), 1e-6) << s.cue;
   }
   // every scene start is a section start
-  for (const synth::SceneWindow& w : synth::kSceneWindows)
+  for (const SceneWindow& w : kSceneWindows)
     EXPECT_TRUE(std::any_of(score.sections.begin(), score.sections.end(),
-                            [&](const synth::Section& s) { return s.startMs == w.start; }))
+                            [&](const synth::Section& s) { return s.startMs == int32_t(w.start); }))
         << w.name;
   for (const synth::Cue& c : table.Cues()) {
     if (c.ms > 0) {  // the piece opens out of silence

@@ -21,17 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "app/system.h"
 #include "capture_plan.h"
 #include "core/fixed_steps.h"
 #include "core/launch_settings.h"
 #include "core/log.h"
-#include "offline/offline_player.h"
-#include "core/system.h"
 #include "encode_thread.h"
 #include "join.h"
 #include "mp4_fragments.h"
-#include "number_args.h"
 #include "music/music_system.h"
+#include "number_args.h"
+#include "offline/offline_player.h"
 #include "progress.h"
 #include "segments.h"
 
@@ -75,7 +75,8 @@ void PrintHelp() {
       "  --segment K/N   only segment K of N of the stretch: its frames split into N runs that\n"
       "                  differ by at most a frame; the file records the capture's settings and\n"
       "                  its place, and the video of every K joins with\n"
-      "                  capture --join OUT PART... (capture --join --help)\n"
+      "                  capture --join OUT PART... (capture --join --help); it also records\n"
+      "                  the build (capture --build-id --help) and the machine's name\n"
       "\n"
       "Frame k shows the clock at round(k * 1000 / fps) ms of the whole demo; every frame before\n"
       "the stretch is stepped without drawing (well under a second), so its frames are those of a\n"
@@ -284,7 +285,10 @@ std::string SegmentRecord(const Options& o, const capture::Plan& plan) {
   info.to = uint32_t(o.to);
   info.first = plan.first;
   info.end = plan.end;
-  info.source = capture::SourceHash();
+  info.build = capture::BuildOf(".");
+  char host[256] = {};
+  if (gethostname(host, sizeof(host) - 1) != 0 || !host[0]) std::strcpy(host, "?");
+  info.host = host;
   return capture::FormatSegmentInfo(info);
 }
 
@@ -295,6 +299,9 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::strcmp(argv[1], "--build-id") == 0) {
+    return capture::BuildIdMain(argc, argv, DEMO_RELEASE_DIR);
+  }
   if (argc > 1 && std::strcmp(argv[1], "--join") == 0) {
     return capture::JoinMain(argc, argv, DEMO_RELEASE_DIR, [](const std::string& out, const std::string& release,
                                                                std::string* problem) {

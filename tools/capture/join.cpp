@@ -15,6 +15,7 @@ extern "C" {
 #include <vector>
 
 #include "aac_track.h"
+#include "build_id.h"
 #include "capture_plan.h"
 #include "core/fixed_steps.h"
 #include "mp4_writer.h"
@@ -261,20 +262,6 @@ int Refuse(const std::string& problem) {
 
 }  // namespace
 
-std::string SourceHash() {
-  uint64_t hash = kHashStart;
-  for (const char* name : {"config.dat", "data/music.mp3"}) {
-    std::ifstream in(name, std::ios::binary);
-    std::vector<char> buffer(1 << 16);
-    while (in) {
-      in.read(buffer.data(), std::streamsize(buffer.size()));
-      hash = HashBytes(buffer.data(), size_t(in.gcount()), hash);
-    }
-    hash = HashBytes(name, std::strlen(name), hash);  // a file missing is not another file empty
-  }
-  return HashText(hash);
-}
-
 int JoinMain(int argc, char** argv, const std::string& defaultRelease, const OutputCheck& outputAllowed) {
   // --- Parse ---
   JoinOptions o;
@@ -323,7 +310,7 @@ int JoinMain(int argc, char** argv, const std::string& defaultRelease, const Out
     std::fprintf(stderr, "capture: cannot enter the release folder %s\n", o.release.c_str());
     return 1;
   }
-  if (SourceHash() != settings.source) {
+  if (ConfigHash(".") != settings.build.config || MusicHash(".") != settings.build.music) {
     return Refuse("the parts were rendered from another config.dat or music than " + o.release + "'s");
   }
   MusicSystem::UseOfflineClock(true);
@@ -385,6 +372,87 @@ int JoinMain(int argc, char** argv, const std::string& defaultRelease, const Out
                order.size(), (long long)copied, double(copied) / settings.fps, FrameGrid::TimeOf(whole.first, settings.fps),
                FrameGrid::TimeOf(whole.end, settings.fps), megabytes, o.out.c_str());
   return 0;
+}
+
+int BuildIdMain(int argc, char** argv, const std::string& defaultRelease) {
+  std::string release = defaultRelease, like;
+  bool hasLike = false;
+  std::vector<std::string> parts;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::puts(
+          "usage: capture --build-id [--release DIR] [--like ID | PART...]\n"
+          "\n"
+          "What the capture renders by and from, hashed: the release's config.dat, its music, its\n"
+          "other data files and this program, as one line (config=H music=H data=H program=H).\n"
+          "\n"
+          "  --like ID       compares this build with the line ID (another machine's): prints \"the\n"
+          "                  same build\" or \"another build: its ... differs\", naming what differs\n"
+          "  PART...         for each segment file (capture --segment) one line: the file, the\n"
+          "                  machine it was captured on and whether by this build, tab-separated\n"
+          "  --release DIR   the release folder (default: this build's)\n"
+          "\n"
+          "Exit status: 0 the same build (every part's), 1 another, 2 bad options.");
+      return 0;
+    }
+    if (arg == "--release" || arg == "--like") {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "capture: %s needs a value\n", arg.c_str());
+        return args::kExitBadCommandLine;
+      }
+      (arg == "--release" ? release : like) = argv[++i];
+      hasLike = hasLike || arg == "--like";
+    } else if (arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "capture: '%s' is not an option of --build-id (see --build-id --help)\n", arg.c_str());
+      return args::kExitBadCommandLine;
+    } else {
+      parts.push_back(arg);
+    }
+  }
+  if (hasLike && !parts.empty()) {
+    std::fprintf(stderr, "capture: --build-id compares with --like or with parts, not both\n");
+    return args::kExitBadCommandLine;
+  }
+  BuildId theirs;
+  if (hasLike && !ParseBuildId(like, &theirs)) {
+    std::fprintf(stderr, "capture: --like takes a line of capture --build-id, not '%s'\n", like.c_str());
+    return args::kExitBadCommandLine;
+  }
+  const BuildId ours = BuildOf(release);
+  if (hasLike) {
+    const std::string difference = BuildDifference(ours, theirs);
+    std::printf("%s\n", difference.empty() ? "the same build" : ("another build: " + difference).c_str());
+    return difference.empty() ? 0 : 1;
+  }
+  if (parts.empty()) {
+    std::printf("%s\n", FormatBuildId(ours).c_str());
+    return 0;
+  }
+  av_log_set_level(AV_LOG_ERROR);
+  bool same = true;
+  for (const std::string& path : parts) {
+    AVFormatContext* format = nullptr;
+    std::string host = "?", how;
+    const int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+    if (result < 0) {
+      how = "unreadable: " + AvError(result);
+    } else {
+      const AVDictionaryEntry* record = av_dict_get(format->metadata, kSegmentKey, nullptr, 0);
+      SegmentInfo info;
+      if (!record || !ParseSegmentInfo(record->value, &info)) {
+        how = "no segment record";
+      } else {
+        host = info.host;
+        const std::string difference = BuildDifference(info.build, ours);
+        how = difference.empty() ? "the same build" : "another build: " + difference;
+      }
+      avformat_close_input(&format);
+    }
+    same = same && how == "the same build";
+    std::printf("%s\t%s\t%s\n", path.c_str(), host.c_str(), how.c_str());
+  }
+  return same ? 0 : 1;
 }
 
 }  // namespace capture

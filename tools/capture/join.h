@@ -18,9 +18,10 @@ using OutputCheck = std::function<bool(const std::string& out, const std::string
 // status: 0 joined, 1 refused or failed, 2 bad options; one line on stderr says why.
 int JoinMain(int argc, char** argv, const std::string& defaultRelease, const OutputCheck& outputAllowed);
 
-// What a capture was rendered from, hashed: the working folder's config.dat and data/music.mp3
-// (the timings, and the music that drives the pictures and that the join encodes). Segments
-// record it; the join refuses parts rendered from another release than the one it reads.
-std::string SourceHash();
+// `capture --build-id [--release DIR] [--like ID | PART...]`: argv[1] is "--build-id". Prints this
+// build's line (build_id.h), or compares it with another machine's line, or says for each part
+// the machine it was captured on and whether by this build. Returns 0 the same, 1 not, 2 bad
+// options.
+int BuildIdMain(int argc, char** argv, const std::string& defaultRelease);
 
 }  // namespace capture

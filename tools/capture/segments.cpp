@@ -1,9 +1,11 @@
 #include "segments.h"
 
 #include <cerrno>
+#include <cctype>
 #include <cinttypes>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <sstream>
 
 #include "number_args.h"
@@ -12,7 +14,7 @@ namespace capture {
 
 namespace {
 
-constexpr char kInfoVersion[] = "segment-v1";
+constexpr char kInfoVersion[] = "segment-v2";
 
 // More segments than any stretch has frames (the whole demo at 240 fps is 43200).
 constexpr long kMostSegments = 100000;
@@ -63,8 +65,10 @@ std::string Difference(const Part& a, const Part& b) {
   if (x.n != y.n) {
     return b.path + " is a segment of " + std::to_string(y.n) + " and " + a.path + " of " + std::to_string(x.n) + tail;
   }
-  if (x.source != y.source) {
-    return b.path + " and " + a.path + " were rendered from different config.dat or music files" + tail;
+  const std::string build = BuildDifference(y.build, x.build);
+  if (!build.empty()) {
+    return b.path + " was captured on " + y.host + " by another build than " + a.path + " on " + x.host + " (" +
+           build + ")" + tail;
   }
   return "";
 }
@@ -98,12 +102,16 @@ bool ParseSegment(const std::string& text, int* k, int* n, std::string* problem)
 }
 
 std::string FormatSegmentInfo(const SegmentInfo& info) {
+  std::string host = info.host.empty() ? "?" : info.host;
+  for (char& c : host) {
+    if (c == '=' || std::isspace(static_cast<unsigned char>(c))) c = '_';
+  }
   char fps[40];
   std::snprintf(fps, sizeof(fps), "%.17g", info.fps);  // read back to the same double
   std::ostringstream out;
   out << kInfoVersion << " segment=" << info.k << "/" << info.n << " mode=" << info.mode << " fsaa=" << info.fsaa
       << " fps=" << fps << " quality=" << info.quality << " stretch=" << info.from << "-" << info.to
-      << " frames=" << info.first << "-" << info.end << " source=" << info.source;
+      << " frames=" << info.first << "-" << info.end << " " << FormatBuildId(info.build) << " host=" << host;
   return out.str();
 }
 
@@ -112,11 +120,12 @@ bool ParseSegmentInfo(const std::string& text, SegmentInfo* info) {
   std::string word;
   if (!(in >> word) || word != kInfoVersion) return false;
   SegmentInfo read;
-  int seen = 0;
+  std::set<std::string> seen;  // each key once, and every one of them
   while (in >> word) {
     const size_t equals = word.find('=');
     if (equals == std::string::npos) return false;
     const std::string key = word.substr(0, equals), value = word.substr(equals + 1);
+    if (!seen.insert(key).second) return false;
     int64_t a = 0, b = 0;
     if (key == "segment") {
       std::string ignored;
@@ -134,14 +143,18 @@ bool ParseSegmentInfo(const std::string& text, SegmentInfo* info) {
       read.to = uint32_t(b);
     } else if (key == "frames") {
       if (!ParsePair(value, '-', &read.first, &read.end) || read.first < 0 || read.end < read.first) return false;
-    } else if (key == "source") {
-      read.source = value;
+    } else if (key == "config" || key == "music" || key == "data" || key == "program") {
+      if (value.empty()) return false;
+      (key == "config" ? read.build.config : key == "music" ? read.build.music : key == "data" ? read.build.data
+                                                                                               : read.build.program) = value;
+    } else if (key == "host") {
+      if (value.empty()) return false;
+      read.host = value;
     } else {
       return false;
     }
-    ++seen;
   }
-  if (seen != 8) return false;
+  if (seen.size() != 12) return false;
   *info = read;
   return true;
 }

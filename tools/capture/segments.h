@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "build_id.h"
 #include "capture_plan.h"
 
 namespace capture {
@@ -26,10 +27,12 @@ struct SegmentInfo {
   int quality = 0;                 // x264's constant rate factor
   uint32_t from = 0, to = 0;       // ms: the whole stretch, as asked for
   int64_t first = 0, end = 0;      // the segment's grid frames [first, end)
-  std::string source;              // the release's config.dat and music, hashed (SourceHash)
+  BuildId build;                   // what it was rendered by and from
+  std::string host;                // the machine's name (gethostname), for the messages
 };
 
-// One line of "key=value" words; ParseSegmentInfo reads it back exactly (fps included).
+// One line of "key=value" words; ParseSegmentInfo reads it back exactly (fps included). A host
+// name's spaces and '=' become '_'.
 std::string FormatSegmentInfo(const SegmentInfo& info);
 bool ParseSegmentInfo(const std::string& text, SegmentInfo* info);
 

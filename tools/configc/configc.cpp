@@ -48,7 +48,7 @@ bool WriteFile(const char* path, const void* data, size_t size) {
   return !out.fail();
 }
 
-// The values the demo would clamp or replace, one warning each; the file is written as given.
+// The values the demo would mend or finds unusual, one warning each; the file is written as given.
 void WarnOutOfRange(const char* path, const std::vector<ConfigRecord>& records) {
   for (const ConfigRecord& record : records) {
     ConfigRecord used;

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "core/scene.h"
-#include "core/scene_table.h"
-#include "core/system.h"
+#include "core/demo_clock.h"
 #include "music/music_system.h"
+#include "scenes/music_level.h"
+#include "scenes/scene_windows.h"
 #include "number_args.h"
 
 namespace {
@@ -78,39 +78,19 @@ bool Parse(int argc, char** argv, Options* o) {
   return true;
 }
 
-// A music level: the mean of bins first..last times a factor.
-struct Level {
-  const char* name;   // in --trace lines
-  const char* label;  // in the table
-  int first, last;
-  float factor;
-};
-constexpr Level kOctopusPower = {"power", "octopus power (bins 0-510 x 100)", 0, 510, 100.0f};
-
-// The level each scene reads beside the octopus power; scenes reading none are absent.
-struct SceneLevel {
-  const char* scene;
-  Level level;
-};
-const SceneLevel kSceneLevels[] = {
-    {"tetras", {"size", "tetras size (bins 23-115 x 50)", 23, 115, 50.0f}},
-    {"medusas", {"glow", "medusas glow (bins 23-115 x 240)", 23, 115, 240.0f}},
-    {"kernel", {"size", "kernel size (bins 0-510 x 50)", 0, 510, 50.0f}},
-    {"creditos", {"wobble", "credits wobble (bins 23-115 x 100)", 23, 115, 100.0f}},
-};
-
-// The octopus power first, then the scene's own level when it reads one.
-std::vector<Level> LevelsOf(const std::string& scene) {
-  std::vector<Level> levels = {kOctopusPower};
-  for (const SceneLevel& s : kSceneLevels)
-    if (scene == s.scene) levels.push_back(s.level);
-  return levels;
+// The bands a window's picture follows (scenes/scene_windows.h): the octopus glow first, which
+// the table shows for every window, then the window's own band when it reads another.
+std::vector<const MusicBand*> BandsOf(const SceneWindow& window) {
+  std::vector<const MusicBand*> bands = {&MusicBands::kOctopusGlow};
+  if (window.band && window.band != &MusicBands::kOctopusGlow) bands.push_back(window.band);
+  return bands;
 }
 
-float Read(const Level& level, const float* bins) {
-  float sum = 0.0f;  // in single precision and bin order, as the scenes add them
-  for (int k = level.first; k <= level.last; ++k) sum += bins[k];
-  return sum / float(level.last - level.first + 1) * level.factor;
+std::string Label(const MusicBand& band) {
+  char factor[32];
+  std::snprintf(factor, sizeof factor, "%g", double(band.factor));
+  return std::string(band.name) + " (bins " + std::to_string(band.first) + "-" + std::to_string(band.last) + " x " +
+         factor + ")";
 }
 
 struct Figures {
@@ -139,7 +119,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   MusicSystem::Play(0.0f);
-  RegisterScenes();
 
   std::printf("music_levels: %s/data/music.mp3 (%u ms), the spectrum at %.0f frames a second\n", o.release.c_str(),
               MusicSystem::GetLength(), o.fps);
@@ -151,9 +130,11 @@ int main(int argc, char** argv) {
       MusicSystem::SetOfflineTime(uint32_t(ms));
       MusicSystem::GetSpectrum(bins);
       std::printf("%8u", uint32_t(ms));
-      for (const SceneEntry& entry : System::Scenes()) {
-        if (uint32_t(ms) < entry.start || uint32_t(ms) > entry.end) continue;
-        for (const Level& level : LevelsOf(entry.name)) std::printf("  %s %.3f", level.name, double(Read(level, bins)));
+      for (const SceneWindow& window : kSceneWindows) {
+        if (uint32_t(ms) < window.start || uint32_t(ms) > window.end) continue;
+        for (const MusicBand* band : BandsOf(window)) {
+          std::printf("  %s %.3f", band->name, double(SpectrumLevel(bins, *band)));
+        }
       }
       std::printf("\n");
     }
@@ -161,22 +142,21 @@ int main(int argc, char** argv) {
     return 0;
   }
   std::printf("%-9s %-13s %-36s %7s %7s %7s %7s\n", "window", "ms", "level", "p10", "median", "p90", "peak");
-  for (const SceneEntry& entry : System::Scenes()) {
-    const std::vector<Level> levels = LevelsOf(entry.name);
-    std::vector<std::vector<float>> values(levels.size());
+  for (const SceneWindow& window : kSceneWindows) {
+    const std::vector<const MusicBand*> bands = BandsOf(window);
+    std::vector<std::vector<float>> values(bands.size());
     for (int frame = 0;; ++frame) {
-      const double ms = double(entry.start) + double(frame) * 1000.0 / o.fps;
-      if (ms > double(entry.end)) break;
+      const double ms = double(window.start) + double(frame) * 1000.0 / o.fps;
+      if (ms > double(window.end)) break;
       MusicSystem::SetOfflineTime(uint32_t(ms));
       MusicSystem::GetSpectrum(bins);
-      for (size_t i = 0; i < levels.size(); ++i) values[i].push_back(Read(levels[i], bins));
+      for (size_t i = 0; i < bands.size(); ++i) values[i].push_back(SpectrumLevel(bins, *bands[i]));
     }
-    const std::string window = std::to_string(entry.start) + "-" + std::to_string(entry.end);
-    for (size_t i = 0; i < levels.size(); ++i) {
+    const std::string span = std::to_string(window.start) + "-" + std::to_string(window.end);
+    for (size_t i = 0; i < bands.size(); ++i) {
       const Figures f = Summarise(values[i]);
-      std::printf("%-9s %-13s %-36s %7.3f %7.3f %7.3f %7.3f\n", i == 0 ? entry.name.c_str() : "",
-                  i == 0 ? window.c_str() : "", levels[i].label, double(f.p10), double(f.median), double(f.p90),
-                  double(f.peak));
+      std::printf("%-9s %-13s %-36s %7.3f %7.3f %7.3f %7.3f\n", i == 0 ? window.name : "", i == 0 ? span.c_str() : "",
+                  Label(*bands[i]).c_str(), double(f.p10), double(f.median), double(f.p90), double(f.peak));
     }
   }
   MusicSystem::Release();

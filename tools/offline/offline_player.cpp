@@ -1,15 +1,9 @@
 #include "offline/offline_player.h"
 
-#include <cstdio>
-
+#include "app/start.h"
+#include "app/system.h"
 #include "core/fixed_steps.h"
-#include "core/launch_settings.h"
-#include "core/log.h"
-#include "core/scene_table.h"
-#include "core/system.h"
-#include "core/window.h"
 #include "music/music_system.h"
-#include "resources/config_manager.h"
 
 namespace {
 
@@ -59,30 +53,18 @@ void RunTo(uint32_t time, bool drawBetween) {
 
 namespace OfflinePlayer {
 
-bool StartSystem(const LaunchSettings& settings) {
-  launchSettings = settings;
-  System::options.hiddenWindow = true;
-  System::options.offlineClock = true;
-  MusicSystem::SetOfflineTime(0);
-  ConfigManager::Load();
-  return System::Init();
-}
-
 bool Start(const Settings& settings) {
   current = settings;
   LaunchChoices choices;
   choices.displayModeRow = settings.displayModeRow;
   choices.fsaaRow = settings.fsaaRow;
   choices.sound = false;
-  System::options.render = settings.render;
-  if (!StartSystem(ApplyLaunchChoices(choices, LaunchSettings()))) return false;
-  RegisterScenes();
-  if (!System::InitScenes()) {
-    std::fprintf(stderr, "a scene failed to start; %s\n",
-                 LogPath() ? "see demo.log" : "its log line is above (demo.log could not be written)");
-    return false;
-  }
-  System::WarmUp();
+  StartOptions start;
+  start.settings = ApplyLaunchChoices(choices, LaunchSettings());
+  start.system.hiddenWindow = true;
+  start.system.offlineClock = true;
+  start.system.render = settings.render;
+  if (!StartDemo(start)) return false;
   started = true;
   next = 0;
   ranAny = false;

@@ -8,7 +8,6 @@
 
 #include <cstdint>
 
-#include "core/launch_settings.h"
 #include "core/scene.h"
 
 namespace OfflinePlayer {
@@ -20,13 +19,10 @@ struct Settings {
   RenderOptions render;    // how the scenes draw
 };
 
-// The system started without the dialog and without a sound device: `settings` as the launch
-// choices, a hidden window, the offline music clock at 0, "config.dat" loaded, then System::Init.
-// No scene is registered. The working directory must hold "config.dat" and "data/".
-bool StartSystem(const LaunchSettings& settings);
-
-// StartSystem with the settings' display and anti-aliasing rows, then the scene table and every
-// scene's Init; false (after a message on stderr) when any of them fails.
+// The demo started (StartDemo) without the dialog and without a sound device: the settings'
+// display and anti-aliasing rows as the launch choices, a hidden window, the offline music clock
+// at 0; false once the failure was said on stderr. The working directory must hold "config.dat"
+// and "data/".
 bool Start(const Settings& settings);
 
 // The play's frame at `time`, drawn and left in the back buffer. Every frame of the grid before

@@ -10,10 +10,10 @@
 #include <map>
 #include <numeric>
 
+#include "app/system.h"
 #include "core/fixed_steps.h"
 #include "core/launch_settings.h"
 #include "core/pass_timer.h"
-#include "core/system.h"
 #include "gl/fixed_pipeline.h"
 #include "offline/offline_player.h"
 #include "resources/texture_manager.h"

@@ -27,15 +27,15 @@
 #include <system_error>
 #include <vector>
 
+#include "app/system.h"
 #include "bench.h"
-#include "offline/frame_image.h"
 #include "core/gl_debug.h"
 #include "core/launch_settings.h"
 #include "core/log.h"
 #include "core/startup_clock.h"
-#include "offline/offline_player.h"
-#include "core/system.h"
 #include "number_args.h"
+#include "offline/frame_image.h"
+#include "offline/offline_player.h"
 
 namespace {
 

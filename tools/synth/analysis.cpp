@@ -179,7 +179,8 @@ Report Analyse(const DecodedAudio& audio, const CueTable& cues) {
     report.onsets.push_back(o);
   }
   for (const SceneWindow& w : kSceneWindows) {
-    SceneLevel level{w.name, w.firstBin < 0 ? 0 : w.firstBin, w.lastBin < 0 ? 510 : w.lastBin, 0, 0, 0, 0};
+    // a scene that reads no band is measured over all of the spectrum but the top value
+    SceneLevel level{w.name, w.band ? w.band->first : 0, w.band ? w.band->last : 510, 0, 0, 0, 0};
     double square = 0.0;
     const int64_t f0 = MsToFrame(w.start), f1 = std::min(audio.Frames(), MsToFrame(w.end));
     for (int64_t f = f0; f < f1; ++f)
@@ -188,7 +189,7 @@ Report Analyse(const DecodedAudio& audio, const CueTable& cues) {
     level.rmsDb = float(10.0 * std::log10(std::max(1e-12, square / double(std::max<int64_t>(1, (f1 - f0) * audio.channels)))));
     std::vector<float> means;
     float bins[kSpectrumBins];
-    for (int ms = w.start + 20; ms < w.end; ms += 20) {
+    for (int ms = int(w.start) + 20; ms < int(w.end); ms += 20) {
       WindowSpectrum(audio, MsToFrame(ms), bins);
       means.push_back(BinMean(bins, level.firstBin, level.lastBin));
     }
@@ -307,12 +308,12 @@ bool DrawSpectrogram(const DecodedAudio& audio, const Score& score, const Report
     // scene windows
     for (int i = 0; i < kSceneCount; ++i) {
       const SceneWindow& w = kSceneWindows[i];
-      const int xa = kLeft + std::max(0, w.start - rowStart) / kColumnMs;
-      const int xb = kLeft + std::min(rowMs, w.end - rowStart) / kColumnMs;
+      const int xa = kLeft + std::max(0, int(w.start) - rowStart) / kColumnMs;
+      const int xb = kLeft + std::min(rowMs, int(w.end) - rowStart) / kColumnMs;
       if (xb <= kLeft || xa >= width) continue;
       image.Fill(xa, y0 + kLabels, xb, y0 + kLabels + kScenes, kSceneColours[i]);
       std::string label = w.name;
-      if (w.firstBin >= 0) label += "  bins " + std::to_string(w.firstBin) + "-" + std::to_string(w.lastBin);
+      if (w.band) label += "  bins " + std::to_string(w.band->first) + "-" + std::to_string(w.band->last);
       text.Draw(image, xa + 4, y0 + kLabels + 13, label, 11, {10, 10, 20});
     }
     // section starts (thin) and cues (red, labelled, with the measured onset offset)

@@ -7,15 +7,6 @@
 
 namespace synth {
 
-// Bins of the 512-value spectrum each scene reads (bin k is about k x 43 Hz): the octopus and
-// the kernel average everything, tetras, medusas and the credits wobble with 1 - 5 kHz.
-const SceneWindow kSceneWindows[7] = {
-    {"tree", 0, 34622, -1, -1},          {"tunnel", 34623, 56500, -1, -1},
-    {"octopus", 56501, 77700, 0, 510},   {"tetras", 77701, 101000, 23, 115},
-    {"medusas", 101001, 125000, 23, 115}, {"kernel", 125001, 148000, 0, 510},
-    {"credits", 148001, 180000, 23, 115},
-};
-
 const FixedCue kFixedCues[5] = {
     {"hit1", 14520},    // first distortion hit of the tree
     {"hit2", 21374},    // second one, four bars of 140 BPM later: the tree camera turns
@@ -58,7 +49,7 @@ std::vector<Cue> CueTable::Cues() const {
     if (("+" + joined + "+").find("+" + name + "+") != std::string::npos) return;
     joined += joined.empty() ? name : "+" + name;
   };
-  for (const SceneWindow& w : kSceneWindows) add(w.start, w.name);
+  for (const SceneWindow& w : kSceneWindows) add(int32_t(w.start), w.name);
   for (const FixedCue& c : kFixedCues) add(c.ms, c.name);
   for (const Event& e : events_) add(e.start, e.name);
   std::vector<Cue> cues;

@@ -1,6 +1,7 @@
-// The one table of times the music and the pictures share: the scene windows, the hits the
-// scenes code in (distortion at 14520 and 21374, the tetras flashes at 77701 and 79000), and the
-// event starts of the readable config source, so moving an event there moves the music with it.
+// The times the music must mark: the scene windows (the demo's own table, scenes/scene_windows.h),
+// the hits the scenes code in (distortion at 14520 and 21374, the tetras flashes at 77701 and
+// 79000), and the event starts of the readable config source, so moving an event there moves the
+// music with it.
 // It does NOT decide what plays at those times; the score does.
 #pragma once
 
@@ -8,21 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "core/demo_clock.h"
+#include "scenes/scene_windows.h"
+
 namespace synth {
 
-struct SceneWindow {
-  const char* name;
-  int32_t start;  // ms, inclusive
-  int32_t end;    // ms, inclusive
-  int firstBin;   // the spectrum bins the scene reads (-1: it reads none)
-  int lastBin;
-};
-
-// The timeline the demo registers, in order; windows are contiguous from 0 to 180000.
-extern const SceneWindow kSceneWindows[7];
-constexpr int kSceneCount = 7;
-
-constexpr int32_t kDemoEndMs = 180000;    // the last frame the demo draws
+constexpr int32_t kDemoEndMs = int32_t(System::kDemoEnd);  // the last frame the demo draws
 constexpr int32_t kTrackEndMs = 186000;   // the music rings out past the demo's end
 constexpr double kNominalBeatMs = 60000.0 / 140.0;  // 140 BPM; each section stretches slightly
 

@@ -549,7 +549,7 @@ const Role kRoles[] = {
     {"TetrasFade", "fade", TetrasFade},
     {"medusas", "breakdown", Medusas},
     {"kernel", "climax", Kernel},
-    {"credits", "outro", Credits},
+    {"creditos", "outro", Credits},
 };
 
 const Role* RoleOf(const std::string& joined) {

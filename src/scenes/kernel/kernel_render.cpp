@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "core/system.h"
+#include "core/demo_clock.h"
 #include "geometry/matrix4.h"
 #include "music/music_system.h"
 #include "postprocess/postprocess.h"

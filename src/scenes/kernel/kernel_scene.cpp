@@ -5,10 +5,10 @@
 #include <string>
 
 #include "core/launch_settings.h"
-#include "core/state_dump.h"
 #include "geometry/random.h"
 #include "resources/shader_manager.h"
 #include "scenes/music_level.h"
+#include "scenes/state_dump.h"
 
 float KernelScene::lightAngle = 0.0f;
 
@@ -197,5 +197,5 @@ void KernelScene::Step(RandomDraw draw) {
 }
 
 float KernelScene::MusicLevel(const float* spectrum) {
-  return SpectrumLevel(spectrum, 0, 510, 50.0f);  // the top bin is left out
+  return SpectrumLevel(spectrum, MusicBands::kKernelSize);
 }

@@ -7,9 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/demo_clock.h"
 #include "core/launch_settings.h"
-#include "core/state_dump.h"
-#include "core/system.h"
 #include "geometry/random.h"
 #include "music/music_system.h"
 #include "postprocess/postprocess.h"
@@ -20,6 +19,7 @@
 #include "scenes/music_level.h"
 #include "gl/fixed_pipeline.h"
 #include "gl/pass_helpers.h"
+#include "scenes/state_dump.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ void MedusasScene::AdvanceRise(uint32_t time) {
   }
 }
 
-float MedusasScene::PowerOf(const float* spectrum) { return SpectrumLevel(spectrum, 23, 115, 240.0f); }
+float MedusasScene::PowerOf(const float* spectrum) { return SpectrumLevel(spectrum, MusicBands::kMedusasGlow); }
 
 // --- Start-up ---
 

@@ -7,6 +7,8 @@
 #include "gl/programs.h"
 #include "gl/texture_bind.h"
 #include "gl/vertex_stream.h"
+#include "resources/texture_manager.h"
+#include "scenes/music_level.h"
 #include "scenes/octopus/octopus_scene.h"
 
 CreditsState creditsState;
@@ -81,9 +83,7 @@ void ResetCreditsRoll() {
 
 float CreditsWobble(const CreditsState& state, uint32_t time, const float* spectrum) {
   if (state.pause != 0.05f) return 0.0f;
-  float sum = 0.0f;
-  for (int i = 23; i <= 115; ++i) sum += spectrum[i];
-  const float level = sum / 93.0f * 100.0f;
+  const float level = SpectrumLevel(spectrum, MusicBands::kCreditsWobble);
   return std::sin(float(double(time) * 0.05)) * level;
 }
 

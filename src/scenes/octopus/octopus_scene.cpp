@@ -4,8 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "core/state_dump.h"
-#include "core/system.h"
+#include "core/events.h"
 #include "geometry/matrix4.h"
 #include "geometry/random.h"
 #include "music/music_system.h"
@@ -21,6 +20,7 @@
 #include "resources/texture_manager.h"
 #include "scenes/music_level.h"
 #include "scenes/octopus/credits_roll.h"
+#include "scenes/state_dump.h"
 
 ShaderProgram* OctopusScene::tentacleProgram = nullptr;
 
@@ -185,7 +185,7 @@ float OctopusScene::Strobe() const {
 }
 
 float OctopusScene::MusicPower(const float* spectrum) {
-  return SpectrumLevel(spectrum, 0, 510, 100.0f);  // the last value is left out
+  return SpectrumLevel(spectrum, MusicBands::kOctopusGlow);
 }
 
 // --- Drawing ---

@@ -16,6 +16,7 @@
 #include "geometry/placement.h"
 #include "geometry/tentacle.h"
 #include "gl/vertex_stream.h"
+#include "scenes/scene_windows.h"
 
 struct ShaderProgram;
 
@@ -44,7 +45,7 @@ class OctopusScene : public Scene {
   static constexpr int kSquares = 100;
   static constexpr int kBallsPerTentacle = 97;
   static constexpr float kTurnedPhase = 3.14159f;
-  static constexpr uint32_t kCreditsStart = 148001;  // the roll is drawn after this clock
+  static constexpr uint32_t kCreditsStart = kCreditsWindow.start;  // the roll is drawn after this clock
 
   int Init() override;
   void Update() override;

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/demo_clock.h"
 #include "core/launch_settings.h"
-#include "core/state_dump.h"
-#include "core/system.h"
 #include "geometry/random.h"
 #include "gl/draw_state.h"
 #include "gl/fixed_pipeline.h"
@@ -21,6 +20,9 @@
 #include "postprocess/postprocess.h"
 #include "resources/config_manager.h"
 #include "resources/shader_manager.h"
+#include "resources/texture_manager.h"
+#include "scenes/state_dump.h"
+#include "scenes/tree/lsystem.h"
 
 namespace {
 

@@ -7,9 +7,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/demo_clock.h"
 #include "core/launch_settings.h"
-#include "core/state_dump.h"
-#include "core/system.h"
 #include "geometry/matrix4.h"
 #include "geometry/random.h"
 #include "postprocess/postprocess.h"
@@ -20,6 +19,7 @@
 #include "scenes/music_level.h"
 #include "gl/fixed_pipeline.h"
 #include "gl/pass_helpers.h"
+#include "scenes/state_dump.h"
 
 bool TriangleScene::flashArmed = true;
 float TriangleScene::timeOffset = 0.0f;
@@ -155,7 +155,7 @@ void TriangleScene::Update() {
 
 // --- Drawing ---
 
-float TetraMusicLevel(const float* spectrum) { return SpectrumLevel(spectrum, 23, 115, 50.0f); }
+float TetraMusicLevel(const float* spectrum) { return SpectrumLevel(spectrum, MusicBands::kTetrasSize); }
 
 Placement Tetra::Place(float musicLevel) const {
   return Placement()

@@ -3,9 +3,8 @@
 #include <cmath>
 #include <string>
 
+#include "core/demo_clock.h"
 #include "core/launch_settings.h"
-#include "core/state_dump.h"
-#include "core/system.h"
 #include "geometry/matrix4.h"
 #include "geometry/random.h"
 #include "geometry/tetrahedron.h"
@@ -16,6 +15,8 @@
 #include "postprocess/postprocess.h"
 #include "resources/config_manager.h"
 #include "resources/shader_manager.h"
+#include "resources/texture_manager.h"
+#include "scenes/state_dump.h"
 
 float TunnelScene::lightPhase = 0.0f;
 FixedSteps TunnelScene::lightSteps;

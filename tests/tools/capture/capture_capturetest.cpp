@@ -17,12 +17,12 @@
 #include <thread>
 #include <vector>
 
+#include "app/system.h"
 #include "capture_plan.h"
 #include "core/fixed_steps.h"
-#include "offline/frame_image.h"
 #include "core/messages.h"
-#include "core/system.h"
 #include "music/audio_output.h"
+#include "offline/frame_image.h"
 #include "resources/config_manager.h"
 #include "support/child_process.h"
 #include "support/small_disk.h"

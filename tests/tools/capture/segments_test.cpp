@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "build_id.h"
 #include "capture_plan.h"
+#include "support/child_process.h"
+#include "test_util.h"
 
 namespace {
 
@@ -141,14 +146,16 @@ capture::SegmentInfo SomeInfo() {
   info.to = 48000;
   info.first = 1319;
   info.end = 1359;
-  info.source = capture::HashText(capture::HashBytes("config", 6, capture::kHashStart));
+  info.build = {"c0", "m0", "d0", "p0"};
+  info.host = "render1";
   return info;
 }
 
 bool SameInfo(const capture::SegmentInfo& a, const capture::SegmentInfo& b) {
   return a.k == b.k && a.n == b.n && a.mode == b.mode && a.fsaa == b.fsaa && a.fps == b.fps &&
          a.quality == b.quality && a.from == b.from && a.to == b.to && a.first == b.first && a.end == b.end &&
-         a.source == b.source;
+         a.build.config == b.build.config && a.build.music == b.build.music && a.build.data == b.build.data &&
+         a.build.program == b.build.program && a.host == b.host;
 }
 
 TEST(SegmentsTest, RecordReadsBackAndRefusesWhatItDidNotWrite) {
@@ -158,17 +165,33 @@ TEST(SegmentsTest, RecordReadsBackAndRefusesWhatItDidNotWrite) {
   ASSERT_TRUE(capture::ParseSegmentInfo(text, &read)) << text;
   EXPECT_TRUE(SameInfo(read, info)) << text;
 
+  // a host name with a space or '=' still makes one word
+  capture::SegmentInfo spaced = info;
+  spaced.host = "render farm=1";
+  ASSERT_TRUE(capture::ParseSegmentInfo(capture::FormatSegmentInfo(spaced), &read));
+  EXPECT_EQ(read.host, "render_farm_1");
+
+  const std::string good = "segment-v2 segment=2/3 mode=8 fsaa=3 fps=30 quality=18 stretch=0-1000 frames=0-10 "
+                           "config=c music=m data=d program=p host=h";
+  ASSERT_TRUE(capture::ParseSegmentInfo(good, &read));
+  auto with = [&](const std::string& from, const std::string& to) {
+    std::string text = good;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
   const std::string bad[] = {
       "",
-      "segment-v2 segment=2/3 mode=8 fsaa=3 fps=30 quality=18 stretch=0-1000 frames=0-10 source=ab",
-      "segment-v1 segment=2/3 mode=8 fsaa=3 fps=30 quality=18 stretch=0-1000 frames=0-10",  // no source
-      "segment-v1 segment=4/3 mode=8 fsaa=3 fps=30 quality=18 stretch=0-1000 frames=0-10 source=ab",
-      "segment-v1 segment=2/3 mode=8 fsaa=3 fps=0 quality=18 stretch=0-1000 frames=0-10 source=ab",
-      "segment-v1 segment=2/3 mode=8 fsaa=3 fps=30 quality=18 stretch=1000-0 frames=0-10 source=ab",
-      "segment-v1 segment=2/3 mode=8 fsaa=3 fps=30 quality=x stretch=0-1000 frames=0-10 source=ab",
-      "segment-v1 segment=2/3 mode=8 fsaa=3 fps=30 quality=18 stretch=0-1000 frames=10-0 source=ab",
-      "segment-v1 segment=2/3 mode=8 fsaa=3 fps=30 quality=18 stretch=0-1000 frames=0-10 source=ab speed=2",
-      "segment-v1 segment=2/3 mode=8 fsaa=3 fps=30 quality=18 stretch=0-1000 frames=0-10 source=ab mode=1",
+      with("segment-v2", "segment-v1"),
+      with(" host=h", ""),                // a key missing
+      with("program=p", "music=m"),       // a key twice, another missing
+      with("data=d", "data="),            // an empty hash
+      with("segment=2/3", "segment=4/3"),
+      with("fps=30", "fps=0"),
+      with("stretch=0-1000", "stretch=1000-0"),
+      with("quality=18", "quality=x"),
+      with("frames=0-10", "frames=10-0"),
+      good + " speed=2",
+      good + " mode=1",
   };
   for (const std::string& text : bad) {
     SCOPED_TRACE(text);
@@ -233,8 +256,16 @@ TEST(SegmentsTest, PartsThatDoNotMakeOneStretchAreRefusedWithALineNamingThem) {
        "part-2.mp4 is a segment of 44000..46000 ms and part-1.mp4 of 44000..48000 ms"},
       {"another count of segments", [](Parts& p) { p[2].info.n = 4; },
        "part-3.mp4 is a segment of 4 and part-1.mp4 of 3"},
-      {"another release's music or timings", [](Parts& p) { p[1].info.source = "0000000000000001"; },
-       "part-2.mp4 and part-1.mp4 were rendered from different config.dat or music files"},
+      {"another release's timings", [](Parts& p) { p[1].info.build.config = "c1"; },
+       "part-2.mp4 was captured on render1 by another build than part-1.mp4 on render1 (its config.dat differs): "
+       "they are not parts of one capture"},
+      {"another program and data", [](Parts& p) {
+         p[2].info.build.program = "p1";
+         p[2].info.build.data = "d1";
+         p[2].info.host = "render2";
+       },
+       "part-3.mp4 was captured on render2 by another build than part-1.mp4 on render1 (its data files and program "
+       "differ)"},
       {"a segment twice", [](Parts& p) { p[2].info.k = 2; }, "segment 2/3 is given twice: part-2.mp4 and part-3.mp4"},
       {"a segment missing", [](Parts& p) { p.erase(p.begin() + 1); }, "segment 2 of 3 is missing"},
       {"two segments missing", [](Parts& p) { p.erase(p.begin(), p.begin() + 2); }, "segments 1, 2 of 3 are missing"},
@@ -255,6 +286,78 @@ TEST(SegmentsTest, PartsThatDoNotMakeOneStretchAreRefusedWithALineNamingThem) {
     EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
     EXPECT_TRUE(order.empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+// --- What a build is ---
+
+TEST(BuildIdTest, EveryFileOfTheReleaseCountsAndTheDifferenceIsNamed) {
+  testutil::TempFolder folder("build-id-test");
+  const std::filesystem::path release = folder.path();
+  std::filesystem::create_directories(release / "data/shaders");
+  testutil::WriteBytes(release / "config.dat", {1, 2, 3});
+  testutil::WriteBytes(release / "data/music.mp3", {4, 5});
+  testutil::WriteBytes(release / "data/shaders/glow.fsh", {6});
+  // the release's part of the build (the program, this test's, is hashed once: it is large)
+  auto of = [](const std::filesystem::path& folder) {
+    return capture::BuildId{capture::ConfigHash(folder), capture::MusicHash(folder), capture::DataHash(folder), "p"};
+  };
+  const capture::BuildId first = of(release);
+
+  // the same files: the same build, and its line reads back
+  capture::BuildId read;
+  EXPECT_EQ(capture::BuildDifference(of(release), first), "");
+  ASSERT_TRUE(capture::ParseBuildId(capture::FormatBuildId(first), &read));
+  EXPECT_EQ(capture::BuildDifference(read, first), "");
+  for (const char* bad : {"", "config=1 music=2 data=3", "config=1 music=2 data=3 program=4 host=5",
+                          "music=2 config=1 data=3 program=4", "config= music=2 data=3 program=4"}) {
+    EXPECT_FALSE(capture::ParseBuildId(bad, &read)) << bad;
+  }
+
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"config.dat a byte longer", [&] { testutil::WriteBytes(release / "config.dat", {1, 2, 3, 0}); },
+       "its config.dat differs"},
+      {"config.dat missing", [&] { std::filesystem::remove(release / "config.dat"); }, "its config.dat differs"},
+      {"config.dat empty", [&] { testutil::WriteBytes(release / "config.dat", {}); }, "its config.dat differs"},
+      {"other music", [&] { testutil::WriteBytes(release / "data/music.mp3", {5, 4}); }, "its music differs"},
+      {"a shader changed", [&] { testutil::WriteBytes(release / "data/shaders/glow.fsh", {7}); },
+       "its data files differ"},
+      {"a shader renamed",
+       [&] { std::filesystem::rename(release / "data/shaders/glow.fsh", release / "data/shaders/blur.fsh"); },
+       "its data files differ"},
+      {"a file more", [&] { testutil::WriteBytes(release / "data/extra.png", {}); }, "its data files differ"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testutil::WriteBytes(release / "config.dat", {1, 2, 3});
+    testutil::WriteBytes(release / "data/music.mp3", {4, 5});
+    std::filesystem::remove_all(release / "data/shaders");
+    std::filesystem::remove(release / "data/extra.png");
+    std::filesystem::create_directories(release / "data/shaders");
+    testutil::WriteBytes(release / "data/shaders/glow.fsh", {6});
+    ASSERT_EQ(capture::BuildDifference(of(release), first), "");
+    c.change();
+    EXPECT_EQ(capture::BuildDifference(of(release), first), c.says);
+  }
+  // the program is the running one: this test's
+  const capture::BuildId whole = capture::BuildOf(release);
+  EXPECT_EQ(whole.config, capture::ConfigHash(release));
+  EXPECT_EQ(whole.data, capture::DataHash(release));
+  EXPECT_EQ(whole.program.size(), 16u);
+  EXPECT_NE(whole.program, capture::HashText(capture::kHashStart));
+  capture::BuildId other = first;
+  other.config = "x";
+  other.music = "x";
+  other.program = "x";
+  EXPECT_EQ(capture::BuildDifference(other, first), "its config.dat, music and program differ");
 }
 
 }  // namespace

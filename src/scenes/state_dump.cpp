@@ -1,4 +1,4 @@
-#include "core/state_dump.h"
+#include "scenes/state_dump.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The prelude the shader manager puts in front of shader files: which files get it, what each
 // dialect's declares.
-#include "gl/shader_prelude.h"
+#include "resources/shader_prelude.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Start-up in its fixed order, the frame loop and shutdown.
-#include "core/system.h"
+#include "app/system.h"
 
 #include <GL/glew.h>
 
@@ -72,7 +72,7 @@ bool Init() {
   // starts with it
   TextureManager::StartDecoding();
 
-  if (!OpenWindow()) return Fail(Messages::kBoxWindow, Messages::kCaptionError);
+  if (!OpenWindow(options.hiddenWindow)) return Fail(Messages::kBoxWindow, Messages::kCaptionError);
   StartupClock::Mark("window");
   if (glewInit() != GLEW_OK) return Fail(Messages::kBoxGlew, Messages::kCaptionError);
 

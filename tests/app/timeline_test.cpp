@@ -3,10 +3,11 @@
 #include <string>
 #include <vector>
 
+#include "app/system.h"
 #include "core/messages.h"
-#include "core/system.h"
 #include "geometry/random.h"
 #include "music/music_system.h"
+#include "scenes/scene_windows.h"
 #include "test_util.h"
 
 namespace {
@@ -45,13 +46,9 @@ class TimelineTest : public ::testing::Test {
   }
   void TearDown() override { System::ResetTimeline(); }
 
+  // The demo's own windows (scenes/scene_windows.h), each with a scene that records its calls.
   void RegisterDemoWindows() {
-    struct Window { const char* name; uint32_t start, end; };
-    static const Window windows[] = {
-        {"tree", 0, 34622},          {"tunnel", 34623, 56500}, {"octopus", 56501, 77700},
-        {"tetras", 77701, 101000},   {"medusas", 101001, 125000}, {"kernel", 125001, 148000},
-        {"creditos", 148001, 180000}};
-    for (const Window& w : windows) {
+    for (const SceneWindow& w : kSceneWindows) {
       scenes_.emplace_back(new RecordingScene(w.name, &calls_));
       System::AddScene(scenes_.back().get(), w.name, w.start, w.end);
     }
@@ -131,22 +128,6 @@ TEST_F(TimelineTest, InitScenesSetsStartTimesAndStopsAtTheFirstFailure) {
             std::vector<std::string>{std::string(Messages::kLogInitScene) + " - " + "octopus"});
 }
 
-// Scenes sharing an event ask for it once each: a missing one is one line, named once.
-TEST_F(TimelineTest, UnknownEventLogsOnceByNameAndFirstRecordOfANameWins) {
-  EXPECT_EQ(System::GetEvent("Nope"), nullptr);
-  EXPECT_EQ(System::GetEvent("Other"), nullptr);
-  EXPECT_EQ(System::GetEvent("Nope"), nullptr);
-  EXPECT_EQ(testutil::LogLines(), (std::vector<std::string>{"System::GetEvent - Can't find  - Nope",
-                                                            "System::GetEvent - Can't find  - Other"}));
-
-  EXPECT_TRUE(System::AddEvent("TunnelEnd", Event{53000, 3500}));
-  EXPECT_FALSE(System::AddEvent("TunnelEnd", Event{1, 2}));
-  const Event* event = System::GetEvent("TunnelEnd");
-  ASSERT_NE(event, nullptr);
-  EXPECT_EQ(event->start, 53000);
-  EXPECT_EQ(event->duration, 3500);
-}
-
 // A seek starts the play over (the process-wide values first, then every scene's Reset in
 // registration order with its window's start) and steps every frame of the grid before the time,
 // updated and never drawn; the caller runs the frame at the time itself.
@@ -179,31 +160,6 @@ TEST_F(TimelineTest, SeekRewindsThenStepsTheGridFramesBeforeTheTimeWithoutDrawin
   seen.clear();
   for (const Call& call : calls_) seen.push_back(call.scene + call.what + std::to_string(call.time));
   EXPECT_EQ(seen, (std::vector<std::string>{"bUpdate70", "bUpdate80", "bRender80"}));
-}
-
-TEST(EventProgressTest, HalfOpenIntervalWithALinearRamp) {
-  struct Case { Event event; int32_t time; float expected; };
-  const Case cases[] = {
-      {{1000, 0}, 999, 0.0f},      // duration 0: nothing before the start...
-      {{1000, 0}, 1000, 1.0f},     // ...and finished from the start on, with no division
-      {{1000, 400}, 999, 0.0f},
-      {{1000, 400}, 1000, 0.0f},
-      {{1000, 400}, 1100, 0.25f},
-      {{1000, 400}, 1399, 399.0f / 400.0f},  // one before the end
-      {{1000, 400}, 1400, 1.0f},              // exactly the end
-      {{1000, 400}, 99999, 1.0f},
-      {{-500, 1000}, 0, 0.5f},
-      {{2147483000, 1000}, 2147483647, 647.0f / 1000.0f},  // start + duration past INT32_MAX
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.event.start << "+" << c.event.duration << " @ " << c.time);
-    EXPECT_EQ(c.event.Progress(c.time), c.expected);
-    EXPECT_EQ(EventProgress(&c.event, c.time), c.expected);
-  }
-}
-
-TEST(EventProgressTest, MissingEventReadsAsNeverStarted) {
-  for (int32_t time : {0, 21374, 180000}) EXPECT_EQ(EventProgress(nullptr, time), 0.0f);
 }
 
 }  // namespace

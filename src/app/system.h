@@ -3,10 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
-#include <string>
 #include <vector>
 
+#include "core/demo_clock.h"
+#include "core/events.h"
 #include "core/scene.h"
 
 // How System::Init opens its services. The demo uses the defaults; the frame renderer and the
@@ -19,9 +19,8 @@ struct SystemOptions {
 
 namespace System {
 
-constexpr uint32_t kDemoEnd = 180000;  // ms: the last frame drawn is the first at or past this
-
-extern uint32_t time;  // the demo clock in ms; 0 until the first frame
+// The clock (System::time, System::kDemoEnd) and the events table (System::GetEvent) live in the
+// base, core/demo_clock.h and core/events.h, where the scenes and the config loader reach them.
 extern SystemOptions options;
 
 // --- Start-up and shutdown ---
@@ -61,19 +60,6 @@ void SeekTo(uint32_t time, double fps);
 // The frame at the clock of the last one run, drawn again and nothing updated: the same picture
 // while the state stands still, with whatever program or texture changed since.
 void Redraw();
-
-// --- Events ---
-Event* GetEvent(const char* name);
-bool AddEvent(const std::string& name, const Event& event);  // false, nothing stored, if present
-struct NamedEvent {
-  std::string name;
-  const Event* event;
-};
-std::vector<NamedEvent> ListEvents();  // every event, by name
-// The events table becomes `events`, while the scenes keep the records they were handed: a name
-// already there takes the new times in place, a new one is added, and one no longer given never
-// starts (a scene reads it as it reads an event missing at start-up).
-void ReplaceEvents(const std::map<std::string, Event>& events);
 
 // Tools and tests only: forget every registered scene and event; the process-wide values as at
 // program start.

@@ -2,7 +2,7 @@
 // harness that the scene tests use, checked end to end.
 #include <GL/glew.h>
 
-#include "core/system.h"
+#include "app/system.h"
 #include "resources/shader_manager.h"
 #include "support/gl_harness.h"
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "app/system.h"
 #include "core/fixed_steps.h"
-#include "core/state_dump.h"
-#include "core/system.h"
+#include "scenes/state_dump.h"
 #include "support/gl_harness.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "gl/shader_prelude.h"
+#include "resources/shader_prelude.h"
 
 #include <cctype>
 

@@ -1,0 +1,279 @@
+// The web build in headless chromium against what the desktop gives:
+//  - played from a moment: the clock runs with the audio context's time, the spectrum at a clock is
+//    the desktop's for that clock, the spectrum the scenes read is the desktop's within the sound's
+//    own change over the clock's granularity; Space pauses (the title says so); the demo's end and
+//    Escape return to the page, and Go plays again; the canvas reads back;
+//  - every decoded image is the desktop's: PNG and TGA byte for byte, JPEG within 0.25 levels on
+//    the mean and 8 at worst (two IDCTs and upsamplers: measured 0.02 and 3);
+//  - a damaged image and a missing music file are named on the page and in the console, and the
+//    demo plays on, on the silent clock;
+//  - a browser without WebGL 2 gets one clear message.
+// Prints what it measured (start-up, sizes) and "N passed, N failed".
+//
+//   node web_test.mjs --source DIR --web build/web --release build/release --reference web_reference
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import * as h from "./harness.mjs";
+
+const args = {};
+for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
+for (const name of ["source", "web", "release", "reference"]) {
+  if (!args[name]) { console.error(`web_test: --${name} is needed`); process.exit(2); }
+  args[name] = path.resolve(args[name]);
+}
+if (!fs.existsSync(path.join(args.web, "morvane.wasm"))) {
+  console.error(`web_test: ${args.web} holds no web build: run bash scripts/web.sh --build-only`);
+  process.exit(1);
+}
+
+let passed = 0, failed = 0;
+const testStart = Date.now();
+function check(ok, what, detail = "") {
+  if (ok) passed++; else failed++;
+  const at = ((Date.now() - testStart) / 1000).toFixed(1).padStart(5);
+  console.log(`${ok ? "ok  " : "FAIL"} ${at} s  ${what}${detail ? ": " + detail : ""}`);
+}
+
+// The desktop's spectrum at each clock (ms), from the release folder.
+function desktopSpectra(times) {
+  const out = execFileSync(args.reference, ["spectrum", ...times.map(String)], { cwd: args.release, encoding: "utf8" });
+  return out.trim().split("\n").map((line) => JSON.parse(line));
+}
+
+const mean = (values) => values.reduce((a, b) => a + b, 0) / values.length;
+// The scenes read music levels: means of bin ranges. The octopus glow's is bins 0 to 510.
+const level = (spectrum) => mean(spectrum.slice(0, 511));
+const distance = (a, b) => Math.sqrt(a.reduce((sum, v, k) => sum + (v - b[k]) ** 2, 0));
+const norm = (a) => Math.sqrt(a.reduce((sum, v) => sum + v * v, 0));
+
+const puppeteer = h.loadPuppeteer(args.source);
+const launchStart = Date.now();
+const browser = await h.launch(puppeteer);
+const launchMs = Date.now() - launchStart;
+const server = await h.serve(path.resolve(args.web));
+const timings = { chromiumStartMs: launchMs };
+
+try {
+  // --- played from a moment ---
+  {
+    const startMs = 60000;  // the octopus: the glow pulses with the music
+    const { page, consoleLines } = await h.openPage(browser, `${server.url}?t=${startMs}&mode=0&images=1`);
+    check(await h.waitForState(page, ["ready", "failed"], 120000) === "ready", "the page loads the release's files");
+    await page.click("#go");
+    const state = await h.waitForState(page, ["playing", "failed", "ended"], 60000);
+    check(state === "playing", "Go starts the demo", state);
+    const page0 = await page.evaluate(() => ({ ready: window.morvane.readyMs, first: window.morvane.firstFrameMs,
+                                               bytes: window.morvane.bytes }));
+    Object.assign(timings, { readyMs: Math.round(page0.ready), goToFirstFrameMs: Math.round(page0.first), dataBytes: page0.bytes });
+
+    const probes = [];
+    for (let i = 0; i < 10; ++i) {
+      probes.push(await page.evaluate(() => window.morvane.probe()));
+      await new Promise((r) => setTimeout(r, 300));
+    }
+    check(probes.every((p) => p.output === "webaudio"), "the music plays through Web Audio", probes[0].output);
+    const first = probes[0], last = probes[probes.length - 1];
+    const clockRun = last.position - first.position, audioRun = (last.contextTime - first.contextTime) * 1000;
+    check(audioRun > 2000 && Math.abs(clockRun - audioRun) <= Math.max(20, 0.02 * audioRun),
+      "the clock advances with the audio context's time", `${clockRun} ms of clock over ${audioRun.toFixed(1)} ms of context time`);
+    check(first.position >= startMs && first.position - startMs <= first.contextTime * 1000 + 50,
+      "the clock starts at the moment asked for", `${first.position} ms with the context at ${(first.contextTime * 1000).toFixed(0)} ms`);
+    const titles = await page.title();
+    check(/^Morvane 1:0\d\.\d{3}$/.test(titles), "the title shows the clock", titles);
+
+    // One run of the desktop's reference for every clock asked below: the probes' and the 4 ms after each.
+    const spread = [];
+    for (const p of probes) spread.push(...[0, 1, 2, 3, 4].map((d) => p.position + d));
+    const around = desktopSpectra(spread);
+
+    // The spectrum at a clock (GetSpectrumAt): the same decoded samples, the same transform.
+    let worstAt = 0;
+    probes.forEach((p, i) => { worstAt = Math.max(worstAt, ...p.spectrumAt.map((v, k) => Math.abs(v - around[5 * i][k]))); });
+    check(worstAt <= 2e-4, "the spectrum at a clock is the desktop's (each bin within 2e-4 of full scale)", worstAt.toExponential(2));
+
+    // The spectrum the scenes read (GetSpectrum) is taken where the sound is, between two whole
+    // milliseconds of the clock and a render quantum of Web Audio (128 frames) apart: it must lie
+    // within the change the desktop's own spectrum shows over the 4 ms after that clock.
+    let within = 0;
+    const details = [];
+    probes.forEach((p, i) => {
+      const near = around.slice(5 * i, 5 * i + 5);
+      const own = Math.max(...near.map((s) => distance(s, near[0])));
+      const live = Math.min(...near.map((s) => distance(p.spectrum, s)));
+      const levelOff = Math.abs(level(p.spectrum) - level(near[0])) / Math.max(1e-6, level(near[0]));
+      if (live <= own + 1e-3 * norm(near[0])) within++;
+      details.push(`${(live / norm(near[0])).toFixed(3)}/${(own / norm(near[0])).toFixed(3)} level ${(100 * levelOff).toFixed(1)}%`);
+    });
+    check(within >= probes.length - 1, "the spectrum the scenes read is the desktop's at that moment",
+      `${within} of ${probes.length} within the desktop's own 4 ms change (live/own distance, relative: ${details.join(", ")})`);
+
+    // paused, the clock and the sound stand still and the title says so
+    await page.keyboard.press("Space");
+    await new Promise((r) => setTimeout(r, 400));
+    const pausedAt = await page.evaluate(() => window.morvane.probe().position);
+    await new Promise((r) => setTimeout(r, 600));
+    const stillAt = await page.evaluate(() => window.morvane.probe().position);
+    const pausedTitle = await page.title();
+    check(stillAt === pausedAt && /paused$/.test(pausedTitle), "Space pauses: the clock stands and the title says paused",
+      `${pausedAt} then ${stillAt}, "${pausedTitle}"`);
+    await page.keyboard.press("ArrowRight");
+    await new Promise((r) => setTimeout(r, 200));
+    const seekedTo = await page.evaluate(() => window.morvane.probe().position);
+    check(seekedTo === pausedAt + 1000 || seekedTo === Math.ceil((pausedAt + 1000)),
+      "Right seeks 1 s on, still paused", `${pausedAt} to ${seekedTo}`);
+
+    // the canvas reads back at the display mode's size; nothing draws on it until the scenes do
+    const canvas = await page.evaluate(() => window.morvane.readCanvas());
+    const pixels = Buffer.from(canvas.base64, "base64");
+    const lit = pixels.some((v, i) => i % 4 !== 3 && v !== 0);
+    check(canvas.width === 640 && canvas.height === 480 && !lit, "the canvas reads back: 640 x 480, black until the scenes draw",
+      `${canvas.width} x ${canvas.height}`);
+    // The frame comparison, end to end: the canvas kept as a PNG for a person to look at, read
+    // back and compared as a render-frames frame of the same moment and row will be once the
+    // scenes draw here (now the picture is black on both sides).
+    const artifacts = path.join(path.dirname(args.release), "test-artifacts");
+    fs.mkdirSync(artifacts, { recursive: true });
+    const shot = path.join(artifacts, "web-canvas.png");
+    h.writePng(shot, canvas.width, canvas.height, h.canvasRows(canvas));
+    const compared = h.compareFrames(canvas, h.readPng(shot));
+    check(compared.sameSize && compared.mean === 0 && compared.farShare === 0, "the canvas compares with a PNG of it",
+      JSON.stringify(compared));
+
+    // every image the desktop decodes, decoded alike
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "web-images-"));
+    try {
+      execFileSync(args.reference, ["images", scratch], { cwd: args.release });
+      const images = JSON.parse(fs.readFileSync(path.join(scratch, "images.json"), "utf8"));
+      // the page reads the desktop's bytes from a server of their own and compares them itself
+      const references = await h.serve(scratch);
+      const problems = [];
+      let jpegWorst = 0, jpegMean = 0, jpegCount = 0, exact = 0;
+      for (const image of images) {
+        const web = await page.evaluate(async (name, url) => {
+          const image = window.morvane.imageBytes(name);
+          if (!image) return null;
+          const response = await fetch(url + encodeURIComponent(name) + ".rgba");
+          const theirs = response.ok ? new Uint8Array(await response.arrayBuffer()) : new Uint8Array(0);
+          let sum = 0, worst = 0, differing = 0;
+          if (theirs.length === image.rgba.length) {
+            for (let i = 0; i < theirs.length; ++i) {
+              const d = Math.abs(theirs[i] - image.rgba[i]);
+              sum += d; if (d > worst) worst = d; if (d) differing++;
+            }
+          }
+          return { width: image.width, height: image.height, sameLength: theirs.length === image.rgba.length,
+                   mean: sum / Math.max(1, theirs.length), worst, differing };
+        }, image.name, references.url);
+        if (!image.decoded) { if (web) problems.push(`${image.name} decoded on the web only`); continue; }
+        if (!web || web.width !== image.width || web.height !== image.height || !web.sameLength) {
+          problems.push(`${image.name}: ${web ? web.width + "x" + web.height : "not decoded"}`);
+          continue;
+        }
+        if (/\.jpe?g$/i.test(image.name)) {
+          jpegWorst = Math.max(jpegWorst, web.worst); jpegMean = Math.max(jpegMean, web.mean); jpegCount++;
+        } else if (web.differing === 0) {
+          exact++;
+        } else {
+          problems.push(`${image.name}: ${web.differing} bytes differ`);
+        }
+      }
+      await references.close();
+      check(problems.length === 0 && exact > 0, "PNG and TGA decode to the desktop's bytes", `${exact} images; ${problems.join(", ")}`);
+      check(jpegCount > 0 && jpegMean <= 0.25 && jpegWorst <= 8, "JPEG decodes within 0.25 mean and 8 at worst of the desktop's",
+        `${jpegCount} images, mean ${jpegMean.toFixed(3)}, worst ${jpegWorst}`);
+    } finally {
+      fs.rmSync(scratch, { recursive: true, force: true });
+    }
+
+    // the end of the demo returns to the page: seek to it (still paused), then play
+    await page.keyboard.down("Shift");
+    for (let i = 0; i < 12; ++i) await page.keyboard.press("ArrowRight");
+    await page.keyboard.up("Shift");
+    await page.keyboard.press("Space");
+    const atEnd = await h.waitForState(page, ["ended", "failed"], 10000);
+    const afterEnd = await page.evaluate(() => ({ why: window.morvane.ended, form: !document.getElementById("launch").hidden }));
+    check(atEnd === "ended" && afterEnd.why === "end" && afterEnd.form, "the demo's end returns to the page", JSON.stringify(afterEnd));
+
+    // Go again plays again; Escape returns to the page
+    await page.click("#go");
+    const again = await h.waitForState(page, ["playing", "failed", "ended"], 60000);
+    await new Promise((r) => setTimeout(r, 300));
+    const againAt = await page.evaluate(() => window.morvane.probe());
+    check(again === "playing" && againAt.output === "webaudio" && againAt.position >= startMs,
+      "Go again plays again from the moment asked for", `${again}, ${againAt.position} ms on ${againAt.output}`);
+    await page.keyboard.press("Escape");
+    const ended = await h.waitForState(page, ["ended", "failed"], 10000);
+    const back = await page.evaluate(() => ({ why: window.morvane.ended, form: !document.getElementById("launch").hidden }));
+    check(ended === "ended" && back.why === "escape" && back.form && await page.title() === "Morvane",
+      "Escape returns to the page", JSON.stringify(back));
+    const errors = consoleLines.filter((l) => l.type === "error" || l.type === "pageerror");
+    check(errors.length === 0, "the console has no error", errors.map((l) => l.text).join(" | "));
+    await page.close();
+  }
+
+  // --- a damaged image and a missing music file ---
+  {
+    const damaged = fs.mkdtempSync(path.join(os.tmpdir(), "web-damaged-"));
+    try {
+      fs.cpSync(args.web, damaged, { recursive: true });
+      fs.rmSync(path.join(damaged, "data", "music.mp3"));
+      const hexa = path.join(damaged, "data", "images", "hexa.png");
+      fs.writeFileSync(hexa, fs.readFileSync(hexa).subarray(0, 100));  // cut inside its image data
+      const badServer = await h.serve(damaged);
+      const { page, consoleLines } = await h.openPage(browser, badServer.url);
+      await h.waitForState(page, ["ready", "failed"], 120000);
+      await page.click("#go");
+      const state = await h.waitForState(page, ["playing", "failed", "ended"], 60000);
+      await new Promise((r) => setTimeout(r, 1000));
+      const seen = await page.evaluate(() => ({ notices: window.morvane.notices.join("\n"), text: document.body.innerText,
+                                                 canvas: [document.getElementById("canvas").width, document.getElementById("canvas").height],
+                                                 clock: window.morvane.probe().position, output: window.morvane.probe().output }));
+      const console = consoleLines.map((l) => l.text).join("\n");
+      check(state === "playing" && seen.clock > 500 && seen.output === "timer", "the demo plays on, on the silent clock",
+        `${state}, ${seen.clock} ms on ${seen.output}`);
+      check(seen.canvas.join("x") === "1280x720", "\"fit the window\" draws a band the window's size (1280 x 720)", seen.canvas.join("x"));
+      check(/Error loading file: - data\/images\/hexa\.png/.test(seen.notices) || /Error loading file: .*data\/images\/hexa\.png/.test(seen.notices),
+        "the damaged image is named on the page", seen.notices.split("\n").filter((l) => /hexa/.test(l)).join(" | "));
+      check(/No music loaded.*data\/music\.mp3/.test(seen.notices) && /data\/music\.mp3/.test(seen.text),
+        "the missing music is named on the page", seen.notices.split("\n").filter((l) => /music/.test(l)).join(" | "));
+      check(/hexa\.png/.test(console) && /data\/music\.mp3/.test(console), "both are named in the console");
+      check(!consoleLines.some((l) => l.type === "pageerror"), "nothing crashes",
+        consoleLines.filter((l) => l.type === "pageerror").map((l) => l.text).join(" | "));
+      await page.close();
+      await badServer.close();
+    } finally {
+      fs.rmSync(damaged, { recursive: true, force: true });
+    }
+  }
+
+  // --- no WebGL 2 ---
+  {
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(() => {
+      const getContext = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === "webgl2" ? null : getContext.call(this, kind, ...rest);
+      };
+    });
+    await page.goto(server.url, { waitUntil: "load" });
+    const shown = await page.evaluate(() => ({ text: document.getElementById("nowebgl").innerText,
+                                               go: document.getElementById("go").disabled, state: window.morvane.state }));
+    check(/needs WebGL 2/.test(shown.text) && shown.go && shown.state === "failed", "no WebGL 2: one clear message, no Go",
+      shown.text);
+    await page.close();
+  }
+} catch (error) {
+  check(false, "the run", String(error && error.stack || error));
+} finally {
+  await server.close();
+  await browser.close();
+}
+
+const sizes = ["index.html", "page.js", "page.css", "mpg123-decoder.min.js", "morvane.js", "morvane.wasm", "dialog_picture.png", "files.json"]
+  .reduce((sum, f) => sum + fs.statSync(path.join(args.web, f)).size, 0);
+console.log(`measured: chromium start ${timings.chromiumStartMs} ms; page ready (files fetched, music decoded) ${timings.readyMs} ms; ` +
+  `Go to first frame ${timings.goToFirstFrameMs} ms; page and code ${(sizes / 1000).toFixed(0)} kB, data ${(timings.dataBytes / 1e6).toFixed(2)} MB`);
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);

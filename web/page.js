@@ -1,0 +1,321 @@
+// The page around the demo: the launch form, the release's files fetched into the module's file
+// system, the music decoded (mpg123, as on the desktop), and on Go the engine started with the
+// form's choices. Then only the picture, scaled into the window with black bars; Escape or the
+// demo's end brings the form back.
+//
+// The address may carry ?t=MS (open at that moment, an exact seek), &paused=1 (paused there) and
+// &mode=ROW (the launch dialog's display-mode row, 0 to 9).
+"use strict";
+
+(function () {
+  const $ = (id) => document.getElementById(id);
+  const kModes = [  // the launch dialog's display-mode rows
+    "640x480  (4:3)", "800x600  (4:3)", "1024x768 (4:3)", "1280x960  (4:3)", "1280x800  (16:10)",
+    "1440x900  (16:10)", "1680x1050  (16:10)", "1920x1200  (16:10)", "1280x720  (16:9)", "1920x1080  (16:9)",
+  ];
+  const kMusicPath = "data/music.mp3";
+  const kFitWindow = -2;
+
+  const page = {
+    state: "loading",   // loading, ready, playing, ended, failed
+    notices: [],        // every line shown on the page
+    loadStart: performance.now(),
+    readyMs: null,      // since the page started loading: files fetched, music decoded
+    goMs: null,         // when Go was clicked
+    firstFrameMs: null, // since Go
+    ended: null,        // why the last run ended: "end", "escape"
+    bytes: 0,           // what the page downloaded for the demo's data
+  };
+  window.morvane = page;
+
+  const params = new URLSearchParams(location.search);
+  const number = (name) => {
+    const text = params.get(name);
+    if (text === null || !/^\d+$/.test(text)) return null;
+    return Number(text);
+  };
+  const startMs = Math.min(number("t") ?? 0, 180000);
+  const startPaused = params.get("paused") === "1";
+  const modeRow = number("mode");
+  const keepImages = params.get("images") === "1";  // the tests read the decoded images back
+
+  function notice(text, level) {
+    page.notices.push(text);
+    for (const list of [$("notices"), $("stage-notices")]) {
+      const item = document.createElement("li");
+      item.textContent = text;
+      list.appendChild(item);
+      if (list.id === "stage-notices") setTimeout(() => item.remove(), 10000);
+    }
+    if (level === "error") console.error(text); else if (level === "warn") console.warn(text);
+  }
+
+  function status(text) { $("status").textContent = text; }
+
+  function clockText(ms) {
+    const m = Math.floor(ms / 60000), s = Math.floor(ms / 1000) % 60;
+    return m + ":" + String(s).padStart(2, "0") + "." + String(ms % 1000).padStart(3, "0");
+  }
+
+  // --- the form ---
+  if (modeRow !== null && modeRow < kModes.length) {
+    let option = [...$("mode").options].find((o) => o.value === String(modeRow));
+    if (!option) {
+      option = new Option(kModes[modeRow], String(modeRow));
+      $("mode").add(option);
+    }
+    option.selected = true;
+  }
+  if (startMs > 0 || startPaused) {
+    $("from").textContent = "from " + clockText(startMs) + (startPaused ? ", paused" : "");
+  }
+
+  // --- WebGL 2 ---
+  const hasWebGL2 = !!document.createElement("canvas").getContext("webgl2");
+  if (!hasWebGL2) {
+    const text = "Morvane needs WebGL 2, which this browser does not offer (or has switched off): it cannot play here.";
+    $("nowebgl").textContent = text;
+    $("nowebgl").hidden = false;
+    console.error(text);
+    page.state = "failed";
+    status("");
+  }
+
+  // --- the engine ---
+  let runtimeReady;
+  const runtime = new Promise((resolve) => { runtimeReady = resolve; });
+  window.Module = {
+    canvas: $("canvas"),
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    onRuntimeInitialized: () => runtimeReady(),
+    morvanePage: {
+      logLine: (line) => notice(line),  // the engine already wrote it to the console
+      errorBox: (text, caption) => notice(caption + ": " + text),
+      firstFrame: () => {
+        page.firstFrameMs = performance.now() - page.goMs;
+        page.state = "playing";
+      },
+      demoEnded: (why) => finish(why),
+    },
+    morvaneAudio: null,
+  };
+
+  // --- the release's files ---
+  let music = null;  // { samples: Int16Array interleaved stereo, frames, rate }
+
+  async function fetchBytes(path) {
+    const response = await fetch(path);
+    if (!response.ok) throw new Error(response.status + " " + response.statusText);
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    page.bytes += bytes.length;
+    return bytes;
+  }
+
+  async function decodeMusic(bytes) {
+    const decoder = new window["mpg123-decoder"].MPEGDecoder();
+    await decoder.ready;
+    const decoded = decoder.decode(bytes);
+    decoder.free();
+    const frames = decoded.samplesDecoded;
+    if (!frames) return null;
+    const left = decoded.channelData[0], right = decoded.channelData[1] || left;
+    const samples = new Int16Array(frames * 2);
+    for (let i = 0; i < frames; ++i) {  // 16-bit as the desktop asks its decoder for
+      samples[2 * i] = Math.max(-32768, Math.min(32767, Math.round(left[i] * 32768)));
+      samples[2 * i + 1] = Math.max(-32768, Math.min(32767, Math.round(right[i] * 32768)));
+    }
+    return { samples, frames, rate: decoded.sampleRate };
+  }
+
+  async function load() {
+    let list;
+    try {
+      list = JSON.parse(new TextDecoder().decode(await fetchBytes("files.json")));
+    } catch (e) {
+      notice("files.json: " + e.message + " (the page cannot tell which files the demo has)", "error");
+      list = { files: [] };
+    }
+    let done = 0;
+    const files = {};
+    status("Loading " + list.files.length + " files…");
+    await Promise.all(list.files.map(async (path) => {
+      try {
+        files[path] = await fetchBytes(path);
+      } catch (e) {
+        notice(path + ": not found (" + e.message + ")", "warn");
+      }
+      status("Loading files… " + (++done) + " of " + list.files.length);
+    }));
+    await runtime;
+    for (const [path, bytes] of Object.entries(files)) {
+      if (path === kMusicPath) continue;  // decoded here, not read by the engine
+      const folder = path.substring(0, path.lastIndexOf("/"));
+      if (folder) Module.FS.mkdirTree(folder);
+      Module.FS.writeFile(path, bytes);
+    }
+    if (files[kMusicPath]) {
+      status("Decoding the music…");
+      await new Promise((r) => setTimeout(r, 0));
+      try {
+        music = await decodeMusic(files[kMusicPath]);
+      } catch (e) {
+        music = null;
+      }
+      if (!music) notice(kMusicPath + ": no music could be decoded from it", "warn");
+    }
+    page.readyMs = performance.now() - page.loadStart;
+    if (page.state === "loading") {
+      page.state = "ready";
+      status("Ready.");
+      $("go").disabled = false;
+    }
+  }
+
+  // --- Go ---
+  let wantFullscreen = false;
+
+  // "Fit the window": the largest 16:9 band in `w` x `h` device pixels.
+  function bandIn(w, h) {
+    const width = Math.max(16, Math.floor(Math.min(w, h * 16 / 9)));
+    return { width, height: Math.max(9, Math.floor(width * 9 / 16)) };
+  }
+
+  // The canvas keeps its own size (the display mode's, bars and all, or the fitted band) and is
+  // scaled into the window, its proportions kept: black bars where they differ.
+  function fitCanvas() {
+    const canvas = $("canvas");
+    if (!canvas.width || !canvas.height) return;
+    const scale = Math.min(window.innerWidth / canvas.width, window.innerHeight / canvas.height);
+    canvas.style.width = Math.floor(canvas.width * scale) + "px";
+    canvas.style.height = Math.floor(canvas.height * scale) + "px";
+  }
+  window.addEventListener("resize", fitCanvas);
+
+  function go(event) {
+    event.preventDefault();
+    if (page.state !== "ready" && page.state !== "ended") return;
+    page.goMs = performance.now();
+    page.firstFrameMs = null;
+    // sound may start only here, in the click
+    try {
+      const ctx = new AudioContext({ latencyHint: "interactive" });
+      ctx.resume();
+      Module.morvaneAudio = { ctx };
+    } catch (e) {
+      Module.morvaneAudio = null;
+      notice("Web Audio: " + e.message + " (the music plays silently)", "warn");
+    }
+    wantFullscreen = $("fullscreen").checked;
+    if (wantFullscreen && document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch(() => {});
+    }
+    $("launch").hidden = true;
+    $("stage").hidden = false;
+    $("stage-notices").replaceChildren();
+    if (music) {
+      const at = Module.ccall("web_music_frames", "number", ["string", "number", "number"],
+                              [kMusicPath, music.frames, music.rate]);
+      if (at) Module.HEAP16.set(music.samples, at >> 1);
+    }
+    const modeValue = $("mode").value;
+    const fit = modeValue === "fit";
+    // in full screen the window is the screen, once the browser has switched
+    const ratio = window.devicePixelRatio || 1;
+    const size = wantFullscreen ? bandIn(screen.width * ratio, screen.height * ratio)
+                                : bandIn(window.innerWidth * ratio, window.innerHeight * ratio);
+    page.state = "starting";
+    const failed = Module.ccall("web_start", "number",
+      ["number", "number", "number", "number", "number", "number", "number", "number", "number"],
+      [fit ? kFitWindow : Number(modeValue), size.width, size.height, Number($("fsaa").value),
+       wantFullscreen ? 1 : 0, $("sound").checked ? 1 : 0, startMs, startPaused ? 1 : 0, keepImages ? 1 : 0]);
+    fitCanvas();
+    $("canvas").focus();
+    if (failed) finish("failed");
+  }
+
+  function finish(why) {
+    page.ended = why;
+    page.state = why === "failed" ? "failed" : "ended";
+    if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+    if (Module.morvaneAudio && Module.morvaneAudio.ctx) Module.morvaneAudio.ctx.close();
+    Module.morvaneAudio = null;
+    $("stage").hidden = true;
+    $("launch").hidden = false;
+    document.title = "Morvane";
+    status(why === "end" ? "The demo ended." : why === "escape" ? "Left with Escape." : "The demo could not start.");
+    if (why !== "failed") page.state = "ended";
+  }
+
+  // Escape that the browser takes for leaving full screen never reaches the engine: leaving full
+  // screen while the demo plays is Escape.
+  document.addEventListener("fullscreenchange", () => {
+    if (!document.fullscreenElement && wantFullscreen && Module._web_running && Module._web_running()) {
+      Module._web_escape();
+    }
+    setTimeout(fitCanvas, 0);
+  });
+  // the keys the demo takes do not scroll the page while it plays
+  window.addEventListener("keydown", (e) => {
+    if (!$("stage").hidden && [" ", "ArrowLeft", "ArrowRight", "Home", "PageUp", "PageDown"].includes(e.key)) {
+      e.preventDefault();
+    }
+  }, { passive: false });
+
+  $("choices").addEventListener("submit", go);
+
+  // --- what the tests read ---
+  page.probe = () => {
+    const at = Module._malloc(2 * 512 * 4);
+    const position = Module._web_music_position();
+    Module._web_spectrum(at);
+    Module._web_spectrum_at(position, at + 512 * 4);
+    const values = Module.HEAPF32.slice(at >> 2, (at >> 2) + 1024);
+    Module._free(at);
+    const audio = Module.morvaneAudio;
+    return {
+      clock: Module._web_clock(), position, output: Module.UTF8ToString(Module._web_output_name()),
+      contextTime: audio && audio.ctx ? audio.ctx.currentTime : null,
+      spectrum: Array.from(values.subarray(0, 512)), spectrumAt: Array.from(values.subarray(512)),
+    };
+  };
+  page.spectrumAt = (ms) => {
+    const at = Module._malloc(512 * 4);
+    Module._web_spectrum_at(ms, at);
+    const values = Array.from(Module.HEAPF32.subarray(at >> 2, (at >> 2) + 512));
+    Module._free(at);
+    return values;
+  };
+  // A decoded image's bytes where the page can compare them (a copy out of the module's memory).
+  page.imageBytes = (name) => {
+    const sizes = Module._malloc(8);
+    const at = Module.ccall("web_image", "number", ["string", "number", "number"], [name, sizes, sizes + 4]);
+    let result = null;
+    if (at) {
+      const width = Module.HEAP32[sizes >> 2], height = Module.HEAP32[(sizes >> 2) + 1];
+      result = { width, height, rgba: Module.HEAPU8.slice(at, at + width * height * 4) };
+    }
+    Module._free(sizes);
+    return result;
+  };
+  // The canvas as the engine left it after its next frame: width, height and RGBA rows bottom
+  // first, as the GL reads them (render-frames' PNGs are top first).
+  page.readCanvas = () => new Promise((resolve) => {
+    Module.morvanePage.readback = (width, height, pixels) => resolve({ width, height, base64: bytesToBase64(pixels) });
+    Module._web_request_readback();
+  });
+
+  function bytesToBase64(bytes) {
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }
+
+  if (hasWebGL2) {
+    const script = document.createElement("script");
+    script.src = "morvane.js";
+    script.onerror = () => { notice("morvane.js could not be loaded", "error"); page.state = "failed"; };
+    document.body.appendChild(script);
+    load().catch((e) => { notice("Loading failed: " + e.message, "error"); page.state = "failed"; });
+  }
+})();
