@@ -1,10 +1,10 @@
-#version 110
 // Horizontal half of the glow blur: nine Gaussian taps, blurscale apart (texture space), so the
 // blur reaches 4 x blurscale to either side. The sum is scaled by bluralpha: the glow fades a
 // little with every pass it goes through.
 uniform sampler2D tex0;
 uniform float blurscale;
 uniform float bluralpha;
+varying vec2 uv;
 
 // The picture is read clamped to its edge texels, the software renderer's fast path, but the
 // glow fades towards the edges as if black lay beyond them: a tap within half a texel of an
@@ -18,7 +18,6 @@ vec4 Tap(vec2 uv, float s) {
 }
 
 void main() {
-  vec2 uv = gl_TexCoord[0].st;
   texels = 1.0 / abs(dFdx(uv.s));  // the pass draws its source at its own size
   float s = uv.s;
   vec4 sum = Tap(uv, s) * 0.2270270;
@@ -26,5 +25,5 @@ void main() {
   sum += (Tap(uv, s + 2.0 * blurscale) + Tap(uv, s - 2.0 * blurscale)) * 0.1216216;
   sum += (Tap(uv, s + 3.0 * blurscale) + Tap(uv, s - 3.0 * blurscale)) * 0.0540541;
   sum += (Tap(uv, s + 4.0 * blurscale) + Tap(uv, s - 4.0 * blurscale)) * 0.0162162;
-  gl_FragColor = sum * bluralpha;
+  fragColour = sum * bluralpha;
 }

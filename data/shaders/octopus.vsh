@@ -1,7 +1,9 @@
-#version 110
-// Octopus balls: the fixed transform, the ball's colour and its sprite coordinates.
+// Octopus balls: the quad's place, the ball's colour and its sprite coordinates.
+varying vec2 uv;
+varying vec4 creature;
+
 void main() {
-  gl_TexCoord[0] = gl_MultiTexCoord0;
-  gl_FrontColor = gl_Color;
-  gl_Position = ftransform();
+  uv = vertexTexCoord.st;
+  creature = vertexColour;
+  gl_Position = modelViewProjectionMatrix * vertexPosition;
 }

@@ -1,4 +1,3 @@
-#version 110
 // Light shafts: screen-space volumetric light scattering. Every pixel takes NUM_SAMPLES samples
 // on the way towards the light (density is the fraction of that way covered), each weighted by
 // weight and dimmed by decay per step; exposure scales the sum.
@@ -14,37 +13,38 @@ uniform float decay;
 uniform float density;
 uniform float weight;
 uniform vec2 lightPositionOnScreen;  // texture space of tex0
+varying vec2 uv;
 
 const int kMaxSamples = 256;
 
 void main() {
-  vec2 uv = gl_TexCoord[0].st;
+  vec2 at = uv;
   int samples = NUM_SAMPLES < kMaxSamples ? NUM_SAMPLES : kMaxSamples;
-  vec2 delta = (uv - lightPositionOnScreen) * (density / float(samples > 1 ? samples : 1));
+  vec2 delta = (at - lightPositionOnScreen) * (density / float(samples > 1 ? samples : 1));
   vec4 sum = vec4(0.0);
   if (decay == 1.0) {
     int fours = samples / 4;
     for (int i = 0; i < kMaxSamples / 4; ++i) {
       if (i >= fours) break;
-      sum += texture2D(tex0, uv - delta);
-      sum += texture2D(tex0, uv - 2.0 * delta);
-      sum += texture2D(tex0, uv - 3.0 * delta);
-      uv -= 4.0 * delta;
-      sum += texture2D(tex0, uv);
+      sum += texture2D(tex0, at - delta);
+      sum += texture2D(tex0, at - 2.0 * delta);
+      sum += texture2D(tex0, at - 3.0 * delta);
+      at -= 4.0 * delta;
+      sum += texture2D(tex0, at);
     }
     for (int i = 0; i < 3; ++i) {
       if (i >= samples - 4 * fours) break;
-      uv -= delta;
-      sum += texture2D(tex0, uv);
+      at -= delta;
+      sum += texture2D(tex0, at);
     }
   } else {
     float illumination = 1.0;
     for (int i = 0; i < kMaxSamples; ++i) {
       if (i >= samples) break;
-      uv -= delta;
-      sum += texture2D(tex0, uv) * illumination;
+      at -= delta;
+      sum += texture2D(tex0, at) * illumination;
       illumination *= decay;
     }
   }
-  gl_FragColor = sum * (weight * exposure);
+  fragColour = sum * (weight * exposure);
 }

@@ -1,9 +1,9 @@
-#version 110
-// Cloud background of the opening: a textured quad, coordinates passed through.
+// Cloud background of the opening: a textured quad, coordinates and colour passed through.
 varying vec2 uv;
+varying vec4 colour;
 
 void main() {
-  uv = gl_MultiTexCoord0.xy;
-  gl_FrontColor = gl_Color;
-  gl_Position = ftransform();
+  uv = vertexTexCoord.st;
+  colour = vertexColour;
+  gl_Position = modelViewProjectionMatrix * vertexPosition;
 }

@@ -1,4 +1,3 @@
-#version 110
 // Cold steel-blue tetrahedra lit by two swaying point lights ahead of the camera, with a white
 // glint, fading into the dark with depth so the tunnel has an end.
 uniform sampler2D tex0;  // surface pattern
@@ -29,5 +28,5 @@ void main() {
   lit += steel * Light(light1.xyz, n, vec3(0.7, 0.85, 1.0));
   lit += steel * Light(light2.xyz, n, vec3(0.5, 0.7, 1.0));
   float fog = clamp((-eyePosition.z - 8.0) / 34.0, 0.0, 1.0);
-  gl_FragColor = vec4(lit * (1.0 - fog * fog), 1.0);
+  fragColour = vec4(lit * (1.0 - fog * fog), 1.0);
 }

@@ -1,4 +1,3 @@
-#version 110
 // The final look: a gentle TV. Slight colour fringes towards the sides, faint scanlines, a soft
 // vignette and a fine grain that changes every frame; flash brightens the whole picture. Every
 // effect multiplies the picture, so black stays black: some scenes add this pass onto a
@@ -6,6 +5,8 @@
 uniform sampler2D tex0;
 uniform float time;   // ms
 uniform float flash;  // 0 plain, 1 brightened
+uniform vec3 tex0Border;  // the fringes reach past the sides, where the picture fades to black
+varying vec2 uv;
 
 // A small arithmetic hash (no sine), steady for window coordinates in the thousands.
 float Hash(vec2 p) {
@@ -15,12 +16,11 @@ float Hash(vec2 p) {
 }
 
 void main() {
-  vec2 uv = gl_TexCoord[0].st;
-
   // red and blue drift apart towards the left and right edges, by at most about 0.2 %
   vec2 fringe = vec2(0.0005 + 0.003 * abs(uv.x - 0.5), 0.0);
   vec4 centre = texture2D(tex0, uv);
-  vec3 color = vec3(texture2D(tex0, uv + fringe).r, centre.g, texture2D(tex0, uv - fringe).b);
+  vec3 color = vec3(texture2D(tex0, uv + fringe).r * BorderWeight(uv + fringe, tex0Border), centre.g,
+                    texture2D(tex0, uv - fringe).b * BorderWeight(uv - fringe, tex0Border));
 
   // every other row of the window 10 % darker
   float scanline = 1.0 - 0.1 * step(0.5, fract(gl_FragCoord.y * 0.5));
@@ -34,5 +34,5 @@ void main() {
   float grain = 1.0 + 0.08 * (Hash(gl_FragCoord.xy + frame * vec2(13.0, 7.0)) - 0.5);
 
   color *= scanline * vignette * grain * (1.0 + 0.2 * flash);
-  gl_FragColor = vec4(color, centre.a);
+  fragColour = vec4(color, centre.a);
 }

@@ -16,7 +16,7 @@
 #include "music/music_system.h"
 #include "postprocess/postprocess.h"
 #include "resources/config_manager.h"
-#include "resources/render_targets.h"
+#include "gl/render_target.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 

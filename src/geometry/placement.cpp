@@ -23,14 +23,18 @@ Placement& Placement::Then(const Placement& next) {
 
 Matrix4 Placement::Matrix() const {
   Matrix4 m = Matrix4::Identity();
+  ApplyTo(&m);
+  return m;
+}
+
+void Placement::ApplyTo(Matrix4* m) const {
   for (const Call& call : *this) {
     switch (call.kind) {
-      case Call::kTranslate: m.Translate(call.x, call.y, call.z); break;
-      case Call::kRotate: m.Rotate(call.degrees, call.x, call.y, call.z); break;
-      case Call::kScale: m.Scale(call.x, call.y, call.z); break;
+      case Call::kTranslate: m->Translate(call.x, call.y, call.z); break;
+      case Call::kRotate: m->Rotate(call.degrees, call.x, call.y, call.z); break;
+      case Call::kScale: m->Scale(call.x, call.y, call.z); break;
     }
   }
-  return m;
 }
 
 Matrix4 Placement::Turn() const {

@@ -1,8 +1,9 @@
 // Where one small object goes, written as the matrix-stack calls that put it there (translate,
 // rotate about an axis, scale), in order. One placement function per kind of object feeds both the
 // batched drawing, which places the vertices on the CPU with Matrix(), and the reference drawing,
-// which issues the calls themselves (ApplyPlacement in scenes/scene_gl.h), so the two cannot drift
-// apart. It does NOT call GL.
+// which makes the calls one object at a time (ApplyPlacement on the layer's model-view, or
+// FixedApplyPlacement on the fixed pipeline's stack), so the two cannot drift apart. It does NOT
+// call GL.
 #pragma once
 
 #include "geometry/float3.h"
@@ -17,6 +18,7 @@ class Placement {
   Placement& Then(const Placement& next);                        // `next`'s calls after these
 
   Matrix4 Matrix() const;  // the product the matrix stack makes of the calls, in single precision
+  void ApplyTo(Matrix4* matrix) const;  // the calls made on `matrix`, in order, as on a matrix stack
   Matrix4 Turn() const;    // the rotations alone: what directions (normals) go through
 
   struct Call {

@@ -2,7 +2,7 @@
 
 #include <GL/glew.h>
 
-#include "core/draw_state.h"
+#include "gl/draw_state.h"
 #include "core/window.h"
 #include "resources/texture_manager.h"
 

@@ -1,4 +1,4 @@
-// The passes draw screen quads between named targets. Each pass sets the state it needs where it
+// The passes draw screen quads between targets. Each pass sets the state it needs where it
 // begins and leaves the default framebuffer bound with the viewport of its last target.
 #include "postprocess/postprocess.h"
 
@@ -6,14 +6,17 @@
 
 #include <algorithm>
 #include <cmath>
-#include <initializer_list>
+#include <string>
 
-#include "core/draw_state.h"
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/pass_timer.h"
-#include "postprocess/screen_quad.h"
-#include "resources/render_targets.h"
+#include "gl/draw_state.h"
+#include "gl/matrices.h"
+#include "gl/programs.h"
+#include "gl/render_target.h"
+#include "gl/screen_quad.h"
+#include "gl/texture_bind.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 
@@ -27,70 +30,51 @@ const ShaderProgram* radial = nullptr;
 const ShaderProgram* combine = nullptr;
 
 // The frame-cost bench counts a mipmap rebuild as a pass of its own.
-void TimeRebuildApart(const std::string& name) {
-  if (PassTimer::Running()) PassTimer::SetTarget(("mipmaps of " + name).c_str());
+void TimeRebuildApart(const RenderTarget& target) {
+  if (PassTimer::Running()) PassTimer::SetTarget((std::string("mipmaps of ") + target.name).c_str());
 }
 
-// Binds a target texture to unit 0 for a pass that draws it into a smaller viewport of `width` x
-// `height`. Drawing into a texture through a framebuffer updates level 0 only. The targets filter
-// with GL_LINEAR_MIPMAP_NEAREST, which reads the level nearest to log2 of the shrink: level 0 up
-// to a shrink of the square root of two, then level 1 up to twice that, and so on. Only the levels
-// up to one beyond the one read are rebuilt from level 0. Where level 0 alone is read, nothing is
-// rebuilt and the texture filters plainly linear until EndDownsample: the same texels, without a
-// level of detail worked out for every fetch (the light shafts take a hundred a pixel). The limit
-// keeps a margin below the square root of two for the driver's rounding.
-// Returns whether the filter was changed.
-bool BeginDownsample(const std::string& name, int width, int height) {
-  if (!TextureManager::Bind(name, 0)) return false;
-  if (fullMipmapRebuilds) {
-    TimeRebuildApart(name);
-    glGenerateMipmapEXT(GL_TEXTURE_2D);
-    return false;
+// Binds a target's texture to unit 0 for a pass that draws it into a smaller viewport of `width`
+// x `height`, with the filter that reads it. Drawing into a texture through a framebuffer updates
+// level 0 only. A mipmapped read takes the level nearest to log2 of the shrink: level 0 up to a
+// shrink of the square root of two, then level 1 up to twice that, and so on. Only the levels up
+// to one beyond the one read are rebuilt from level 0. Where level 0 alone is read, nothing is
+// rebuilt and the texture is read plainly linear: the same texels, without a level of detail
+// worked out for every fetch (the light shafts take a hundred a pixel). The limit keeps a margin
+// below the square root of two for the driver's rounding. Beyond its edges the picture is read as
+// `wrap` says.
+void BindForDownsample(const RenderTarget& source, int width, int height, Wrap wrap) {
+  const Texture* texture = source.texture();
+  if (!texture) {
+    BindTexture(0, source);  // the stand-in, logged
+    return;
   }
-  const Texture* texture = TextureManager::GetTexure(name);
+  if (fullMipmapRebuilds) {
+    BindTexture(0, source, Filter::kMipmapNearest, wrap);
+    TimeRebuildApart(source);
+    glGenerateMipmapEXT(GL_TEXTURE_2D);
+    return;
+  }
   const float shrink = std::max(float(texture->width) / float(width), float(texture->height) / float(height));
   constexpr float kLevelZeroOnly = 1.3f;
   if (shrink <= kLevelZeroOnly) {
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    return true;
+    BindTexture(0, source, Filter::kLinear, wrap);
+    return;
   }
+  BindTexture(0, source, Filter::kMipmapNearest, wrap);
   const int levelRead = int(std::floor(std::log2(shrink) + 0.5f));
-  TimeRebuildApart(name);
+  TimeRebuildApart(source);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levelRead + 1);
   glGenerateMipmapEXT(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);  // the GL's default
-  return false;
 }
 
-// Gives a texture BeginDownsample set to plain linear filtering its targets' filter back.
-void EndDownsample(const std::string& name, bool filterChanged) {
-  if (!filterChanged) return;
-  TextureManager::Bind(name, 0);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-}
-
-// Target textures a pass reads at level 0 alone filter plainly linear (on) or as all targets do
-// (off). Leaves the last of them bound to unit 0.
-void SetPlainFilter(std::initializer_list<const char*> names, bool on) {
-  for (const char* name : names) {
-    if (TextureManager::Bind(name, 0)) {
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, on ? GL_LINEAR : GL_LINEAR_MIPMAP_NEAREST);
-    }
-  }
-}
-
-// Wrap mode on both axes of the texture bound to unit 0.
-void SetWrap(GLint mode) {
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, mode);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, mode);
-}
-
-// Target textures clamped to their edge texels (on) or, as all targets are, to their border
-// (off). Leaves the last of them bound to unit 0.
-void SetEdgeClamp(std::initializer_list<const char*> names, bool on) {
-  for (const char* name : names) {
-    if (TextureManager::Bind(name, 0)) SetWrap(on ? GL_CLAMP_TO_EDGE : GL_CLAMP);
-  }
+// One plain copy of `source` into `target`, in white, nothing blended.
+void Downsample(const RenderTarget& source, const RenderTarget& target) {
+  BindForDownsample(source, TargetWidth(target.size), TargetHeight(target.size), Wrap::kBorder);
+  BindTarget(target);
+  DrawScreenQuad(TexturedProgram(), false, true);
+  UnbindTarget();
 }
 
 }  // namespace
@@ -101,6 +85,7 @@ void Configure(const RenderOptions& options) { fullMipmapRebuilds = !options.lea
 
 bool Init() {
   CreateTargetTextures();
+  if (!InitLayer()) return false;  // each missing program was logged by its lookup
 
   // all four are looked up (and logged) before the first missing one is reported
   blurX = ShaderManager::Get("blur_x");
@@ -125,70 +110,48 @@ bool Init() {
 }
 
 // --- Glow ---
-RenderTarget Blur(std::string source, int passes, float scaleX, float scaleY, float alpha) {
-  // 1. plain textured copies in white, nothing blended
-  SetDrawState(kTextured);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+RenderTarget Blur(const RenderTarget& source, int passes, float scaleX, float scaleY, float alpha) {
+  // 1. plain copies in white, nothing blended
+  SetDrawState(0);
+  SetColour(1.0f, 1.0f, 1.0f, 1.0f);
 
   // 2..3. down-sample the picture to 512 x 288, then to 256 x 144
-  bool plain = BeginDownsample(source, 512, 288);
-  BindTarget(Targets::k512);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  UnbindTarget();
-  EndDownsample(source, plain);
-
-  plain = BeginDownsample(Targets::k512.name, 256, 144);
-  BindTarget(Targets::k256);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  UnbindTarget();
-  EndDownsample(Targets::k512.name, plain);
+  Downsample(source, Targets::k512);
+  Downsample(Targets::k512, Targets::k256);
 
   // 4. ping-pong between "FBO256" and "FBO256_2"; the blur widens over the passes from 0. Both are
-  //    read at their own size, level 0 alone, so they filter plainly linear meanwhile. They are
-  //    read clamped to their edge texels, the software renderer's fast path (a third cheaper than
-  //    the targets' clamp to their border): the blur programs give the edge the border's darkening.
-  const bool plainPingPong = passes > 0 && !fullMipmapRebuilds;
-  if (plainPingPong) SetPlainFilter({Targets::k256.name, Targets::k256_2.name}, true);
-  if (passes > 0) SetEdgeClamp({Targets::k256.name, Targets::k256_2.name}, true);
+  //    read at their own size, level 0 alone, clamped to their edge texels: the blur programs give
+  //    the edge the darkening of a black border themselves.
   for (int i = 0; i < passes; ++i) {
     const float f = float(i) / float(passes);
 
-    TextureManager::Bind(Targets::k256.name, 0);
+    BindTexture(0, Targets::k256, Filter::kLinear, Wrap::kEdge);
     BindTarget(Targets::k256_2);
     ShaderManager::Use(blurX);
     ShaderManager::SetUniform1f(blurX, "blurscale", f * scaleX);
     ShaderManager::SetUniform1f(blurX, "bluralpha", alpha);
-    DrawScreenQuad(false, true, 0.0f, 0.0f);
-    ShaderManager::Use(nullptr);
+    DrawScreenQuad(blurX, false, true);
     UnbindTarget();
 
-    TextureManager::Bind(Targets::k256_2.name, 0);
+    BindTexture(0, Targets::k256_2, Filter::kLinear, Wrap::kEdge);
     BindTarget(Targets::k256);
     ShaderManager::Use(blurY);
     ShaderManager::SetUniform1f(blurY, "blurscale", f * scaleY);
     ShaderManager::SetUniform1f(blurY, "bluralpha", alpha);
-    DrawScreenQuad(false, true, 0.0f, 0.0f);
-    ShaderManager::Use(nullptr);
+    DrawScreenQuad(blurY, false, true);
     UnbindTarget();
-  }
-  if (passes > 0) SetEdgeClamp({Targets::k256.name, Targets::k256_2.name}, false);
-  if (plainPingPong) {
-    SetPlainFilter({Targets::k256.name, Targets::k256_2.name}, false);
-    TextureManager::Bind(Targets::k256_2.name, 0);  // the last pass's source stays bound, as without the switch
   }
   return Targets::k256_2;  // the last horizontal pass: every caller's glow
 }
 
 // --- Light shafts ---
-RenderTarget RadialBlur(std::string source, int numSamples, float exposure, float decay, float density,
+RenderTarget RadialBlur(const RenderTarget& source, int numSamples, float exposure, float decay, float density,
                         float weight, float lightX, float lightY) {
-  // 1..2. the source, the samples overwriting the target
-  SetDrawState(kTextured);
-  const bool plain = BeginDownsample(source, 512, 288);
-  // Every sample lies between its pixel and a light inside the picture, so the wrap mode decides
-  // only the outer half texel. Clamped to the edge, the software renderer fetches the eight-bit
-  // texels along a fast path that the targets' legacy clamp (which blends in the border) leaves.
-  SetWrap(GL_CLAMP_TO_EDGE);
+  // 1..2. the source, the samples overwriting the target. Every sample lies between its pixel and
+  //       a light inside the picture, so the wrap decides only the outer half texel: clamped to
+  //       the edge, the software renderer's fast path.
+  SetDrawState(0);
+  BindForDownsample(source, 512, 288, Wrap::kEdge);
   BindTarget(Targets::k512);
 
   // 3..4. the program and its quad
@@ -199,28 +162,22 @@ RenderTarget RadialBlur(std::string source, int numSamples, float exposure, floa
   ShaderManager::SetUniform1f(radial, "density", density);
   ShaderManager::SetUniform1f(radial, "weight", weight);
   ShaderManager::SetUniform2f(radial, "lightPositionOnScreen", lightX, lightY);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  ShaderManager::Use(nullptr);
+  DrawScreenQuad(radial, false, true);
   UnbindTarget();
-  SetWrap(GL_CLAMP);  // the source is still bound to unit 0
-  EndDownsample(source, plain);
   return Targets::k512;
 }
 
 // --- Combine ---
-void Combine(std::string base, std::string overlay, float alpha) {
-  // the two pictures mixed by the program, overwriting what the bound target holds
-  SetDrawState(kTextured);
+void Combine(const RenderTarget& base, const RenderTarget& overlay, float alpha) {
+  // the two pictures mixed by the program, overwriting what the bound target holds; both are
+  // read at the picture's size or magnified: level 0 alone
+  SetDrawState(0);
+  BindTexture(0, base, Filter::kLinear, Wrap::kBorder);
+  BindTexture(1, overlay, Filter::kLinear, Wrap::kBorder);
   ShaderManager::Use(combine);
   ShaderManager::SetSamplers(combine);
   ShaderManager::SetUniform1f(combine, "bluralpha", alpha);
-  // both are read at the picture's size or magnified: level 0 alone
-  const int baseFilter = BeginLevelZeroRead(base, 0);
-  const int overlayFilter = BeginLevelZeroRead(overlay, 1);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  ShaderManager::Use(nullptr);
-  EndLevelZeroRead(1, overlayFilter);
-  EndLevelZeroRead(0, baseFilter);
+  DrawScreenQuad(combine, false, true);
 }
 
 }  // namespace PostProcess

@@ -3,24 +3,23 @@
 // programs, and leaves the viewport of its last target for the caller to reset.
 #pragma once
 
-#include <string>
-
 #include "core/scene.h"
-#include "resources/render_targets.h"
+#include "gl/render_target.h"
 
 namespace PostProcess {
-bool Init();  // creates the target textures, then finds the four programs
-// Each pass names its sources by texture name and sets its own state. Blur and RadialBlur return
-// the target holding their result; both leave framebuffer 0 bound with the viewport of that target.
+bool Init();  // creates the target textures, finds the layer's programs, then the four passes'
+// Each pass takes the targets it reads and sets its own state. Blur and RadialBlur return the
+// target holding their result; both leave framebuffer 0 bound with the viewport of that target.
 // The glow of `source`: down-sampled to 512 x 288 and 256 x 144, then `passes` blur pairs whose
 // width grows from 0 to (passes - 1) / passes of the scales. The result is in "FBO256_2".
-RenderTarget Blur(std::string source, int passes, float scaleX, float scaleY, float alpha);
+RenderTarget Blur(const RenderTarget& source, int passes, float scaleX, float scaleY, float alpha);
 // Light shafts of `source` towards (lightX, lightY) in its 0..1 texture space, into "FBO512".
-RenderTarget RadialBlur(std::string source, int numSamples, float exposure, float decay, float density,
+RenderTarget RadialBlur(const RenderTarget& source, int numSamples, float exposure, float decay, float density,
                         float weight, float lightX, float lightY);
-// `base` and `overlay` mixed by "combine" over the whole viewport of the bound framebuffer, which
-// the caller binds and clears; no blending.
-void Combine(std::string base, std::string overlay, float alpha);
+// `base` and `overlay` (magnified to the viewport, fading at its edges as if black lay beyond
+// them) mixed by "combine" over the whole viewport of the bound framebuffer, which the caller
+// binds and clears; no blending.
+void Combine(const RenderTarget& base, const RenderTarget& overlay, float alpha);
 
 // Takes the switches of the frame's render options: with leanMipmaps off, every down-sample
 // rebuilds the whole mipmap chain of its source, also where it reads only level 0 (the drawing

@@ -17,6 +17,7 @@
 #include "core/pass_timer.h"
 #include "core/log.h"
 #include "core/messages.h"
+#include "resources/shader_prelude.h"
 #include "resources/list_files.h"
 
 namespace {
@@ -31,7 +32,6 @@ std::map<const ShaderProgram*, std::string> names;  // for the GL debug mode's l
 // when the program is missing.
 std::set<const ShaderProgram*> unlinked;
 
-bool Usable(const ShaderProgram* program) { return program && !unlinked.count(program); }
 
 // The whole file, or false when it cannot be opened.
 bool ReadWholeFile(const std::string& path, std::string* text) {
@@ -82,8 +82,12 @@ bool CompileSource(GLuint shader, const std::string& source) {
   return compiled == GL_TRUE;
 }
 
-// Links the program with the stages attached to it; whether it linked.
+// Links the program with the stages attached to it, the layer's attributes at their locations;
+// whether it linked.
 bool LinkProgram(GLuint program) {
+  for (unsigned location = 0; location < VertexAttribute::kCount; ++location) {
+    glBindAttribLocation(program, location, VertexAttribute::Name(location));
+  }
   glLinkProgram(program);
   GLint linked = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
@@ -97,7 +101,7 @@ void CompileStage(ShaderProgram* record, GLenum kind, const std::string& source)
   (kind == GL_VERTEX_SHADER ? record->vertexShader : record->pixelShader) = shader;
   if (source.empty()) return;
 
-  const bool compiled = CompileSource(shader, source);
+  const bool compiled = CompileSource(shader, ShaderManager::CompiledSource(source, kind == GL_VERTEX_SHADER));
   glAttachShader(record->program, shader);
   if (!compiled) {
     LogError(kind == GL_VERTEX_SHADER ? Messages::kLogVertexError : Messages::kLogPixelError,
@@ -105,14 +109,19 @@ void CompileStage(ShaderProgram* record, GLenum kind, const std::string& source)
   }
 }
 
-// Sampler "texN" reads texture unit N for N = 0..4.
+// Sampler "texN" reads texture unit N for N = 0..4; the layer's uniforms are found once.
 void FindSamplers(ShaderProgram* record) {
   int* locations[] = {&record->tex0, &record->tex1, &record->tex2, &record->tex3, &record->tex4};
   for (int unit = 0; unit < 5; ++unit) {
     const std::string name = "tex" + std::to_string(unit);
     *locations[unit] = glGetUniformLocation(record->program, name.c_str());
     glUniform1i(*locations[unit], unit);  // location -1 is ignored by the GL
+    record->border[unit] = glGetUniformLocation(record->program, (name + "Border").c_str());
   }
+  record->projectionMatrix = glGetUniformLocation(record->program, "projectionMatrix");
+  record->modelViewMatrix = glGetUniformLocation(record->program, "modelViewMatrix");
+  record->modelViewProjectionMatrix = glGetUniformLocation(record->program, "modelViewProjectionMatrix");
+  record->normalMatrix = glGetUniformLocation(record->program, "normalMatrix");
 }
 
 }  // namespace
@@ -122,7 +131,8 @@ namespace ShaderManager {
 const std::set<std::string>& DemoPrograms() {
   static const std::set<std::string> programs = {
       "tv", "tunnel", "dist", "tunnel2", "reflex", "octopus", "tetra", "combine3", "kernel",
-      "edge", "edge2", "combine2", "feye", "blur_x", "blur_y", "radial", "combine"};
+      "edge", "edge2", "combine2", "feye", "blur_x", "blur_y", "radial", "combine",
+      "flat", "textured", "sprite", "line", "line_textured"};
   return programs;
 }
 
@@ -184,6 +194,8 @@ ShaderProgram* Get(const std::string& name) {
 }
 
 void Release() { programs.clear(); }
+
+bool Usable(const ShaderProgram* program) { return program && !unlinked.count(program); }
 
 void Use(const ShaderProgram* program) {
   if (GlDebug::Enabled() || PassTimer::Running()) {
@@ -256,7 +268,7 @@ GLuint CompileAlone(GLenum kind, const std::string& path, std::string* error) {
     return 0;
   }
   const GLuint shader = glCreateShader(kind);
-  if (!CompileSource(shader, source)) {
+  if (!CompileSource(shader, ShaderManager::CompiledSource(source, kind == GL_VERTEX_SHADER))) {
     const std::string line = FirstErrorLine(InfoLog(shader, false));
     *error = FileName(path) + ": " + (line.empty() ? "does not compile" : line);
     glDeleteShader(shader);
@@ -266,6 +278,11 @@ GLuint CompileAlone(GLenum kind, const std::string& path, std::string* error) {
 }
 
 }  // namespace
+
+std::string CompiledSource(const std::string& fileText, bool vertexStage) {
+  if (DeclaresVersion(fileText)) return fileText;
+  return ShaderPrelude(vertexStage ? ShaderStage::kVertex : ShaderStage::kPixel, ShaderDialect::kGlsl110) + fileText;
+}
 
 std::string FirstErrorLine(const std::string& infoLog) {
   std::string firstLine;

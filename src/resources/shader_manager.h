@@ -1,7 +1,9 @@
 // Every GLSL program of the demo, built at start-up from the pairs name.vsh / name.fsh of
 // "data/shaders/" (and again pair by pair when the maker's mode sees a file change), with samplers
-// "tex0".."tex4" pointed at units 0..4. It does NOT set any other uniform: users look theirs up by
-// name each time they set them.
+// "tex0".."tex4" pointed at units 0..4. A file without a "#version" of its own gets the GL layer's
+// prelude in front (resources/shader_prelude.h: the version, the layer's attributes and matrices), and
+// every program gets the layer's attribute locations before it links. It does NOT set any other
+// uniform: users look theirs up by name each time they set them (the layer sets its own).
 #pragma once
 
 #include <set>
@@ -12,6 +14,9 @@ struct ShaderProgram {
   unsigned int vertexShader;
   unsigned int pixelShader;
   int tex0, tex1, tex2, tex3, tex4;  // sampler locations, -1 where the program has none
+  // The GL layer's uniforms (gl/matrices.h, gl/texture_bind.h), -1 where the program has none.
+  int projectionMatrix = -1, modelViewMatrix = -1, modelViewProjectionMatrix = -1, normalMatrix = -1;
+  int border[5] = {-1, -1, -1, -1, -1};  // "tex0Border".."tex4Border"
 };
 
 namespace ShaderManager {
@@ -28,6 +33,7 @@ void Release();  // empties the table; GL programs stay
 // program (a failed Get, or one that did not link) or the uniform (not declared, or optimised
 // away) does not exist.
 void Use(const ShaderProgram* program);  // null, or a program that did not link: the fixed pipeline
+bool Usable(const ShaderProgram* program);  // there, and linked
 // Points "tex0".."tex4" at units 0..4 again, on the program in use (it must be this one).
 void SetSamplers(const ShaderProgram* program);
 void SetUniform1i(const ShaderProgram* program, const char* name, int value);
@@ -47,4 +53,7 @@ bool Reload(const std::string& name, const std::string& vertexPath, const std::s
 // The line of a compiler's or linker's info log that says what is wrong: the first one naming an
 // error (drivers list warnings first), else the first that is not blank; trimmed, "" for none.
 std::string FirstErrorLine(const std::string& infoLog);
+// What the GL compiles for a shader file's text: the text as it is when it declares its own
+// version, else the layer's prelude for the stage, then the text.
+std::string CompiledSource(const std::string& fileText, bool vertexStage);
 }  // namespace ShaderManager

@@ -153,8 +153,10 @@ bool CreateTexture(const std::string& name, int width, int height) {
   glBindTexture(GL_TEXTURE_2D, texture->id);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
-  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+  // every read sets its own sampling when it binds a target (gl/texture_bind.h); clamped to the
+  // edge until then
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
   // Every level made here, empty, then automatic mipmaps on: the same empty chain GL_GENERATE_MIPMAP
   // would derive from the empty level 0, without a mipmap pass the software renderer first has to
   // build a program for. Drawing into a target never regenerates its levels.

@@ -7,8 +7,8 @@
 
 #include <chrono>
 
-#include "postprocess/screen_quad.h"
-#include "resources/render_targets.h"
+#include "gl/render_target.h"
+#include "gl/screen_quad.h"
 #include "resources/shader_manager.h"
 #include "support/gl_harness.h"
 
@@ -18,13 +18,15 @@ class PassTimerTest : public gltest::GlTest {
  protected:
   void SetUp() override {
     GlTest::SetUp();
-    gltest::WriteShaderPair("grey", gltest::kQuadVertexShader,
-                            "#version 120\nvoid main() { gl_FragColor = vec4(0.5); }\n");
+    gltest::WriteShaderPair("grey", gltest::kQuadVertexShader, "void main() { fragColour = vec4(0.5); }\n");
+    gltest::WriteShaderPair("plain", gltest::kQuadVertexShader, "void main() { fragColour = vec4(1.0); }\n");
     ASSERT_TRUE(ShaderManager::Load());
     CreateFBOs();
     CreateTargetTextures();
     grey = ShaderManager::Get("grey");
+    plain = ShaderManager::Get("plain");
     ASSERT_NE(grey, nullptr);
+    ASSERT_NE(plain, nullptr);
   }
   void TearDown() override {
     PassTimer::Stop();
@@ -32,23 +34,21 @@ class PassTimerTest : public gltest::GlTest {
   }
 
   // A frame of the usual shape: a target drawn plainly, then through a program, then the window
-  // through the program; the first target once more.
+  // through the program; the first target once more, plainly.
   void Frame(int quadsThroughProgram) {
-    BindTarget("FBOFullScreen");
-    DrawScreenQuad(true, false, 0.0f, 0.0f);
-    ShaderManager::Use(grey);
-    for (int i = 0; i < quadsThroughProgram; ++i) DrawScreenQuad(true, false, 0.0f, 0.0f);
-    ShaderManager::Use(nullptr);
+    BindTarget(Targets::kFullScreen);
+    DrawScreenQuad(plain, true, false);
+    for (int i = 0; i < quadsThroughProgram; ++i) DrawScreenQuad(grey, true, false);
     UnbindTarget();
-    ShaderManager::Use(grey);
-    DrawScreenQuad(true, false, 0.0f, 0.0f);
+    DrawScreenQuad(grey, true, false);
     ShaderManager::Use(nullptr);
-    BindTarget("FBOFullScreen");
-    DrawScreenQuad(true, false, 0.0f, 0.0f);
+    BindTarget(Targets::kFullScreen);
+    DrawScreenQuad(plain, true, false);
     UnbindTarget();
   }
 
   const ShaderProgram* grey = nullptr;
+  const ShaderProgram* plain = nullptr;
 };
 
 TEST_F(PassTimerTest, SplitsTheFrameAtTargetsAndPrograms) {
@@ -64,10 +64,12 @@ TEST_F(PassTimerTest, SplitsTheFrameAtTargetsAndPrograms) {
     int runs;
   };
   const Expected expected[] = {
-      {"window / fixed pipeline", 4},         // at the start, around the window's program, at the end
-      {"FBOFullScreen / fixed pipeline", 3},  // around its program, and bound once more
+      {"window / fixed pipeline", 2},         // at the start, and after the window's program
+      {"FBOFullScreen / fixed pipeline", 2},  // bound, before a program is made current, twice
+      {"FBOFullScreen / plain", 2},
       {"FBOFullScreen / grey", 1},
       {"window / grey", 1},
+      {"window / plain", 1},                  // at the end
   };
   ASSERT_EQ(passes.size(), std::size(expected));
   double sum = 0.0;
@@ -81,7 +83,7 @@ TEST_F(PassTimerTest, SplitsTheFrameAtTargetsAndPrograms) {
   // the passes account for the frame: nothing counted twice, nothing beyond it
   EXPECT_LE(sum, wall + 1.0);
   // twenty quads over the target cost more than the one over the window through the same program
-  EXPECT_GT(passes[2].ms, passes[3].ms);
+  EXPECT_GT(passes[3].ms, passes[4].ms);
 }
 
 TEST_F(PassTimerTest, StoppedItCountsNothing) {

@@ -49,4 +49,63 @@ TEST(Matrix4, VectorsIgnoreTheTranslation) {
   ExpectNear(m.TransformPoint({1, 0, 0}), {5, 7, 7});
 }
 
+// The cameras (checked element for element against the GL's own stack in the GL tests): the
+// look-at puts the eye at the origin looking down -z, the perspective maps the near and far
+// planes to -1 and 1, and the product applies the right-hand matrix first.
+TEST(Matrix4, CamerasPlaceThePointsTheyLookAt) {
+  Matrix4 view = Matrix4::Identity();
+  view.LookAt({2, 3, 18}, {2, 3, 0}, {0, 1, 0});
+  ExpectNear(view.TransformPoint({2, 3, 18}), {0, 0, 0});
+  ExpectNear(view.TransformPoint({2, 3, 0}), {0, 0, -18});
+  ExpectNear(view.TransformPoint({2, 4, 18}), {0, 1, 0});  // up stays up
+
+  const Matrix4 projection = Matrix4::Perspective(90.0f, 2.0f, 1.0f, 10.0f);
+  auto project = [&](const Float3& p) {
+    const Matrix4& m = projection;
+    const float w = m.m[3] * p.x + m.m[7] * p.y + m.m[11] * p.z + m.m[15];
+    const Float3 q = m.TransformPoint(p);
+    return Float3{q.x / w, q.y / w, q.z / w};
+  };
+  ExpectNear(project({0, 0, -1}), {0, 0, -1});
+  ExpectNear(project({0, 0, -10}), {0, 0, 1});
+  ExpectNear(project({2, 1, -1}), {1, 1, -1});  // 90 degrees up and down, twice as wide
+
+  Matrix4 moved = Matrix4::Identity();
+  moved.Translate(1, 0, 0);
+  Matrix4 turned = Matrix4::Identity();
+  turned.Rotate(90.0f, 0, 0, 1);
+  ExpectNear((moved * turned).TransformPoint({1, 0, 0}), {1, 1, 0});
+  Matrix4 stacked = moved;
+  stacked.Multiply(turned);
+  ExpectNear(stacked.TransformPoint({1, 0, 0}), {1, 1, 0});
+}
+
+// Normals go through the inverse transpose: a turn turns them alike, a uniform scale only
+// shortens them (the programs normalise), a non-uniform one leans them back towards the axis it
+// squeezes, so they stay perpendicular to the squeezed surface.
+TEST(Matrix4, TheNormalMatrixKeepsNormalsPerpendicular) {
+  auto apply = [](const Matrix3& n, const Float3& v) {
+    return Float3{n.m[0] * v.x + n.m[3] * v.y + n.m[6] * v.z, n.m[1] * v.x + n.m[4] * v.y + n.m[7] * v.z,
+                  n.m[2] * v.x + n.m[5] * v.y + n.m[8] * v.z};
+  };
+  Matrix4 turn = Matrix4::Identity();
+  turn.Translate(4, 5, 6);
+  turn.Rotate(90.0f, 0, 0, 1);
+  ExpectNear(apply(turn.NormalMatrix(), {1, 0, 0}), {0, 1, 0});
+
+  Matrix4 scaled = turn;
+  scaled.Scale(2, 2, 2);
+  ExpectNear(apply(scaled.NormalMatrix(), {1, 0, 0}), {0, 0.5f, 0});
+
+  // a surface x + y = 0 squeezed to half along y: its normal (1, 1, 0) becomes (1, 2, 0)
+  Matrix4 squeeze = Matrix4::Identity();
+  squeeze.Scale(1, 0.5f, 1);
+  ExpectNear(apply(squeeze.NormalMatrix(), {1, 1, 0}), {1, 2, 0});
+
+  // a matrix without an inverse gives its own directions rather than nothing
+  Matrix4 flat = Matrix4::Identity();
+  flat.Scale(1, 0, 1);
+  ExpectNear(apply(flat.NormalMatrix(), {1, 0, 0}), {1, 0, 0});
+}
+
 }  // namespace

@@ -9,6 +9,8 @@
 #include "app/system.h"
 #include "core/log.h"
 #include "core/messages.h"
+#include "gl/draw_state.h"
+#include "gl/screen_quad.h"
 #include "maker/live_reload.h"
 #include "resources/config_manager.h"
 #include "resources/shader_manager.h"
@@ -29,25 +31,15 @@ class ReloadTest : public gltest::GlTest {
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    ShaderManager::Use(program);
-    glBegin(GL_QUADS);
-    glVertex2f(-1, -1);
-    glVertex2f(1, -1);
-    glVertex2f(1, 1);
-    glVertex2f(-1, 1);
-    glEnd();
-    ShaderManager::Use(nullptr);
+    SetDrawState(0);
+    DrawScreenQuad(program, false, true);
     const gltest::Image image = gltest::ReadBackBuffer();
     return image.At(image.width / 2, image.height / 2);
   }
 
   static std::string Colour(float r, float g, float b) {
-    return "#version 120\nvoid main() { gl_FragColor = vec4(" + std::to_string(r) + ", " + std::to_string(g) +
-           ", " + std::to_string(b) + ", 1.0); }\n";
+    return "void main() { fragColour = vec4(" + std::to_string(r) + ", " + std::to_string(g) + ", " +
+           std::to_string(b) + ", 1.0); }\n";
   }
   static std::string Rgb(const gltest::Pixel& p) {
     return std::to_string(p.r) + "," + std::to_string(p.g) + "," + std::to_string(p.b);
@@ -119,14 +111,14 @@ TEST_F(ReloadTest, AGoodPairIsTakenInPlaceAndABadOneKeepsThePreviousProgram) {
   EXPECT_EQ(Rgb(DrawThrough(flat)), "0,255,0");
 }
 
-// A pair that never built at start-up (the program did not link) draws nothing useful; saved
-// right, it is taken and draws.
+// A pair that never built at start-up (the program did not link) draws nothing; saved right, it
+// is taken and draws.
 TEST_F(ReloadTest, APairThatDidNotBuildAtStartUpIsTakenOnceItDoes) {
   WriteShaderPair("broken", kQuadVertexShader, "void main() { gl_FragColor = }\n");
   ASSERT_TRUE(ShaderManager::Load());
   const ShaderProgram* broken = ShaderManager::Get("broken");
   ASSERT_NE(broken, nullptr);
-  EXPECT_EQ(Rgb(DrawThrough(broken)), "255,255,255");  // the fixed pipeline's white
+  EXPECT_EQ(Rgb(DrawThrough(broken)), "0,0,0");  // the layer draws nothing through it
   WriteShaderPair("broken", kQuadVertexShader, Colour(0, 0, 1));
   std::string error;
   ASSERT_TRUE(ShaderManager::Reload("broken", "data/shaders/broken.vsh", "data/shaders/broken.fsh", &error)) << error;
@@ -136,8 +128,8 @@ TEST_F(ReloadTest, APairThatDidNotBuildAtStartUpIsTakenOnceItDoes) {
 // Saves cut at every few bytes, and bytes changed at random, as an editor or a crash might leave
 // them: each is either taken whole or refused, never a crash, and what draws is the last taken.
 TEST_F(ReloadTest, TruncatedAndGarbledSavesAreTakenWholeOrRefused) {
-  const std::string good = "#version 120\nuniform float time;\nvoid main() {\n"
-                           "  gl_FragColor = vec4(0.0, 0.5 + 0.0 * time, 1.0, 1.0);\n}\n";
+  const std::string good = "uniform float time;\nvoid main() {\n"
+                           "  fragColour = vec4(0.0, 0.5 + 0.0 * time, 1.0, 1.0);\n}\n";
   WriteShaderPair("fuzz", kQuadVertexShader, good);
   ASSERT_TRUE(ShaderManager::Load());
   const ShaderProgram* fuzz = ShaderManager::Get("fuzz");

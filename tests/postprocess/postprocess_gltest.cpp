@@ -6,7 +6,8 @@
 
 #include "core/log.h"
 #include "core/messages.h"
-#include "resources/render_targets.h"
+#include "gl/matrices.h"
+#include "gl/render_target.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "support/gl_harness.h"
@@ -19,15 +20,15 @@ using testutil::LogLines;
 
 // Test programs that write what they receive into the colour instead of blurring.
 std::string PixelShader(const std::string& body) {
-  return "#version 120\n"
-         "uniform sampler2D tex0, tex1;\n"
+  return "uniform sampler2D tex0, tex1;\n"
          "uniform float blurscale, bluralpha, exposure, decay, density, weight;\n"
          "uniform int NUM_SAMPLES;\n"
          "uniform vec2 lightPositionOnScreen;\n"
+         "varying vec2 uv;\n"
          "void main() {\n"
-         "  vec4 c = texture2D(tex0, gl_TexCoord[0].st);\n"
-         "  vec4 d = texture2D(tex1, gl_TexCoord[0].st);\n"
-         "  gl_FragColor = " + body + ";\n"
+         "  vec4 c = texture2D(tex0, uv);\n"
+         "  vec4 d = texture2D(tex1, uv);\n"
+         "  fragColour = " + body + ";\n"
          "}\n";
 }
 // blurscale x 40 enters red, the earlier values move one channel on: after four passes the
@@ -49,12 +50,13 @@ class PostProcessTest : public gltest::GlTest {
     WriteShaderPair("blur_y", kQuadVertexShader, PixelShader(blurY));
     WriteShaderPair("radial", kQuadVertexShader, PixelShader(radial));
     WriteShaderPair("combine", kQuadVertexShader, PixelShader(combine));
+    gltest::CopyLayerPrograms();
     ShaderManager::Release();
     ASSERT_TRUE(ShaderManager::Load());
     ASSERT_TRUE(PostProcess::Init());
   }
   // Fills a target with one colour.
-  static void Fill(const char* target, float r, float g, float b, float a = 1.0f) {
+  static void Fill(const RenderTarget& target, float r, float g, float b, float a = 1.0f) {
     BindTarget(target);
     glClearColor(r, g, b, a);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -71,18 +73,16 @@ void ExpectPixel(const gltest::Pixel& p, double r, double g, double b, double a,
   EXPECT_NEAR(p.a, a * 255, 1.01) << what;
 }
 
-// The state every pass of the glow leaves for the caller.
+// What every pass of the glow leaves for the caller: the window's framebuffer bound, the viewport
+// still its last target's; nothing blended (its copies overwrite).
 void ExpectStateAfterPass(int viewportWidth, int viewportHeight, const std::string& what) {
-  GLint viewport[4], framebuffer = -1, program = -1;
+  GLint viewport[4], framebuffer = -1;
   glGetIntegerv(GL_VIEWPORT, viewport);
   glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
-  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
   EXPECT_EQ(viewport[2], viewportWidth) << what;
   EXPECT_EQ(viewport[3], viewportHeight) << what;
   EXPECT_EQ(framebuffer, 0) << what;
-  EXPECT_EQ(program, 0) << what;
-  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST)) << what;
-  EXPECT_FALSE(glIsEnabled(GL_CULL_FACE)) << what;
+  EXPECT_FALSE(glIsEnabled(GL_BLEND)) << what;
 }
 
 TEST_F(PostProcessTest, BlurPassesReceiveAGrowingScale) {
@@ -106,8 +106,8 @@ TEST_F(PostProcessTest, BlurPassesReceiveAGrowingScale) {
   };
   for (const Case& c : cases) {
     Build(c.blurX, c.blurY);
-    Fill("FBOFullScreen", 0, 0, 0, 0);
-    PostProcess::Blur("FBOFullScreen", c.passes, c.scaleX, c.scaleY, c.alpha);
+    Fill(Targets::kFullScreen, 0, 0, 0, 0);
+    PostProcess::Blur(Targets::kFullScreen, c.passes, c.scaleX, c.scaleY, c.alpha);
     ExpectStateAfterPass(256, 144, c.what);
     const gltest::Image fbo256 = gltest::ReadTexture("FBO256");
     const gltest::Image fbo256_2 = gltest::ReadTexture("FBO256_2");
@@ -126,9 +126,9 @@ TEST_F(PostProcessTest, BlurPassesReceiveAGrowingScale) {
 TEST_F(PostProcessTest, BlurWithoutPassesOnlyDownsamples) {
   Build(kShiftIn, kShiftIn);
   for (int passes : {0, -2}) {
-    Fill("FBO256_2", 0, 1, 0);  // must survive
+    Fill(Targets::k256_2, 0, 1, 0);  // must survive
     // the source: red in its top half, blue in its bottom half (row 0 is the bottom)
-    BindTarget("FBOFullScreen");
+    BindTarget(Targets::kFullScreen);
     glClearColor(0, 0, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glEnable(GL_SCISSOR_TEST);
@@ -139,15 +139,11 @@ TEST_F(PostProcessTest, BlurWithoutPassesOnlyDownsamples) {
     glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
     glEnable(GL_BLEND);  // the blur switches it off for its copies
 
-    PostProcess::Blur("FBOFullScreen", passes, 0.015f, 0.015f, 0.5f);
+    SetColour(0.2f, 0.3f, 0.4f, 0.5f);  // and the copies are made in white
+    PostProcess::Blur(Targets::kFullScreen, passes, 0.015f, 0.015f, 0.5f);
 
     const std::string what = "passes " + std::to_string(passes);
     ExpectStateAfterPass(256, 144, what);
-    EXPECT_FALSE(glIsEnabled(GL_BLEND));
-    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-    float colour[4];
-    glGetFloatv(GL_CURRENT_COLOR, colour);
-    EXPECT_EQ(colour[0] + colour[1] + colour[2] + colour[3], 4.0f);
     const gltest::Image fbo512 = gltest::ReadTexture("FBO512");
     const gltest::Image fbo256 = gltest::ReadTexture("FBO256");
     ExpectPixel(fbo512.At(256, 250), 1, 0, 0, 1, what + ", FBO512 top");
@@ -158,11 +154,14 @@ TEST_F(PostProcessTest, BlurWithoutPassesOnlyDownsamples) {
   }
 }
 
+// A target whose texture could not be made (the TextureManager logged it at start-up): the
+// pass reads the stand-in, names the target once more, and goes on.
 TEST_F(PostProcessTest, BlurOfAMissingSourceLogsAndGoesOn) {
   Build(kCopy, kCopy);
-  PostProcess::Blur("nothing.png", 1, 0.015f, 0.015f, 0.5f);
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{
-                            std::string(Messages::kLogNoBind) + " - nothing.png"}));
+  const RenderTarget missing{"FBOMissing", TargetSize::kFull, 99};
+  EXPECT_EQ(missing.texture(), nullptr);
+  PostProcess::Blur(missing, 1, 0.015f, 0.015f, 0.5f);
+  EXPECT_EQ(LogLines(), (std::vector<std::string>{std::string(Messages::kLogNoBind) + " - FBOMissing"}));
   ExpectStateAfterPass(256, 144, "missing source");
 }
 
@@ -177,9 +176,9 @@ TEST_F(PostProcessTest, RadialBlurWritesFBO512WithItsUniforms) {
   };
   for (const Case& c : cases) {
     Build(kCopy, kCopy, c.radial);
-    Fill("FBOFullScreen_2", 1, 1, 1);
-    Fill("FBO512", 0, 0, 0, 0);
-    PostProcess::RadialBlur("FBOFullScreen_2", 100, 0.25f, 0.5f, 0.75f, 2.65f, 0.3f, 0.7f);
+    Fill(Targets::kFullScreen2, 1, 1, 1);
+    Fill(Targets::k512, 0, 0, 0, 0);
+    PostProcess::RadialBlur(Targets::kFullScreen2, 100, 0.25f, 0.5f, 0.75f, 2.65f, 0.3f, 0.7f);
     ExpectStateAfterPass(512, 288, c.radial);
     ExpectPixel(gltest::ReadTexture("FBO512").At(300, 100), c.expected[0], c.expected[1],
                 c.expected[2], c.expected[3], c.radial);
@@ -189,8 +188,8 @@ TEST_F(PostProcessTest, RadialBlurWritesFBO512WithItsUniforms) {
 
 TEST_F(PostProcessTest, CombineSamplesBaseOnUnitZeroAndOverlayOnUnitOne) {
   Build(kCopy, kCopy, "vec4(0.0)", "vec4(c.r, d.g, bluralpha, 1.0)");
-  Fill("FBOFullScreen", 1, 0, 0);  // base: red
-  Fill("FBO256_2", 0, 1, 0);       // overlay: green
+  Fill(Targets::kFullScreen, 1, 0, 0);  // base: red
+  Fill(Targets::k256_2, 0, 1, 0);       // overlay: green
   // a user may have pointed the samplers elsewhere: Combine points them back itself
   const ShaderProgram* combine = ShaderManager::Get("combine");
   glUseProgram(combine->program);
@@ -198,23 +197,21 @@ TEST_F(PostProcessTest, CombineSamplesBaseOnUnitZeroAndOverlayOnUnitOne) {
   glUniform1i(combine->tex1, 3);
   glUseProgram(0);
 
-  BindTarget("FBOFullScreen_3");  // the caller binds and clears the target
+  BindTarget(Targets::kFullScreen3);  // the caller binds and clears the target
   glClearColor(0, 0, 0, 0);
   glClear(GL_COLOR_BUFFER_BIT);
   glViewport(10, 10, 320, 180);  // and Combine keeps whatever viewport it finds
-  PostProcess::Combine("FBOFullScreen", "FBO256_2", 0.5f);
+  PostProcess::Combine(Targets::kFullScreen, Targets::k256_2, 0.5f);
 
-  GLint framebuffer = 0, viewport[4], program = -1, active = 0, unit1 = 0;
+  GLint framebuffer = 0, viewport[4], active = 0, unit1 = 0;
   glGetIntegerv(GL_FRAMEBUFFER_BINDING_EXT, &framebuffer);
   glGetIntegerv(GL_VIEWPORT, viewport);
-  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
   glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
   glActiveTexture(GL_TEXTURE1);
   glGetIntegerv(GL_TEXTURE_BINDING_2D, &unit1);
   glActiveTexture(GL_TEXTURE0);
   EXPECT_NE(framebuffer, 0);
   EXPECT_EQ(viewport[0] + viewport[1] + viewport[2] + viewport[3], 10 + 10 + 320 + 180);
-  EXPECT_EQ(program, 0);
   EXPECT_EQ(active, GL_TEXTURE0);
   EXPECT_EQ(GLuint(unit1), TextureManager::GetTexure("FBO256_2")->id);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
@@ -247,6 +244,7 @@ TEST_F(PostProcessTest, InitReportsTheFirstMissingProgram) {
   for (const Case& c : cases) {
     std::filesystem::remove_all("data/shaders");
     for (const std::string& name : c.present) WriteShaderPair(name, kQuadVertexShader, PixelShader(kCopy));
+    gltest::CopyLayerPrograms();
     ShaderManager::Release();
     ASSERT_TRUE(ShaderManager::Load());
     OpenLog("demo.log");

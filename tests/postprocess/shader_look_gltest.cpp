@@ -11,10 +11,14 @@
 #include <tuple>
 
 #include "app/system.h"
+#include "gl/draw_state.h"
+#include "gl/fixed_pipeline.h"
+#include "gl/pass_helpers.h"
+#include "gl/render_target.h"
+#include "gl/screen_quad.h"
+#include "gl/texture_bind.h"
 #include "postprocess/postprocess.h"
-#include "postprocess/screen_quad.h"
 #include "resources/config_manager.h"
-#include "resources/render_targets.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "support/gl_harness.h"
@@ -40,8 +44,15 @@ TEST_F(ReleaseShadersTest, BuildWithoutAnyLogLine) {
       {"blur_y", {"tex0", "blurscale", "bluralpha"}},
       {"radial",
        {"tex0", "NUM_SAMPLES", "exposure", "decay", "density", "weight", "lightPositionOnScreen"}},
-      {"combine", {"tex0", "tex1", "bluralpha"}},
-      {"tv", {"tex0", "time", "flash"}},
+      {"combine", {"tex0", "tex1", "bluralpha", "tex1Border"}},
+      {"tv", {"tex0", "time", "flash", "tex0Border"}},
+      // the layer's stand-ins for the fixed pipeline
+      {"flat", {"modelViewProjectionMatrix"}},
+      {"textured", {"modelViewProjectionMatrix", "tex0", "tex0Border"}},
+      {"sprite", {"modelViewProjectionMatrix", "tex0", "pointSize"}},
+      // the lines come as quads in clip space, made by the layer: no matrix to read
+      {"line", {}},
+      {"line_textured", {"tex0"}},
   };
   for (const Program& p : programs) {
     const ShaderProgram* program = ShaderManager::Get(p.name);
@@ -101,15 +112,13 @@ void Disc(float x, float y, float radius, float r, float g, float b) {
 }
 
 // A night picture in 640 x 360, y down: a white disc on the left, thin cyan branches on the
-// right, a row of orange glyph blocks at the top, a dim blue floor, black elsewhere.
+// right, a row of orange glyph blocks at the top, a dim blue floor, black elsewhere. Drawn with
+// the fixed pipeline: the test's own picture, not what it tests.
 void DrawTestPicture() {
-  BindTarget("FBOFullScreen");
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
-  SetOrtho2D(640, 360);
+  BindTarget(Targets::kFullScreen);
+  ClearTarget();
+  SetDrawState(0);
+  FixedSetOrtho2D(640, 360);
   glColor4f(0.04f, 0.08f, 0.22f, 1);
   glRectf(0, 300, 640, 360);
   Disc(160, 180, 40, 1, 1, 1);
@@ -139,30 +148,23 @@ TEST_F(ShaderLookTest, GlowIsSoftAndStaysOffTheDark) {
   DrawTestPicture();
   const gltest::Image source = gltest::ReadTexture("FBOFullScreen");
 
-  PostProcess::Blur("FBOFullScreen", passes, 0.015f, 0.015f, power);
+  const RenderTarget glowTarget = PostProcess::Blur(Targets::kFullScreen, passes, 0.015f, 0.015f, power);
+  EXPECT_EQ(glowTarget, Targets::k256_2);
   const gltest::Image glow = gltest::ReadTexture("FBO256_2");
 
   // as the tree composites: combine into a full-screen target
-  BindTarget("FBOFullScreen_2");
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  PostProcess::Combine("FBOFullScreen", "FBO256_2", 0.5f);
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  BindTarget(Targets::kFullScreen2);
+  ClearTarget();
+  PostProcess::Combine(Targets::kFullScreen, glowTarget, 0.5f);
+  UnbindTarget();
   const gltest::Image combined = gltest::ReadTexture("FBOFullScreen_2");
 
   // as the tunnel composites: a plain copy, then the glow added with (one, one)
-  BindTarget("FBOFullScreen_3");
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_TEXTURE_2D);
-  glColor4f(1, 1, 1, 1);
-  TextureManager::Bind("FBOFullScreen", 0);
-  DrawScreenQuad(false, true, 0, 0);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  TextureManager::Bind("FBO256_2", 0);
-  DrawScreenQuad(false, true, 0, 0);
-  glDisable(GL_BLEND);
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  BindTarget(Targets::kFullScreen3);
+  ClearTarget();
+  DrawTargetQuad(Targets::kFullScreen, 0);
+  AddGlow(glowTarget, 1.0f);
+  UnbindTarget();
   const gltest::Image added = gltest::ReadTexture("FBOFullScreen_3");
 
   gltest::SavePng(source, "look_source.png");
@@ -187,45 +189,39 @@ TEST_F(ShaderLookTest, GlowIsSoftAndStaysOffTheDark) {
   }
 }
 
-// A program built straight from its sources, outside the ShaderManager.
-GLuint BuildProgram(const char* vertex, const char* pixel) {
-  const GLuint program = glCreateProgram();
-  for (const auto& [kind, text] : {std::pair{GLenum(GL_VERTEX_SHADER), vertex}, {GLenum(GL_FRAGMENT_SHADER), pixel}}) {
-    const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &text, nullptr);
-    glCompileShader(shader);
-    glAttachShader(program, shader);
-  }
-  glLinkProgram(program);
-  GLint linked = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  EXPECT_EQ(linked, GL_TRUE);
-  return program;
+// A program of the test's own, written into the scratch folder (not the release's shaders the
+// test links to) and built into the table.
+const ShaderProgram* BuildProgram(const std::string& name, const char* vertex, const char* pixel) {
+  std::filesystem::create_directories("own");
+  testutil::WriteText("own/" + name + ".vsh", vertex);
+  testutil::WriteText("own/" + name + ".fsh", pixel);
+  std::string error;
+  EXPECT_TRUE(ShaderManager::Reload(name, "own/" + name + ".vsh", "own/" + name + ".fsh", &error)) << error;
+  return ShaderManager::Get(name);
 }
 
-// The glow as nine plain taps read through the targets' own clamp to their black border, which
-// is what the glow is made to look like; the release's programs read clamped to the edge texels
-// (the software renderer's fast path) and darken the edge themselves.
+// The glow as nine plain taps read through the fixed pipeline's clamp to a black border (the
+// desktop GL has it), which is what the glow is made to look like; the release's programs read
+// clamped to the edge texels and darken the edge themselves.
 const char kNineTapsX[] =
-    "#version 110\n"
     "uniform sampler2D tex0;\n"
     "uniform float blurscale, bluralpha;\n"
+    "varying vec2 uv;\n"
     "void main() {\n"
-    "  vec2 uv = gl_TexCoord[0].st;\n"
     "  vec2 d = vec2(blurscale, 0.0);\n"
     "  vec4 sum = texture2D(tex0, uv) * 0.2270270;\n"
     "  sum += (texture2D(tex0, uv + d) + texture2D(tex0, uv - d)) * 0.1945946;\n"
     "  sum += (texture2D(tex0, uv + 2.0 * d) + texture2D(tex0, uv - 2.0 * d)) * 0.1216216;\n"
     "  sum += (texture2D(tex0, uv + 3.0 * d) + texture2D(tex0, uv - 3.0 * d)) * 0.0540541;\n"
     "  sum += (texture2D(tex0, uv + 4.0 * d) + texture2D(tex0, uv - 4.0 * d)) * 0.0162162;\n"
-    "  gl_FragColor = sum * bluralpha;\n"
+    "  fragColour = sum * bluralpha;\n"
     "}\n";
 
 TEST_F(ShaderLookTest, GlowMatchesNineTapsOverABlackBorder) {
   // the test picture with light up to every edge of the band
   DrawTestPicture();
-  BindTarget("FBOFullScreen");
-  SetOrtho2D(640, 360);
+  BindTarget(Targets::kFullScreen);
+  FixedSetOrtho2D(640, 360);
   glColor4f(1.0f, 0.9f, 0.6f, 1.0f);
   glRectf(0, 0, 12, 360);
   glRectf(0, 0, 640, 6);
@@ -234,31 +230,29 @@ TEST_F(ShaderLookTest, GlowMatchesNineTapsOverABlackBorder) {
   glRectf(300, 352, 500, 360);
   UnbindTarget();
 
-  PostProcess::Blur("FBOFullScreen", passes, 0.015f, 0.025f, power);
+  PostProcess::Blur(Targets::kFullScreen, passes, 0.015f, 0.025f, power);
   const gltest::Image glow = gltest::ReadTexture("FBO256_2");
 
   // the same down-sampled picture, then the same pass pairs through the nine plain taps
   std::string yTaps = kNineTapsX;
   yTaps.replace(yTaps.find("vec2(blurscale, 0.0)"), 20, "vec2(0.0, blurscale)");
-  const GLuint tapsX = BuildProgram(gltest::kQuadVertexShader, kNineTapsX);
-  const GLuint tapsY = BuildProgram(gltest::kQuadVertexShader, yTaps.c_str());
-  PostProcess::Blur("FBOFullScreen", 0, 0.0f, 0.0f, 1.0f);
-  for (const char* name : {"FBO256", "FBO256_2"}) {
-    TextureManager::Bind(name, 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  }
+  const ShaderProgram* tapsX = BuildProgram("taps_x", gltest::kQuadVertexShader, kNineTapsX);
+  const ShaderProgram* tapsY = BuildProgram("taps_y", gltest::kQuadVertexShader, yTaps.c_str());
+  ASSERT_TRUE(tapsX && tapsY);
+  PostProcess::Blur(Targets::kFullScreen, 0, 0.0f, 0.0f, 1.0f);
+  SetDrawState(0);
   for (int i = 0; i < passes; ++i) {
     const float f = float(i) / float(passes);
-    for (const auto& [program, from, to, scale] :
-         {std::tuple{tapsX, "FBO256", "FBO256_2", 0.015f}, {tapsY, "FBO256_2", "FBO256", 0.025f}}) {
-      TextureManager::Bind(from, 0);
+    for (const auto& [program, from, to, scale] : {std::tuple{tapsX, Targets::k256, Targets::k256_2, 0.015f},
+                                                   {tapsY, Targets::k256_2, Targets::k256, 0.025f}}) {
+      BindTexture(0, from, Filter::kLinear, Wrap::kEdge);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);  // the border of the desktop GL
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
       BindTarget(to);
-      glUseProgram(program);
-      glUniform1i(glGetUniformLocation(program, "tex0"), 0);
-      glUniform1f(glGetUniformLocation(program, "blurscale"), f * scale);
-      glUniform1f(glGetUniformLocation(program, "bluralpha"), power);
-      DrawScreenQuad(false, true, 0.0f, 0.0f);
-      glUseProgram(0);
+      ShaderManager::Use(program);
+      ShaderManager::SetUniform1f(program, "blurscale", f * scale);
+      ShaderManager::SetUniform1f(program, "bluralpha", power);
+      DrawScreenQuad(program, false, true);
       UnbindTarget();
     }
   }
@@ -282,8 +276,6 @@ TEST_F(ShaderLookTest, GlowMatchesNineTapsOverABlackBorder) {
   EXPECT_LE(worst, 3);
   // the edges are lit: a glow that took its edge texels whole would be brighter there
   EXPECT_GT(reference.Mean(0, 0, 0, 4, reference.height), 40.0);
-  glDeleteProgram(tapsX);
-  glDeleteProgram(tapsY);
   EXPECT_TRUE(LogLines().empty());
 }
 
@@ -301,9 +293,6 @@ TEST_F(ShaderLookTest, TvFilterIsGentle) {
   glViewport(0, 60, 640, 360);
   glScissor(0, 60, 640, 360);
   glEnable(GL_SCISSOR_TEST);
-  glEnable(GL_TEXTURE_2D);
-  glColor4f(1, 1, 1, 1);
-  TextureManager::Bind("FBOFullScreen", 0);
 
   struct Case {
     float flash;
@@ -313,11 +302,7 @@ TEST_F(ShaderLookTest, TvFilterIsGentle) {
   const Case cases[] = {{0.0f, 44909.0f, "look_tv_flash0.png"}, {1.0f, 12345.0f, "look_tv_flash1.png"}};
   std::vector<gltest::Image> frames;
   for (const Case& c : cases) {
-    ShaderManager::Use(tv);
-    ShaderManager::SetUniform1f(tv, "time", c.time);
-    ShaderManager::SetUniform1f(tv, "flash", c.flash);
-    DrawScreenQuad(false, true, 0, 0);
-    ShaderManager::Use(nullptr);
+    DrawThroughTv(tv, Targets::kFullScreen, c.time, c.flash);
     const gltest::Image window = gltest::ReadBackBuffer();
     gltest::SavePng(window, c.file);
     const gltest::Image band = gltest::ReadFramebuffer(0, 60, 640, 360);
@@ -344,10 +329,8 @@ TEST_F(ShaderLookTest, TvFilterIsGentle) {
 // filtering returns unchanged, so every sample's value is known. The counts take in one sample,
 // counts that are not a multiple of four, and decay below one.
 TEST_F(ShaderLookTest, LightShaftsSumTheirSamplesOnTheWayToTheLight) {
-  BindTarget("FBOFullScreen_2");
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
-  glDisable(GL_BLEND);
+  BindTarget(Targets::kFullScreen2);
+  SetDrawState(0);  // the ramp drawn with the fixed pipeline: the test's own picture
   glShadeModel(GL_SMOOTH);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
@@ -376,7 +359,7 @@ TEST_F(ShaderLookTest, LightShaftsSumTheirSamplesOnTheWayToTheLight) {
     double weights = 0;  // exposure makes the weighted sum an average
     for (int k = 0; k < c.samples; ++k) weights += std::pow(double(c.decay), k);
     const float exposure = float(1.0 / (weights * weight));
-    PostProcess::RadialBlur("FBOFullScreen_2", c.samples, exposure, c.decay, density, weight, lightU, lightV);
+    PostProcess::RadialBlur(Targets::kFullScreen2, c.samples, exposure, c.decay, density, weight, lightU, lightV);
     const gltest::Image shafts = gltest::ReadTexture("FBO512");
     ASSERT_EQ(shafts.width, 512);
     ASSERT_EQ(shafts.height, 288);
@@ -406,24 +389,26 @@ TEST_F(ShaderLookTest, LightShaftsSumTheirSamplesOnTheWayToTheLight) {
     RecordProperty("worst_" + std::to_string(c.samples) + "_" + std::to_string(c.decay), worst);
   }
 
-  // the source goes back to the targets' own clamp: scenes that scroll it read past its edges
-  TextureManager::Bind("FBOFullScreen_2", 0);
+  // whoever reads the source next sets its own sampling at the bind: a read clamped to a black
+  // border gets the edge clamp of OpenGL ES and the border's size for its program
+  BindTexture(0, Targets::kFullScreen2, Filter::kLinear, Wrap::kBorder);
   GLint wrap[2] = {0, 0};
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap[0]);
   glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &wrap[1]);
-  EXPECT_EQ(wrap[0], GL_CLAMP);
-  EXPECT_EQ(wrap[1], GL_CLAMP);
+  EXPECT_EQ(wrap[0], GL_CLAMP_TO_EDGE);
+  EXPECT_EQ(wrap[1], GL_CLAMP_TO_EDGE);
+  EXPECT_EQ(UnitBorder(0)[0], 640.0f);
+  EXPECT_EQ(UnitBorder(0)[1], 360.0f);
+  EXPECT_EQ(UnitBorder(0)[2], 0.5f);
   EXPECT_TRUE(LogLines().empty());
 }
 
 TEST_F(ShaderLookTest, LightShaftsFallAwayFromTheLightAndStopBehindOccluders) {
-  // a flare in the middle, two dark blocks beside it
-  BindTarget("FBOFullScreen_2");
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glDisable(GL_TEXTURE_2D);
-  glDisable(GL_DEPTH_TEST);
-  SetOrtho2D(640, 360);
+  // a flare in the middle, two dark blocks beside it, drawn with the fixed pipeline
+  BindTarget(Targets::kFullScreen2);
+  ClearTarget();
+  SetDrawState(0);
+  FixedSetOrtho2D(640, 360);
   for (int ring = 0; ring < 8; ++ring) {
     const float k = float(ring) / 8.0f;
     Disc(320, 180, 60.0f * (1.0f - k), 0.3f + 0.7f * k, 0.2f + 0.7f * k, 0.05f + 0.6f * k);
@@ -434,7 +419,7 @@ TEST_F(ShaderLookTest, LightShaftsFallAwayFromTheLightAndStopBehindOccluders) {
   gltest::SaveTexturePng("FBOFullScreen_2", "look_radial_source.png");
 
   // the tetras scene's arguments, light in the middle
-  PostProcess::RadialBlur("FBOFullScreen_2", 100, 0.005f, 1.0f, 0.84f, 2.65f, 0.5f, 0.5f);
+  PostProcess::RadialBlur(Targets::kFullScreen2, 100, 0.005f, 1.0f, 0.84f, 2.65f, 0.5f, 0.5f);
   const gltest::Image shafts = gltest::ReadTexture("FBO512");
   gltest::SavePng(shafts, "look_radial_fbo512.png");
 

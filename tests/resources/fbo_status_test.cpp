@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "resources/render_targets.h"
+#include "gl/render_target.h"
 
 namespace {
 

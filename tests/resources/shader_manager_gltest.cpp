@@ -194,6 +194,28 @@ TEST_F(ShaderManagerTest, CompileErrorsAreLoggedWithTheInfoLogAndTheProgramKept)
   }
 }
 
+// A file without a version of its own is compiled behind the layer's prelude: its attributes sit
+// at the layer's locations, its matrices are found once, and the compiler's messages name the
+// file's own lines (the prelude's are not counted).
+TEST_F(ShaderManagerTest, TheLayersPreludeGoesInFrontOfFilesWithoutAVersion) {
+  WriteShaderPair("layered", kQuadVertexShader, "uniform vec3 tex0Border;\nvarying vec2 uv;\n"
+                  "void main() { fragColour = vec4(uv * BorderWeight(uv, tex0Border), 0.0, 1.0); }\n");
+  WriteShaderPair("broken", kQuadVertexShader, "// one\n// two\nvoid main() { fragColour = undeclared; }\n");
+  ASSERT_TRUE(ShaderManager::Load());
+  const ShaderProgram* layered = ShaderManager::Get("layered");
+  ASSERT_NE(layered, nullptr);
+  EXPECT_TRUE(ShaderManager::Usable(layered));
+  EXPECT_NE(layered->modelViewProjectionMatrix, -1);
+  EXPECT_EQ(layered->projectionMatrix, -1);  // declared by the prelude, unused here
+  EXPECT_NE(layered->border[0], -1);
+  EXPECT_EQ(layered->border[1], -1);
+  EXPECT_EQ(glGetAttribLocation(layered->program, "vertexPosition"), 0);
+  EXPECT_EQ(glGetAttribLocation(layered->program, "vertexTexCoord"), 2);
+  const std::vector<std::string> lines = LogLines();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_NE(lines[0].find("0:3("), std::string::npos) << lines[0];
+}
+
 TEST_F(ShaderManagerTest, UniformHelpersSkipWhatDoesNotExist) {
   WriteShaderPair("tint", kQuadVertexShader,
                   "#version 120\nuniform float level;\nuniform vec2 shift;\n"

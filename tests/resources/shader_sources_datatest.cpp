@@ -8,6 +8,8 @@
 #include <set>
 #include <sys/wait.h>
 
+#include "resources/shader_prelude.h"
+#include "resources/shader_manager.h"
 #include "test_util.h"
 
 namespace {
@@ -57,16 +59,24 @@ TEST(ShaderSources, EveryFileHasItsPartner) {
   EXPECT_EQ(vertex, pixel);  // a lone vertex file of a program the demo needs stops it at start-up
 }
 
-// The language of OpenGL 2.0 is GLSL 1.10: a file declares it ("#version 110") or nothing, and
-// uses nothing beyond it. A 2.0 driver refuses "#version 120" outright and builds no program at
-// all. The reference compiler reads a file by its version line, and one without the line as
-// desktop GLSL 1.10 ("-d"; by default it would take it for OpenGL ES 1.00).
+// The programs still written for the fixed pipeline: their files declare "#version 110" and are
+// compiled as written, on desktop OpenGL only. Every other file is a body for the GL layer's
+// prelude. The list only shrinks.
+const std::set<std::string> kNotYetOnTheLayer = {"tetra", "kernel", "combine2", "combine3", "edge", "edge2", "feye"};
+
+// The language of OpenGL 2.0 is GLSL 1.10: a file is compiled as the ShaderManager compiles it
+// (behind the layer's prelude, which declares "#version 110", or as written where it declares
+// "#version 110" itself) and uses nothing beyond it. A 2.0 driver refuses "#version 120" outright
+// and builds no program at all. The reference compiler reads a file by its version line ("-d":
+// desktop GLSL 1.10 where there is none).
 TEST(ShaderSources, EveryShaderIsGlsl110AndPassesTheReferenceCompiler) {
   ASSERT_EQ(RunCommand("glslangValidator --version").status, 0)
       << "glslangValidator is missing (Debian package glslang-tools, scripts/install-deps.sh)";
   const std::regex version(R"(^\s*#\s*version\s+110\s*$)");
   const std::vector<fs::path> files = Sources();
   ASSERT_FALSE(files.empty());
+  testutil::ScratchDir scratch;
+  std::string command = "glslangValidator -d";  // one run for every file: a process costs more than a file
   for (const fs::path& file : files) {
     const std::string text = testutil::ReadText(file);
     std::string versionLine;
@@ -82,11 +92,52 @@ TEST(ShaderSources, EveryShaderIsGlsl110AndPassesTheReferenceCompiler) {
     }
     EXPECT_TRUE(versionLine.empty() || std::regex_match(versionLine, version))
         << file.filename() << ": GLSL 1.10 is declared as #version 110 or not at all, found '" << versionLine << "'";
+    EXPECT_EQ(!versionLine.empty(), kNotYetOnTheLayer.count(file.stem().string()) == 1)
+        << file.filename() << ": a program on the layer leaves the version to the prelude, one not yet on it keeps its own";
 
-    const char* stage = file.extension() == ".vsh" ? "vert" : "frag";
-    const Result result =
-        RunCommand(std::string("glslangValidator -d -S ") + stage + " '" + file.string() + "'");
-    EXPECT_EQ(result.status, 0) << file.filename() << "\n" << result.output;
+    const bool vertex = file.extension() == ".vsh";
+    const fs::path compiled = scratch.path() / (file.stem().string() + (vertex ? ".vert" : ".frag"));
+    testutil::WriteText(compiled, ShaderManager::CompiledSource(text, vertex));
+    command += " '" + compiled.string() + "'";
+  }
+  const Result result = RunCommand(command);
+  EXPECT_EQ(result.status, 0) << result.output;
+}
+
+// The same bodies behind the prelude of OpenGL ES 3.0 and WebGL 2 (GLSL ES 3.00): every program
+// on the layer builds there too, so none reads what the fixed pipeline's GLSL offered.
+TEST(ShaderSources, EveryLayerShaderIsAlsoGlslEs300) {
+  ASSERT_EQ(RunCommand("glslangValidator --version").status, 0);
+  testutil::ScratchDir scratch;
+  int checked = 0;
+  std::string command = "glslangValidator";
+  for (const fs::path& file : Sources()) {
+    if (kNotYetOnTheLayer.count(file.stem().string())) continue;
+    const bool vertex = file.extension() == ".vsh";
+    const fs::path compiled = scratch.path() / (file.stem().string() + (vertex ? ".vert" : ".frag"));
+    testutil::WriteText(compiled, ShaderPrelude(vertex ? ShaderStage::kVertex : ShaderStage::kPixel,
+                                                ShaderDialect::kGlslEs300) +
+                                      testutil::ReadText(file));
+    command += " '" + compiled.string() + "'";
+    ++checked;
+  }
+  const Result result = RunCommand(command);
+  EXPECT_EQ(result.status, 0) << result.output;
+  EXPECT_GE(checked, 2 * 14);  // the post-processing, the tree's, tunnel's and octopus's, the layer's own
+}
+
+// The prelude numbers the body's lines from 1 in both dialects: a compiler's message names the
+// file's own line.
+TEST(ShaderSources, MessagesNameTheFilesOwnLines) {
+  ASSERT_EQ(RunCommand("glslangValidator --version").status, 0);
+  testutil::ScratchDir scratch;
+  const std::string body = "// one\n// two\nvoid main() {\n  undeclared = 1.0;\n}\n";  // line 4
+  for (const auto& [dialect, flag] : {std::pair{ShaderDialect::kGlsl110, "-d "}, {ShaderDialect::kGlslEs300, ""}}) {
+    const fs::path file = scratch.path() / "lines.frag";
+    testutil::WriteText(file, ShaderPrelude(ShaderStage::kPixel, dialect) + body);
+    const Result result = RunCommand(std::string("glslangValidator ") + flag + "'" + file.string() + "'");
+    EXPECT_NE(result.status, 0);
+    EXPECT_NE(result.output.find("0:4: 'undeclared'"), std::string::npos) << result.output;
   }
 }
 

@@ -283,7 +283,7 @@ TEST_F(TextureManagerTest, CreateTextureMakesAnEmptyTargetOnce) {
   EXPECT_EQ(height, 32);
   EXPECT_EQ(format, GL_RGBA8);
   EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_NEAREST);
-  EXPECT_EQ(wrap, GL_CLAMP);
+  EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE);  // every read sets its own at the bind
   EXPECT_EQ(mipmaps, GL_TRUE);
   EXPECT_TRUE(LogLines().empty());
 }

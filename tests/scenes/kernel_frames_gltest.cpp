@@ -16,7 +16,7 @@
 #include "music/music_system.h"
 #include "scenes/kernel/kernel_scene.h"
 #include "scenes/music_level.h"
-#include "scenes/scene_gl.h"
+#include "gl/pass_helpers.h"
 #include "support/gl_harness.h"
 
 namespace {
@@ -83,7 +83,7 @@ TEST_F(KernelFramesTest, RingsAndTheirOutlineGlowLightTheBandAndTheLensDarkensIt
 
 // One frame drawn from the batched arrays and again box by box and flare by flare: the same
 // picture. The frame reads the spectrum once, sets uniforms only on the program in use (a write
-// to any other raises a GL error) and leaves no client array enabled.
+// to any other raises a GL error) and leaves no client array, attribute array or buffer on.
 TEST_F(KernelFramesTest, BatchedAndReferenceDrawingAgreeAndAFrameLeavesACleanState) {
   static int reads = 0;
   SetSpectrumSource([](uint32_t time, float* values) {
@@ -100,11 +100,15 @@ TEST_F(KernelFramesTest, BatchedAndReferenceDrawingAgreeAndAFrameLeavesACleanSta
   for (GLenum array : {GL_VERTEX_ARRAY, GL_NORMAL_ARRAY, GL_TEXTURE_COORD_ARRAY, GL_COLOR_ARRAY}) {
     EXPECT_FALSE(glIsEnabled(array)) << std::hex << array;
   }
-  GLint program = -1;
-  glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-  EXPECT_EQ(program, 0);
+  for (GLuint location = 0; location < 6; ++location) {
+    GLint enabled = 1;
+    glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+    EXPECT_EQ(enabled, 0) << "attribute " << location;
+  }
+  GLint buffer = -1;
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+  EXPECT_EQ(buffer, 0);
   EXPECT_FALSE(glIsEnabled(GL_BLEND));
-  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
   EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
 
   System::options.render.reference = true;

@@ -15,12 +15,13 @@
 #include "core/launch_settings.h"
 #include "core/messages.h"
 #include "postprocess/postprocess.h"
-#include "resources/render_targets.h"
+#include "gl/render_target.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "scenes/octopus/credits_roll.h"
 #include "scenes/octopus/octopus_scene.h"
-#include "scenes/scene_gl.h"
+#include "gl/pass_helpers.h"
+#include "gl/programs.h"
 #include "support/gl_harness.h"
 
 namespace {
@@ -336,6 +337,7 @@ TEST_F(OctopusWithoutTargetsTest, DrawsTheOctopusOnTheBandAndLogsEachTargetOnce)
   TextureManager::Load();
   ASSERT_TRUE(CreateFBOs());
   ASSERT_TRUE(ShaderManager::Load());
+  ASSERT_TRUE(InitLayer());  // the layer's programs, as PostProcess::Init finds them
   System::ResetTimeline();
 
   OctopusScene scene;

@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "app/system.h"
+#include "gl/matrices.h"
+#include "gl/render_target.h"
+#include "gl/texture_bind.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "support/gl_harness.h"
@@ -32,8 +35,10 @@ class PassContractTest : public gltest::ScenesTest, public ::testing::WithParamI
     return gltest::ReadBackBuffer();
   }
   // Every switch the passes set, left the wrong way for the frame: blending on with an odd
-  // function, depth test and culling on, depth writes off, texturing on, a program in use, a
-  // translucent red, images on the texture units, thick lines and points.
+  // function, depth test and culling on, depth writes off, only alpha written, texturing on, a
+  // program in use, a translucent red, images on the texture units, the targets' sampling odd,
+  // thick lines and points, the fixed pipeline's matrices and the layer's own skewed, the layer's
+  // colour a translucent green.
   static void LeaveEverythingAskew() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_DST_COLOR, GL_ONE_MINUS_SRC_COLOR);
@@ -46,6 +51,20 @@ class PassContractTest : public gltest::ScenesTest, public ::testing::WithParamI
     ShaderManager::Use(ShaderManager::Get("combine"));
     glLineWidth(5.0f);
     glPointSize(7.0f);
+    glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_TRUE);
+    // the targets read with sampling no pass uses: every read sets its own at the bind
+    for (const RenderTarget& target : Targets::kAll) BindTexture(0, target, Filter::kNearest, Wrap::kRepeat);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glScalef(0.5f, 2.0f, 1.0f);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0.3f, -0.2f, 0.0f);
+    Matrix4 skewed = Matrix4::Identity();
+    skewed.Rotate(30.0f, 1.0f, 1.0f, 0.0f);
+    SetProjection(skewed);
+    SetModelView(skewed);
+    SetColour(0.1f, 1.0f, 0.2f, 0.4f);
   }
 };
 

@@ -19,7 +19,7 @@
 #include "music/music_system.h"
 #include "resources/shader_manager.h"
 #include "scenes/music_level.h"
-#include "scenes/scene_gl.h"
+#include "gl/pass_helpers.h"
 #include "scenes/triangle/triangle_scene.h"
 #include "support/gl_harness.h"
 #include "support/steady_frames.h"

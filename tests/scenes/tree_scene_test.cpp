@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "app/system.h"
@@ -73,13 +75,26 @@ TEST(TreeGeometryTest, TheArraysHoldEverySegmentOfTheWalk) {
   BuildTreeGeometry(kRules, 2, 22.5f, &geometry);
   ASSERT_EQ(geometry.segments, 1743);
   ASSERT_EQ(geometry.points.size(), size_t(1743 * TreeGeometry::kPointsPerSegment * 3));
-  std::vector<uint32_t> quads, lines;
-  BuildTreeIndices(geometry.segments, &quads, &lines);
-  EXPECT_EQ(quads.size(), size_t(1743 * 24));
-  EXPECT_EQ(lines.size(), size_t(1743 * 2));
+  std::vector<uint32_t> triangles;
+  for (int s = 0; s < geometry.segments; ++s) AppendTreeCubeTriangles(s, &triangles);
+  EXPECT_EQ(triangles.size(), size_t(1743 * 36));
   const uint32_t points = uint32_t(geometry.points.size() / 3);
-  for (uint32_t i : quads) ASSERT_LT(i, points);
-  for (uint32_t i : lines) ASSERT_LT(i, points);
+  for (uint32_t i : triangles) ASSERT_LT(i, points);
+}
+
+// Every edge joins two corners one step apart along one axis, and the twelve are the cube's
+// edges, each once; the last line is the segment.
+TEST(TreeGeometryTest, TheLinesAreTheCubesTwelveEdgesAndTheSegment) {
+  std::set<std::pair<int, int>> edges;
+  for (int edge = 0; edge < kTreeEdges; ++edge) {
+    const int a = kTreeLineEnds[edge][0], b = kTreeLineEnds[edge][1];
+    const int differ = a ^ b;
+    EXPECT_TRUE(differ == 1 || differ == 2 || differ == 4) << edge;
+    edges.insert({std::min(a, b), std::max(a, b)});
+  }
+  EXPECT_EQ(edges.size(), size_t(kTreeEdges));
+  EXPECT_EQ(kTreeLineEnds[kTreeEdges][0], 8);
+  EXPECT_EQ(kTreeLineEnds[kTreeEdges][1], 9);
 }
 
 TEST(TreeGeometryTest, SegmentsArePlacedAsTheMatrixStackPlacesThem) {
@@ -88,21 +103,37 @@ TEST(TreeGeometryTest, SegmentsArePlacedAsTheMatrixStackPlacesThem) {
   TreeGeometry geometry;
   BuildTreeGeometry(rules, 1, 90.0f, &geometry);
   ASSERT_EQ(geometry.segments, 2);
-  std::vector<uint32_t> quads, lines;
-  BuildTreeIndices(2, &quads, &lines);
+  std::vector<uint32_t> triangles;
+  AppendTreeCubeTriangles(0, &triangles);
   auto point = [&](uint32_t i) { return Float3{geometry.points[i * 3], geometry.points[i * 3 + 1], geometry.points[i * 3 + 2]}; };
 
-  // the first cube's quads, corner for corner in the order of the cube table, at 0.8 the size
-  for (int v = 0; v < 24; ++v) {
-    const Float3 p = point(quads[size_t(v)]);
-    EXPECT_FLOAT_EQ(p.x, 0.8f * kTreeCube[v * 3]) << v;
-    EXPECT_FLOAT_EQ(p.y, 0.8f * kTreeCube[v * 3 + 1]) << v;
-    EXPECT_FLOAT_EQ(p.z, 0.8f * kTreeCube[v * 3 + 2]) << v;
+  // the first cube's faces: each the corners of its quad of the cube table, at 0.8 the size,
+  // both triangles wound counter-clockwise seen from outside (their normal points away from the
+  // cube's centre, the origin)
+  for (int face = 0; face < 6; ++face) {
+    std::set<std::tuple<float, float, float>> want, got;
+    for (int k = 0; k < 4; ++k) {
+      const float* v = &kTreeCube[(face * 4 + k) * 3];
+      want.insert({0.8f * v[0], 0.8f * v[1], 0.8f * v[2]});
+    }
+    for (int t = 0; t < 2; ++t) {
+      const Float3 a = point(triangles[size_t(face * 6 + t * 3)]);
+      const Float3 b = point(triangles[size_t(face * 6 + t * 3 + 1)]);
+      const Float3 c = point(triangles[size_t(face * 6 + t * 3 + 2)]);
+      for (const Float3& p : {a, b, c}) got.insert({p.x, p.y, p.z});
+      const Float3 u{b.x - a.x, b.y - a.y, b.z - a.z}, v{c.x - a.x, c.y - a.y, c.z - a.z};
+      const Float3 n{u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+      EXPECT_GT(n.x * (a.x + b.x + c.x) + n.y * (a.y + b.y + c.y) + n.z * (a.z + b.z + c.z), 0.0f)
+          << "face " << face << ", triangle " << t << " faces inwards";
+    }
+    EXPECT_EQ(got, want) << "face " << face;
   }
-  const Float3 firstEnd = point(lines[1]);
+  const uint32_t perSegment = TreeGeometry::kPointsPerSegment;
+  const Float3 firstEnd = point(uint32_t(kTreeLineEnds[kTreeEdges][1]));
   EXPECT_FLOAT_EQ(firstEnd.y, 1.6f);
   // the second segment starts there and leans towards (-1, 0, 1)
-  const Float3 secondStart = point(lines[2]), secondEnd = point(lines[3]);
+  const Float3 secondStart = point(perSegment + uint32_t(kTreeLineEnds[kTreeEdges][0]));
+  const Float3 secondEnd = point(perSegment + uint32_t(kTreeLineEnds[kTreeEdges][1]));
   EXPECT_NEAR(secondStart.y, 1.6f, 1e-6f);
   const float lean = 1.6f / std::sqrt(2.0f);
   EXPECT_NEAR(secondEnd.x, -lean, 1e-5f);

@@ -14,10 +14,13 @@
 #include "app/system.h"
 #include "core/window.h"
 #include "geometry/random.h"
+#include "gl/matrices.h"
+#include "resources/shader_prelude.h"
+#include "gl/vertex_stream.h"
 #include "music/music_system.h"
 #include "postprocess/postprocess.h"
 #include "resources/config_manager.h"
-#include "resources/render_targets.h"
+#include "gl/render_target.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "scenes/music_level.h"
@@ -60,6 +63,7 @@ bool OpenHiddenWindow(const LaunchSettings& settings) {
   CloseHiddenWindow();
   if (!OpenWindow(true)) return false;
   if (glewInit() != GLEW_OK) return false;
+  ForgetStreamBuffers();  // the layer's buffers belonged to the context before
   ilInit();
   openWindow = settings;
   return true;
@@ -88,10 +92,18 @@ void ResetGlState() {
   }
   glColor4f(1, 1, 1, 1);
   glClearColor(0, 0, 0, 0);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+  // the layer's own state
+  SetColour(1, 1, 1, 1);
+  SetProjection(Matrix4::Identity());
+  SetModelView(Matrix4::Identity());
+  for (unsigned location = 0; location < VertexAttribute::kCount; ++location) glDisableVertexAttribArray(location);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
   while (glGetError() != GL_NO_ERROR) {
   }
 }
@@ -113,18 +125,31 @@ void GlTest::TearDown() {
 bool GlTest::LoadAll() {
   TextureManager::Load();
   CreateFBOs();
+  CopyLayerPrograms();
   if (!ShaderManager::Load()) return false;
   return PostProcess::Init();
+}
+
+void CopyLayerPrograms() {
+  namespace fs = std::filesystem;
+  fs::create_directories("data/shaders");
+  for (const char* name : {"flat", "textured", "sprite", "line", "line_textured"}) {
+    for (const char* extension : {".vsh", ".fsh"}) {
+      const fs::path file = fs::path("data/shaders") / (std::string(name) + extension);
+      if (!fs::exists(file)) fs::copy_file(fs::path(DEMO_RELEASE_DIR) / file, file);
+    }
+  }
 }
 
 // --- Test files ---
 
 const char kQuadVertexShader[] =
-    "#version 120\n"
+    "varying vec2 uv;\n"
+    "varying vec4 colour;\n"
     "void main() {\n"
-    "  gl_TexCoord[0] = gl_MultiTexCoord0;\n"
-    "  gl_FrontColor = gl_Color;\n"
-    "  gl_Position = ftransform();\n"
+    "  uv = vertexTexCoord.st;\n"
+    "  colour = vertexColour;\n"
+    "  gl_Position = modelViewProjectionMatrix * vertexPosition;\n"
     "}\n";
 
 void WritePng(const std::string& path, int width, int height,

@@ -45,7 +45,8 @@ class GlTest : public ::testing::Test {
   virtual LaunchSettings Settings() const { return SmallSettings(); }  // the window to test in
   void SetUp() override;
   void TearDown() override;
-  // TextureManager::Load, CreateFBOs, ShaderManager::Load, PostProcess::Init; true if all pass.
+  // TextureManager::Load, CreateFBOs, CopyLayerPrograms, ShaderManager::Load, PostProcess::Init;
+  // true if all pass.
   bool LoadAll();
   const std::filesystem::path& Folder() const { return scratch_->path(); }
 
@@ -58,8 +59,12 @@ class GlTest : public ::testing::Test {
 void WritePng(const std::string& path, int width, int height,
               const std::function<Pixel(int x, int y)>& colourAt);
 void WriteShaderPair(const std::string& name, const std::string& vertex, const std::string& pixel);
-// A vertex stage for screen quads: fixed-function transform, colour and unit-0 coordinates.
+// A vertex stage for screen quads in the layer's words (no version line: the prelude's): the
+// layer's transform, and "uv" (unit 0's coordinates) and "colour" for the pixel stage.
 extern const char kQuadVertexShader[];
+// The layer's stand-in programs ("flat", "textured", "sprite", "line", "line_textured") copied from the release
+// folder into "data/shaders/" where the test has not written its own (LoadAll does this).
+void CopyLayerPrograms();
 
 // --- Read-back ---
 Image ReadFramebuffer(int x, int y, int width, int height);  // the bound framebuffer

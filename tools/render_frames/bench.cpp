@@ -14,8 +14,8 @@
 #include "core/fixed_steps.h"
 #include "core/launch_settings.h"
 #include "core/pass_timer.h"
+#include "gl/fixed_pipeline.h"
 #include "offline/offline_player.h"
-#include "postprocess/screen_quad.h"
 #include "resources/texture_manager.h"
 
 namespace {
@@ -96,7 +96,7 @@ void TimePlainPasses(int count, std::vector<double>* times, std::vector<double>*
   for (int i = 0; i < count; ++i) {
     const Clock::time_point start = Clock::now();
     const double cpuStart = CpuMillis();
-    DrawScreenQuad(false, true, 0.0f, 0.0f);
+    FixedDrawScreenQuad(false, true, 0.0f, 0.0f);
     glFinish();
     times->push_back(Millis(start, Clock::now()));
     cpuTimes->push_back(CpuMillis() - cpuStart);

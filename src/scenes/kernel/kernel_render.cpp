@@ -9,13 +9,13 @@
 #include "geometry/matrix4.h"
 #include "music/music_system.h"
 #include "postprocess/postprocess.h"
-#include "postprocess/screen_quad.h"
 #include "resources/config_manager.h"
-#include "resources/render_targets.h"
+#include "gl/render_target.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "scenes/kernel/kernel_scene.h"
-#include "scenes/scene_gl.h"
+#include "gl/fixed_pipeline.h"
+#include "gl/pass_helpers.h"
 
 namespace {
 
@@ -97,10 +97,10 @@ void DrawLensQuad() {
 // --- Rings ---
 
 void Ring::Draw(const Ring& ring, float time) {
-  ApplyPlacement(ring.Tumble(time));
+  FixedApplyPlacement(ring.Tumble(time));
   for (int a = 0; a < 360; a += 24) {
     glPushMatrix();
-    ApplyPlacement(ring.Box(a));
+    FixedApplyPlacement(ring.Box(a));
     glDrawArrays(GL_QUADS, 0, kBoxVertices);
     glPopMatrix();
   }
@@ -162,7 +162,7 @@ void KernelScene::BuildBoxBatch() {
 
 void KernelScene::DrawRings(bool silhouette) {
   // 2. camera
-  LoadPerspective(camera, 70.0f);
+  FixedLoadPerspective(camera, 70.0f);
   gluLookAt(0, 0, 28, 0, 0, -1, 0, 1, 0);
 
   // 3..6. solid boxes, nothing blended: plain white for the silhouette, lit and veined otherwise.
@@ -196,7 +196,7 @@ void KernelScene::DrawRings(bool silhouette) {
     const float scale = musicLevel + 1.0f;
     for (const NearBox& box : nearBoxes_) {
       glPushMatrix();
-      ApplyPlacement(PlaceBox(rings[size_t(box.ring)], box.angle, scale, float(currentTime)));
+      FixedApplyPlacement(PlaceBox(rings[size_t(box.ring)], box.angle, scale, float(currentTime)));
       glDrawArrays(GL_QUADS, 0, kBoxVertices);
       glPopMatrix();
     }
@@ -216,8 +216,8 @@ void KernelScene::DrawFlares() {
       TextureManager::Bind("flare_lila.png", 0);
       glPushMatrix();
       glColor3f(spark.life, spark.life, spark.life);
-      ApplyPlacement(spark.PlaceFlare());
-      DrawUnitQuad();
+      FixedApplyPlacement(spark.PlaceFlare());
+      FixedDrawUnitQuad();
       glPopMatrix();
     }
     return;
@@ -244,7 +244,7 @@ void KernelScene::DrawFlares() {
 
 void KernelScene::DrawColourPass() {
   // 1. camera
-  LoadPerspective(camera, 70.0f);
+  FixedLoadPerspective(camera, 70.0f);
   gluLookAt(0, 0, 25, 0, 0, -1, 0, 1, 0);
 
   // 2. everything up to the rings adds light and leaves the depth buffer alone
@@ -259,7 +259,7 @@ void KernelScene::DrawColourPass() {
     glPushMatrix();
     glTranslatef(2.0f * std::sin(float(t * smoke.freqX)), 2.0f * std::sin(float(t * smoke.freqY)), 0.0f);
     glScalef(5.0f, 5.0f, 5.0f);
-    DrawUnitQuad();
+    FixedDrawUnitQuad();
     glPopMatrix();
   }
 
@@ -309,16 +309,16 @@ void KernelScene::Render() {
   ClearTarget();
   SetDrawState(kTextured);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  BindTexture(Targets::kFullScreen3, 0);
+  FixedBindTexture(Targets::kFullScreen3, 0);
   ShaderManager::Use(edgeProgram);
   ShaderManager::SetUniform1f(edgeProgram, "intensity", 1.0f);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  FixedDrawScreenQuad(false, true, 0.0f, 0.0f);
   ShaderManager::Use(nullptr);
   UnbindTarget();
 
   // 5. the outline's glow
   const int passes = ConfigManager::GetInt("BlurPasses");
-  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen2.name, passes, 0.003f, 0.003f, 0.95f);
+  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen2, passes, 0.003f, 0.003f, 0.95f);
 
   // 6. colour image with its sharp outline, over what the target held. Without the program: the
   //    colour image alone.
@@ -327,9 +327,9 @@ void KernelScene::Render() {
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   ShaderManager::Use(combine2Program);
   ShaderManager::SetSamplers(combine2Program);
-  BindTexture(Targets::kFullScreen, 0);
-  BindTexture(Targets::kFullScreen2, 1);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  FixedBindTexture(Targets::kFullScreen, 0);
+  FixedBindTexture(Targets::kFullScreen2, 1);
+  FixedDrawScreenQuad(false, true, 0.0f, 0.0f);
   ShaderManager::Use(nullptr);
   UnbindTarget();
 
@@ -337,14 +337,14 @@ void KernelScene::Render() {
   BindTarget(Targets::kFullScreen2);
   SetDrawState(kTextured);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  BindTexture(Targets::kFullScreen3, 0);
+  FixedBindTexture(Targets::kFullScreen3, 0);
   ShaderManager::Use(feyeProgram);
-  SetOrtho2D(1.0f, 1.0f);
+  FixedSetOrtho2D(1.0f, 1.0f);
   DrawLensQuad();
   SetDrawState(kBlendAdd | kTextured);
   ShaderManager::Use(feyeProgram);
   glColor3f(0.7f, 0.7f, 0.7f);
-  BindTexture(glow, 0);
+  FixedBindTexture(glow, 0);
   DrawLensQuad();
   ShaderManager::Use(nullptr);
   UnbindTarget();

@@ -12,13 +12,13 @@
 #include "geometry/random.h"
 #include "music/music_system.h"
 #include "postprocess/postprocess.h"
-#include "postprocess/screen_quad.h"
 #include "resources/config_manager.h"
-#include "resources/render_targets.h"
+#include "gl/render_target.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "scenes/music_level.h"
-#include "scenes/scene_gl.h"
+#include "gl/fixed_pipeline.h"
+#include "gl/pass_helpers.h"
 #include "scenes/state_dump.h"
 
 namespace {
@@ -208,7 +208,7 @@ void MedusasScene::Update() {
 // --- Drawing ---
 
 void MedusasScene::DrawOverlayParticles(int kind) const {
-  SetOrtho2D(16.0f, 9.0f);  // y grows downwards
+  FixedSetOrtho2D(16.0f, 9.0f);  // y grows downwards
   SetDrawState(kBlendAlpha | kTextured);
 
   const std::vector<OverlayParticle>& list = kind == 0 ? roundParticles : hexParticles;
@@ -287,7 +287,7 @@ void MedusasScene::DrawMedusa(const Medusa& medusa, int pass) const {
 }
 
 void MedusasScene::DrawMedusas(int pass, float rise) {
-  LoadPerspective(camera, 65.0f);
+  FixedLoadPerspective(camera, 65.0f);
   gluLookAt(0.0, 0.0, 7.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0);
 
   glPushMatrix();
@@ -316,7 +316,7 @@ void MedusasScene::Render() {
   SetDrawState(kTextured);
   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
   TextureManager::Bind("space.jpg", 0);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  FixedDrawScreenQuad(false, true, 0.0f, 0.0f);
   DrawOverlayParticles(0);
   DrawOverlayParticles(1);
   UnbindTarget();
@@ -329,13 +329,13 @@ void MedusasScene::Render() {
 
   // 5..6. the blurred background, kept in "FBO256_3"
   const int passes = ConfigManager::GetInt("BlurPasses");
-  const RenderTarget backGlow = PostProcess::Blur(Targets::kFullScreen.name, passes, 0.01f, 0.015f, 0.92f);
+  const RenderTarget backGlow = PostProcess::Blur(Targets::kFullScreen, passes, 0.01f, 0.015f, 0.92f);
   BindTarget(Targets::k256_3);
   DrawTargetQuad(backGlow, kTextured);
   UnbindTarget();
 
   // 7. the jellyfish glow
-  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen2.name, passes, 0.01f, 0.01f, 0.88f);
+  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen2, passes, 0.01f, 0.01f, 0.88f);
 
   // 8. the four pictures combined with the music over what the target held, then the tip flares
   //    added on top
@@ -344,11 +344,11 @@ void MedusasScene::Render() {
   ShaderManager::Use(combineProgram);
   ShaderManager::SetSamplers(combineProgram);
   ShaderManager::SetUniform1f(combineProgram, "power", power);
-  BindTexture(Targets::kFullScreen2, 0);  // sharp jellyfish
-  BindTexture(Targets::kFullScreen, 1);   // sharp background
-  BindTexture(glow, 2);                   // blurred jellyfish
-  BindTexture(Targets::k256_3, 3);        // blurred background
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
+  FixedBindTexture(Targets::kFullScreen2, 0);  // sharp jellyfish
+  FixedBindTexture(Targets::kFullScreen, 1);   // sharp background
+  FixedBindTexture(glow, 2);                   // blurred jellyfish
+  FixedBindTexture(Targets::k256_3, 3);        // blurred background
+  FixedDrawScreenQuad(false, true, 0.0f, 0.0f);
   ShaderManager::Use(nullptr);
   DrawMedusas(0, float(double(medusaRise) + 0.001));
   UnbindTarget();

@@ -1,14 +1,15 @@
 #include "scenes/octopus/credits_roll.h"
 
-#include <GL/glew.h>
-#include <GL/glu.h>
-
 #include <cmath>
 
+#include "gl/draw_state.h"
+#include "gl/matrices.h"
+#include "gl/programs.h"
+#include "gl/texture_bind.h"
+#include "gl/vertex_stream.h"
 #include "resources/texture_manager.h"
 #include "scenes/music_level.h"
 #include "scenes/octopus/octopus_scene.h"
-#include "scenes/scene_gl.h"
 
 CreditsState creditsState;
 CreditsState creditsDrawn;
@@ -103,41 +104,39 @@ void UpdateCreditsRoll(uint32_t time, const float* spectrum) {
 namespace {
 
 void DrawRollSquare(const OctopusScene& scene, const CreditsState& s) {
-
-  // 1..2. added onto the picture. The legacy clamp blends towards the black border outside the
-  //       texture window, so the square has no visible edge. Without the picture the square
-  //       still runs its course as a faint panel.
-  SetDrawState(kBlendAdd | (scene.found.credits ? kTextured : 0));
+  // 1..2. added onto the picture. The picture is read as clamped to a black border: outside the
+  //       texture window it fades to black, so the square has no visible edge. Without the
+  //       picture the square still runs its course as a faint panel.
+  SetDrawState(kBlendAdd);
+  const ShaderProgram* program = FlatProgram();
   if (scene.found.credits) {
-    glColor4f(s.brightness, s.brightness, s.brightness, 1.0f);
-    TextureManager::Bind("creditos.jpg", 0);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    SetColour(s.brightness, s.brightness, s.brightness, 1.0f);
+    BindImage(0, "creditos.jpg", Filter::kLinear, Wrap::kBorder);
+    program = TexturedProgram();
   } else {
     const float faint = 0.12f * s.brightness;
-    glColor4f(faint, faint, faint, 1.0f);
+    SetColour(faint, faint, faint, 1.0f);
   }
 
   // 3. the camera, rolled by its up vector
   Camera camera = scene.camera;
   LoadPerspective(camera, 65.0f);
-  gluLookAt(0, 0, 1, 0, 0, -1, s.upX, s.upY, 0);
+  Matrix4 view = Matrix4::Identity();
+  view.LookAt({0, 0, 1}, {0, 0, -1}, {s.upX, s.upY, 0});
 
   // 4..5. the square, its texture window squeezed by the wobble
-  glTranslatef(s.slideX - 0.5f, s.slideY, 0.0f);
-  glRotatef(s.angle, 0.0f, 0.0f, 1.0f);
-  glScalef(3.0f, 3.0f, 3.0f);
+  view.Translate(s.slideX - 0.5f, s.slideY, 0.0f);
+  view.Rotate(s.angle, 0.0f, 0.0f, 1.0f);
+  view.Scale(3.0f, 3.0f, 3.0f);
+  SetModelView(view);
   const float w = s.wobble, v = s.scrollV;
-  glBegin(GL_QUADS);
-  glTexCoord2f(w + 0.14f, v + 0.38f + w);
-  glVertex3f(-0.6f, -0.6f, 0.0f);
-  glTexCoord2f(1.14f - w, v + 0.38f + w);
-  glVertex3f(0.6f, -0.6f, 0.0f);
-  glTexCoord2f(1.14f - w, v + 1.38f - w);
-  glVertex3f(0.6f, 0.6f, 0.0f);
-  glTexCoord2f(w + 0.14f, v + 1.38f - w);
-  glVertex3f(-0.6f, 0.6f, 0.0f);
-  glEnd();
+  static VertexStream square;
+  square.Clear();
+  square.Add(-0.6f, -0.6f, 0.0f, w + 0.14f, v + 0.38f + w);
+  square.Add(0.6f, -0.6f, 0.0f, 1.14f - w, v + 0.38f + w);
+  square.Add(0.6f, 0.6f, 0.0f, 1.14f - w, v + 1.38f - w);
+  square.Add(-0.6f, 0.6f, 0.0f, w + 0.14f, v + 1.38f - w);
+  DrawQuads(program, square);
 }
 
 }  // namespace

@@ -1,8 +1,5 @@
 #include "scenes/octopus/octopus_scene.h"
 
-#include <GL/glew.h>
-#include <GL/glu.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -11,15 +8,18 @@
 #include "geometry/matrix4.h"
 #include "geometry/random.h"
 #include "music/music_system.h"
+#include "gl/matrices.h"
+#include "gl/pass_helpers.h"
+#include "gl/programs.h"
+#include "gl/render_target.h"
+#include "gl/screen_quad.h"
+#include "gl/texture_bind.h"
 #include "postprocess/postprocess.h"
-#include "postprocess/screen_quad.h"
 #include "resources/config_manager.h"
-#include "resources/render_targets.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "scenes/music_level.h"
 #include "scenes/octopus/credits_roll.h"
-#include "scenes/scene_gl.h"
 #include "scenes/state_dump.h"
 
 ShaderProgram* OctopusScene::tentacleProgram = nullptr;
@@ -29,9 +29,6 @@ namespace {
 // Every target the frame draws through, the blur's included.
 const char* const kTargets[] = {"FBOFullScreen", "FBOFullScreen_2", "FBOFullScreen_3",
                                 "FBO512",        "FBO256",          "FBO256_2"};
-
-// The corners of a square of side 1 at z = 0, as its quad lists them.
-constexpr float kSquareCorners[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
 
 }  // namespace
 
@@ -60,8 +57,7 @@ int OctopusScene::Init() {
   // 2..5. the octopus and the squares
   Reset();
 
-  // 6.
-  glPointSize(2.0f);
+  // 6. (the point size of the fixed pipeline's days: the scene draws no points)
 
   // 7. programs and events; a missing one was logged by its lookup
   floorProgram = ShaderManager::Get("reflex");
@@ -195,21 +191,19 @@ float OctopusScene::MusicPower(const float* spectrum) {
 // --- Drawing ---
 
 // The balls of every tentacle at this frame's sway: 97 squares of side 0.2 facing the camera
-// along each curve, in tentacle order. Both copies of the octopus draw the same array.
+// along each curve, in tentacle order. Both copies of the octopus draw the same stream.
 void OctopusScene::BuildBalls() {
-  ballVertices_.clear();
-  ballVertices_.reserve(size_t(kTentacles) * kBallsPerTentacle * 4 * 5);
-  auto corner = [this](float s, float t, float x, float y, float z) {
-    ballVertices_.insert(ballVertices_.end(), {s, t, x, y, z});
-  };
+  balls_.Clear();
+  balls_.positions.reserve(size_t(kTentacles) * kBallsPerTentacle * 4 * 3);
+  balls_.texCoords.reserve(size_t(kTentacles) * kBallsPerTentacle * 4 * 2);
   for (const Tentacle& tentacle : creature.tentacles) {
     float u = 0.0f;
     for (int k = 0; k < kBallsPerTentacle; ++k) {
       const Float3 p = tentacle.path.Evaluate(u);
-      corner(0, 0, p.x - 0.1f, p.y - 0.1f, p.z);
-      corner(1, 0, p.x + 0.1f, p.y - 0.1f, p.z);
-      corner(1, 1, p.x + 0.1f, p.y + 0.1f, p.z);
-      corner(0, 1, p.x - 0.1f, p.y + 0.1f, p.z);
+      balls_.Add(p.x - 0.1f, p.y - 0.1f, p.z, 0, 0);
+      balls_.Add(p.x + 0.1f, p.y - 0.1f, p.z, 1, 0);
+      balls_.Add(p.x + 0.1f, p.y + 0.1f, p.z, 1, 1);
+      balls_.Add(p.x - 0.1f, p.y + 0.1f, p.z, 0, 1);
       u = float(u + 0.01);  // accumulated: the last ball sits at 0.96
     }
   }
@@ -217,78 +211,75 @@ void OctopusScene::BuildBalls() {
 
 // Front to back over a target cleared to alpha 0: the first ball on a pixel shows in full, the
 // later ones only through what it left. The sprite's colour is premultiplied, so the program
-// takes it as it is.
-void OctopusScene::DrawTentacleBalls(bool additive) const {
-  // without the sprite: flat squares along the curves
-  SetDrawState((additive ? kBlendAdd : kBlendUnder) | (found.ball ? kTextured : 0));
-  const ShaderProgram* program = found.ball ? tentacleProgram : nullptr;
-  if (found.ball) TextureManager::Bind("ball_e.png", 0);
-  ShaderManager::Use(program);
-  ShaderManager::SetSamplers(program);
-  glInterleavedArrays(GL_T2F_V3F, 0, ballVertices_.data());
-  glDrawArrays(GL_QUADS, 0, GLsizei(ballVertices_.size() / 5));
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
-  ShaderManager::Use(nullptr);
+// takes it as it is. Without the sprite: flat squares along the curves; without the program,
+// the sprite times the colour.
+void OctopusScene::DrawTentacleBalls(bool additive, unsigned state) const {
+  SetDrawState((additive ? kBlendAdd : kBlendUnder) | state);
+  const ShaderProgram* program = FlatProgram();
+  if (found.ball) {
+    BindImage(0, "ball_e.png");
+    program = ShaderManager::Usable(tentacleProgram) ? tentacleProgram : TexturedProgram();
+    ShaderManager::Use(program);
+    ShaderManager::SetSamplers(program);
+  }
+  DrawQuads(program, balls_);
 }
 
 // level 2 is the octopus itself, -2 the copy 2 units lower that the floor reflects.
-void OctopusScene::DrawOctopus(float level, float strobe, bool additive) {
-  // the balls set their own state; the colour is the creature's
+void OctopusScene::DrawOctopus(float level, float strobe, bool additive, unsigned state) {
   // a strobe flash throws the swim 10 radians ahead
   const float phase = turnPhase + (float(currentTime) + strobe) * 0.0002f;
   LoadPerspective(camera, 65.0f);
-  gluLookAt(0, 0, 4, 0, 0, -1, 0, 1, 0);
+  Matrix4 view = Matrix4::Identity();
+  view.LookAt({0, 0, 4}, {0, 0, -1}, {0, 1, 0});
   if (strobe == 0.0f) {
-    glColor4f(0.2f, 0.3f, 1.0f, 0.8f);
+    SetColour(0.2f, 0.3f, 1.0f, 0.8f);
   } else {
-    glColor4f(1.0f, 0.3f, 0.2f, 0.8f);  // flashes red
+    SetColour(1.0f, 0.3f, 0.2f, 0.8f);  // flashes red
   }
-  if (level == -2.0f) glTranslatef(0.0f, -2.0f, 0.0f);
-  glPushMatrix();
-  glTranslatef(2.0f * std::sin(3.0f * phase), 0.0f, std::sin(6.0f * phase) + 1.0f);
-  DrawTentacleBalls(additive);
-  glPopMatrix();
+  if (level == -2.0f) view.Translate(0.0f, -2.0f, 0.0f);
+  view.Translate(2.0f * std::sin(3.0f * phase), 0.0f, std::sin(6.0f * phase) + 1.0f);
+  SetModelView(view);
+  DrawTentacleBalls(additive, state);
 }
 
 void OctopusScene::DrawSquares(float power) {
   LoadPerspective(camera, 65.0f);
-  gluLookAt(0, 0, 0, 0, 0, -1, 0, 1, 0);
+  Matrix4 view = Matrix4::Identity();
+  view.LookAt({0, 0, 0}, {0, 0, -1}, {0, 1, 0});
+  SetModelView(view);
   // added as light; without the sprite, outlines
-  SetDrawState(kBlendAdd | (found.square ? kTextured : 0));
-  glColor4f(0.2f, 0.43f, 0.8f, 0.84f);
-  glLineWidth(1.0f);
-  if (found.square) TextureManager::Bind("square.png", 0);
+  SetDrawState(kBlendAdd);
+  SetColour(0.2f, 0.43f, 0.8f, 0.84f);
+  if (renderOptions.reference) {
+    DrawSquaresReference(power);
+    return;
+  }
 
-  if (renderOptions.reference || !found.square) {
-    // one matrix and one quad per square
-    const float texture[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    for (const FloatingSquare& square : squares) {
-      glPushMatrix();
-      ApplyPlacement(square.Place(power));
-      glBegin(found.square ? GL_QUADS : GL_LINE_LOOP);
-      for (int i = 0; i < 4; ++i) {
-        glTexCoord2f(texture[i][0], texture[i][1]);
-        glVertex3f(kSquareCorners[i][0], kSquareCorners[i][1], 0.0f);
-      }
-      glEnd();
-      glPopMatrix();
-    }
-  } else {
-    // the same quads, placed on the CPU, in one array
-    squareVertices_.clear();
-    const float texture[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  // the quads placed on the CPU, all in one stream
+  const float texture[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  if (found.square) {
+    BindImage(0, "square.png");
+    squares_.Clear();
     for (const FloatingSquare& square : squares) {
       const Matrix4 place = square.Place(power).Matrix();
       for (int i = 0; i < 4; ++i) {
         const Float3 corner = place.TransformPoint(Float3(kSquareCorners[i][0], kSquareCorners[i][1], 0.0f));
-        squareVertices_.insert(squareVertices_.end(), {texture[i][0], texture[i][1], corner.x, corner.y, corner.z});
+        squares_.Add(corner.x, corner.y, corner.z, texture[i][0], texture[i][1]);
       }
     }
-    glInterleavedArrays(GL_T2F_V3F, 0, squareVertices_.data());
-    glDrawArrays(GL_QUADS, 0, GLsizei(squareVertices_.size() / 5));
-    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-    glDisableClientState(GL_VERTEX_ARRAY);
+    DrawQuads(TexturedProgram(), squares_);
+  } else {
+    outlines_.Clear();
+    for (const FloatingSquare& square : squares) {
+      const Matrix4 place = square.Place(power).Matrix();
+      Float3 corners[4];
+      for (int i = 0; i < 4; ++i) {
+        corners[i] = place.TransformPoint(Float3(kSquareCorners[i][0], kSquareCorners[i][1], 0.0f));
+      }
+      for (int i = 0; i < 4; ++i) outlines_.Add(corners[i], corners[(i + 1) % 4]);
+    }
+    DrawLines(outlines_, 1.0f);
   }
 }
 
@@ -299,41 +290,38 @@ void OctopusScene::DrawFloor(float strobe) {
   float f = (float(currentTime) + strobe) * 0.0009f;
   if (strobe != 0.0f) f = -f;
   LoadPerspective(camera, 65.0f);
-  gluLookAt(0, 1, 4 + std::sin(f), 0, 1, -1, 0, 1, 0);
+  Matrix4 view = Matrix4::Identity();
+  view.LookAt({0, 1, 4 + std::sin(f)}, {0, 1, -1}, {0, 1, 0});
 
   // nothing blended; without the honeycomb a plain dark floor
-  SetDrawState(found.honeycomb ? kTextured : 0);
-  const ShaderProgram* program = floorProgram;
+  SetDrawState(0);
+  const ShaderProgram* program = ShaderManager::Usable(floorProgram) ? floorProgram : TexturedProgram();
   if (found.honeycomb) {
-    TextureManager::Bind("panal.png", 0);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    BindImage(0, "panal.png");
+    SetColour(1.0f, 1.0f, 1.0f, 1.0f);
   } else {
-    glColor4f(0.08f, 0.12f, 0.25f, 1.0f);
-    program = nullptr;
+    SetColour(0.08f, 0.12f, 0.25f, 1.0f);
+    program = FlatProgram();
   }
-  TextureManager::Bind("FBOFullScreen_2", 1);
+  // the mask is read at this pixel's place on the screen, nudged: past the picture's edges it
+  // reads a black border
+  BindTexture(1, Targets::kFullScreen2, Filter::kLinear, Wrap::kBorder);
   if (found.normals) {
-    TextureManager::Bind("panalnormal.png", 2);
-  } else {
-    program = nullptr;  // without its normals the mirror would read a stray unit
+    BindImage(2, "panalnormal.png");
+  } else if (program == floorProgram) {
+    program = TexturedProgram();  // without its normals the mirror would read a stray unit
   }
 
-  glPushMatrix();
-  glRotatef(20.0f * f, 0.0f, 1.0f, 0.0f);
+  view.Rotate(20.0f * f, 0.0f, 1.0f, 0.0f);
+  SetModelView(view);
   ShaderManager::Use(program);
   ShaderManager::SetSamplers(program);
-  glBegin(GL_QUADS);  // the honeycomb repeats 8 times each way
-  glTexCoord2f(0, 0);
-  glVertex3f(-5.0f, 0.0f, 5.0f);
-  glTexCoord2f(8, 0);
-  glVertex3f(5.0f, 0.0f, 5.0f);
-  glTexCoord2f(8, 8);
-  glVertex3f(5.0f, 0.0f, -5.0f);
-  glTexCoord2f(0, 8);
-  glVertex3f(-5.0f, 0.0f, -5.0f);
-  glEnd();
-  ShaderManager::Use(nullptr);
-  glPopMatrix();
+  quad_.Clear();  // the honeycomb repeats 8 times each way
+  quad_.Add(-5.0f, 0.0f, 5.0f, 0, 0);
+  quad_.Add(5.0f, 0.0f, 5.0f, 8, 0);
+  quad_.Add(5.0f, 0.0f, -5.0f, 8, 8);
+  quad_.Add(-5.0f, 0.0f, -5.0f, 0, 8);
+  DrawQuads(program, quad_);
 }
 
 // Where the logo picture has any alpha, in texture coordinates, widened by 16 texels: the band
@@ -341,10 +329,11 @@ void OctopusScene::DrawFloor(float strobe) {
 // picture never changes.
 void OctopusScene::FindLogoBox() {
   const Texture* logo = TextureManager::GetTexure("vesperine.png");
-  std::vector<unsigned char> rgba(size_t(logo->width) * size_t(logo->height) * 4);
-  TextureManager::Bind("vesperine.png", 0);
-  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-  glBindTexture(GL_TEXTURE_2D, 0);
+  std::vector<unsigned char> rgba;
+  if (!ReadTexturePixels(*logo, &rgba)) {
+    logoBox_ = {0, 0, 1, 1};  // the whole band, as untrimmed
+    return;
+  }
   int x0 = logo->width, y0 = logo->height, x1 = -1, y1 = -1;
   for (int y = 0; y < logo->height; ++y) {
     for (int x = 0; x < logo->width; ++x) {
@@ -369,29 +358,25 @@ void OctopusScene::FindLogoBox() {
 // The group logo over the whole band, unflipped, as opaque as its event has run. Trimmed, only
 // the part of the band quad where the picture has alpha is drawn, and nothing while it is fully
 // transparent.
-void OctopusScene::DrawLogo() const {
+void OctopusScene::DrawLogo() {
   const float a = EventProgress(logoEvent, int32_t(currentTime));
   if (!found.logo || a <= 0.0f) return;
-  SetDrawState(kBlendAlpha | kTextured);
-  TextureManager::Bind("vesperine.png", 0);
-  glColor4f(1.0f, 1.0f, 1.0f, a);
+  SetDrawState(kBlendAlpha);
+  BindImage(0, "vesperine.png");
+  SetColour(1.0f, 1.0f, 1.0f, a);
   if (!renderOptions.trimOverlays) {
-    DrawScreenQuad(false, false, 0.0f, 0.0f);
+    DrawScreenQuad(TexturedProgram(), false, false);
     return;
   }
   if (logoBox_.s1 <= logoBox_.s0 || logoBox_.t1 <= logoBox_.t0) return;
   // the screen quad's corner (x, y) samples (x, y): y runs down the band from t = 0
   SetOrtho2D(1.0f, 1.0f);
-  glBegin(GL_QUADS);
-  glTexCoord2f(logoBox_.s0, logoBox_.t0);
-  glVertex2f(logoBox_.s0, logoBox_.t0);
-  glTexCoord2f(logoBox_.s1, logoBox_.t0);
-  glVertex2f(logoBox_.s1, logoBox_.t0);
-  glTexCoord2f(logoBox_.s1, logoBox_.t1);
-  glVertex2f(logoBox_.s1, logoBox_.t1);
-  glTexCoord2f(logoBox_.s0, logoBox_.t1);
-  glVertex2f(logoBox_.s0, logoBox_.t1);
-  glEnd();
+  quad_.Clear();
+  quad_.Add(logoBox_.s0, logoBox_.t0, 0.0f, logoBox_.s0, logoBox_.t0);
+  quad_.Add(logoBox_.s1, logoBox_.t0, 0.0f, logoBox_.s1, logoBox_.t0);
+  quad_.Add(logoBox_.s1, logoBox_.t1, 0.0f, logoBox_.s1, logoBox_.t1);
+  quad_.Add(logoBox_.s0, logoBox_.t1, 0.0f, logoBox_.s0, logoBox_.t1);
+  DrawQuads(TexturedProgram(), quad_);
 }
 
 // Without its render targets the scene draws straight onto the band: squares and the octopus
@@ -399,9 +384,7 @@ void OctopusScene::DrawLogo() const {
 void OctopusScene::RenderWithoutTargets(float strobe, float power) {
   SetLetterbox();
   if (turnPhase != 0.0f) DrawSquares(power);
-  glPushMatrix();
   DrawOctopus(2.0f, strobe, true);  // the window has no alpha channel to composite the balls with
-  glPopMatrix();
   if (currentTime > kCreditsStart) DrawCreditsRoll(*this);
   DrawLogo();
 }
@@ -426,9 +409,7 @@ void OctopusScene::Render() {
   BindTarget(Targets::kFullScreen);
   ClearTarget(0.0f);
   if (turnPhase != 0.0f) DrawSquares(power);
-  glPushMatrix();
   DrawOctopus(2.0f, strobe);
-  glPopMatrix();
   UnbindTarget();
 
   // 5. the copy the floor reflects: 2 units lower, over opaque black, so the balls only lower
@@ -436,22 +417,18 @@ void OctopusScene::Render() {
   //    is all the floor reads, so only alpha is written and the colour stays black.
   BindTarget(Targets::kFullScreen2);
   ClearTarget();
-  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
-  glPushMatrix();
-  DrawOctopus(-2.0f, strobe);
-  glPopMatrix();
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  DrawOctopus(-2.0f, strobe, false, kAlphaOnly);
   UnbindTarget();
 
   // 6. glow
-  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen.name, ConfigManager::GetInt("BlurPasses"), 0.02f,
-                                              0.025f, 0.89f);
+  const RenderTarget glow =
+      PostProcess::Blur(Targets::kFullScreen, ConfigManager::GetInt("BlurPasses"), 0.02f, 0.025f, 0.89f);
 
   // 7. floor (which clears the target first), the sharp octopus over it, the glow as bright as
   //    the music is loud
   BindTarget(Targets::kFullScreen3);
   DrawFloor(strobe);
-  DrawTargetQuad(Targets::kFullScreen, kBlendAlpha | kTextured);
+  DrawTargetQuad(Targets::kFullScreen, kBlendAlpha);
   AddGlow(glow, power);
   UnbindTarget();
 

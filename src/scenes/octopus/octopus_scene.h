@@ -15,9 +15,13 @@
 #include "geometry/float3.h"
 #include "geometry/placement.h"
 #include "geometry/tentacle.h"
+#include "gl/vertex_stream.h"
 #include "scenes/scene_windows.h"
 
 struct ShaderProgram;
+
+// The corners of a square of side 1 at z = 0, as its quad lists them.
+inline constexpr float kSquareCorners[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
 
 struct FloatingSquare {
   Float3 position;  // x in (-20, 20), y in (0, 8), z in (-30, -10)
@@ -85,18 +89,22 @@ class OctopusScene : public Scene {
   static ShaderProgram* tentacleProgram;  // "octopus"
 
  private:
-  // additive: the balls added as light instead of composited front to back in alpha
-  void DrawOctopus(float level, float strobe, bool additive = false);
-  void DrawTentacleBalls(bool additive) const;
+  // additive: the balls added as light instead of composited front to back in alpha; `state`:
+  // further bits for SetDrawState (kAlphaOnly for the mask the floor reflects)
+  void DrawOctopus(float level, float strobe, bool additive = false, unsigned state = 0);
+  void DrawTentacleBalls(bool additive, unsigned state) const;
   void DrawSquares(float power);
+  void DrawSquaresReference(float power) const;  // octopus_reference_immediate.cpp
   void DrawFloor(float strobe);
   void BuildBalls();
   void RenderWithoutTargets(float strobe, float power);
   void FindLogoBox();
-  void DrawLogo() const;
+  void DrawLogo();
 
-  std::vector<float> ballVertices_;    // the balls of this frame: s, t, x, y, z per corner
-  std::vector<float> squareVertices_;  // the squares, the same way
+  VertexStream balls_;    // the balls of this frame, four corners each
+  VertexStream squares_;  // the squares, the same way
+  LineStream outlines_;   // the squares' outlines, when their picture is missing
+  VertexStream quad_;     // the floor and the logo
   struct {
     float s0 = 0, t0 = 0, s1 = 1, t1 = 1;
   } logoBox_;  // where the logo picture has alpha, texture coordinates

@@ -63,13 +63,25 @@ void BuildTreeGeometry(const std::string rules[3], int rule, float branchAngle, 
   WalkBranch(rules, rule, 0, &turtle);
 }
 
-void BuildTreeIndices(int segments, std::vector<uint32_t>* cubeQuads, std::vector<uint32_t>* lines) {
-  cubeQuads->clear();
-  lines->clear();
-  for (int s = 0; s < segments; ++s) {
-    const uint32_t first = uint32_t(s * TreeGeometry::kPointsPerSegment);
-    for (int v = 0; v < 24; ++v) cubeQuads->push_back(first + uint32_t(CornerOf(&kTreeCube[v * 3])));
-    lines->push_back(first + 8);
-    lines->push_back(first + 9);
+// Corners 0..7 as CornerOf numbers them; an edge joins two corners that differ in one bit.
+const int kTreeLineEnds[kTreeEdges + 1][2] = {
+    {0, 1}, {2, 3}, {4, 5}, {6, 7},  // along x
+    {0, 2}, {1, 3}, {4, 6}, {5, 7},  // along y
+    {0, 4}, {1, 5}, {2, 6}, {3, 7},  // along z
+    {8, 9},                          // the segment
+};
+
+void AppendTreeCubeTriangles(int segment, std::vector<uint32_t>* triangles) {
+  const uint32_t first = uint32_t(segment * TreeGeometry::kPointsPerSegment);
+  for (int face = 0; face < 6; ++face) {
+    const float* q = &kTreeCube[face * 12];
+    // the quad's turn (corner 0 to 1 to 2) against the face's direction from the cube's centre
+    const float ax = q[3] - q[0], ay = q[4] - q[1], az = q[5] - q[2];
+    const float bx = q[6] - q[0], by = q[7] - q[1], bz = q[8] - q[2];
+    const float nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+    const float cx = q[0] + q[6], cy = q[1] + q[7], cz = q[2] + q[8];  // twice the face's centre
+    const bool outwards = nx * cx + ny * cy + nz * cz > 0.0f;
+    const int corners[6] = {0, outwards ? 1 : 3, outwards ? 3 : 1, 1, outwards ? 2 : 3, outwards ? 3 : 2};
+    for (int corner : corners) triangles->push_back(first + uint32_t(CornerOf(&q[corner * 3])));
   }
 }

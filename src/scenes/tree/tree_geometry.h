@@ -1,6 +1,7 @@
 // The tree as vertex arrays: the L-system walk followed with a matrix stack on the CPU, each
 // segment's cube corners and line ends placed in tree space, so that GL draws the whole tree in
-// a few calls. It does NOT touch GL.
+// a few calls: the cubes' faces as triangles, their outlines and the segments as lines. It does
+// NOT touch GL.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,13 @@ struct TreeGeometry {
 // model-view matrix would under the walk.
 void BuildTreeGeometry(const std::string rules[3], int rule, float branchAngle, TreeGeometry* out);
 
-// Indices into the points of `segments` segments: the six quads of every cube, corners in the
-// order of kTreeCube (24 a segment), and every segment's line (2 a segment).
-void BuildTreeIndices(int segments, std::vector<uint32_t>* cubeQuads, std::vector<uint32_t>* lines);
+// Indices into the points of segment `segment`: the six faces of its cube, each the quad of
+// kTreeCube split across its corners 1 and 3 into two triangles, wound counter-clockwise seen
+// from outside the cube (36 indices).
+void AppendTreeCubeTriangles(int segment, std::vector<uint32_t>* triangles);
+
+// The lines of a segment: the twelve edges of its cube (each bounds two faces, and the faces'
+// outlines draw it twice), then the segment itself. Line k of a segment runs between its points
+// kTreeLineEnds[k][0] and kTreeLineEnds[k][1].
+constexpr int kTreeEdges = 12;
+extern const int kTreeLineEnds[kTreeEdges + 1][2];

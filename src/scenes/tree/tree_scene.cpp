@@ -1,28 +1,31 @@
 #include "scenes/tree/tree_scene.h"
 
-#include <GL/glew.h>
-#include <GL/glu.h>
-
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/demo_clock.h"
 #include "core/launch_settings.h"
 #include "geometry/random.h"
+#include "gl/draw_state.h"
+#include "gl/fixed_pipeline.h"
+#include "gl/matrices.h"
+#include "gl/pass_helpers.h"
+#include "gl/programs.h"
+#include "gl/render_target.h"
+#include "gl/screen_quad.h"
+#include "gl/texture_bind.h"
+#include "gl/vertex_stream.h"
 #include "postprocess/postprocess.h"
-#include "postprocess/screen_quad.h"
 #include "resources/config_manager.h"
-#include "resources/render_targets.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
-#include "scenes/scene_gl.h"
 #include "scenes/state_dump.h"
 #include "scenes/tree/lsystem.h"
 
 namespace {
 
-constexpr float kTreeColour[4] = {0.03f, 0.07f, 0.15f, 0.4f};
 constexpr float kGlyphColour[4] = {0.86f, 0.36f, 0.1f, 1.0f};
 
 // The two distortion hits of the music, held for about 100 ms each.
@@ -37,7 +40,7 @@ int TreeScene::Init() {
   camera.aspect = aspectRatio;
   camera.nearPlane = 0.1f;
   camera.farPlane = 100.0f;
-  glEnable(GL_LINE_SMOOTH);  // stays on for the rest of the run
+  EnableFixedLineSmoothing();  // stays on for the rest of the run
 
   rules[0] = "FF[-2]3[+3]";
   rules[1] = "FF++F-F-F[FFF3][+3]-F-F3";
@@ -144,111 +147,107 @@ void TreeScene::Update() {
 
 // --- Drawing ---
 
-// Draws the walk with the model-view matrix as the turtle.
-class TreeTurtle : public Turtle {
- public:
-  explicit TreeTurtle(TreeScene* scene) : scene_(scene) {}
-  void Scale(float factor) override { glScalef(factor, factor, factor); }
-  void Segment() override {
-    scene_->DrawSegment();
-    glTranslatef(0.0f, 2.0f, 0.0f);
-  }
-  void Turn(float x, float y, float z) override { glRotatef(scene_->branchAngle, x, y, z); }
-  void Push() override { glPushMatrix(); }
-  void Pop() override { glPopMatrix(); }
+namespace {
 
- private:
-  TreeScene* scene_;
-};
-
-void TreeScene::DrawBranch(int rule, int depth) {
-  TreeTurtle turtle(this);
-  WalkBranch(rules, rule, depth, &turtle);
+// What a framebuffer of 8 bits a channel adds for `c` under (one, one) blending, twice: the
+// colour rounded to the nearest eighth-bit level, doubled. Drawn once, it adds exactly what `c`
+// drawn twice adds, saturation included.
+Colour Twice(const float c[4]) {
+  auto twice = [](float v) { return 2.0f * std::round(v * 255.0f) / 255.0f; };
+  return {twice(c[0]), twice(c[1]), twice(c[2]), twice(c[3])};
 }
 
-void TreeScene::DrawSegment() {
-  glBegin(GL_LINES);
-  glVertex3f(0.0f, 0.0f, 0.0f);
-  glVertex3f(0.0f, 2.0f, 0.0f);
-  glEnd();
-
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, kTreeCube);
-  glDrawArrays(GL_QUADS, 0, 24);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-  glDrawArrays(GL_QUADS, 0, 24);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glDisableClientState(GL_VERTEX_ARRAY);
-}
+}  // namespace
 
 // Additive blending with (one, one) adds the same amount whatever the order, even where it
-// saturates, so all faces, then all outlines, then all lines give the picture of the walk that
-// draws them segment by segment.
-void TreeScene::DrawTreeArrays() {
+// saturates, so all faces, then all outlines and lines give the picture of the walk that draws
+// them segment by segment. The first-written drawing adds every cube's light twice over: each
+// pixel of a cube lies on a face towards the eye and on one away from it, and each edge is
+// outlined by both faces it bounds. So a cube wholly in front of the near plane draws only its
+// faces towards the eye, and every edge draws once, in the colour that adds twice the light; a
+// cube the near plane cuts open draws all its faces in the tree's colour.
+void TreeScene::DrawTreeStreams() {
   BuildTreeGeometry(rules, 2, branchAngle, &treeGeometry);
   const int segments = treeGeometry.segments;
   if (segments == 0) return;
-  if (treeIndexBuffer == 0 || indexedSegments != segments) {
-    std::vector<uint32_t> quads, lines;
-    BuildTreeIndices(segments, &quads, &lines);
-    quadIndexCount = int(quads.size());
-    lineIndexCount = int(lines.size());
-    quads.insert(quads.end(), lines.begin(), lines.end());
-    FillStaticBuffer(&treeIndexBuffer, GL_ELEMENT_ARRAY_BUFFER, quads.data(), quads.size() * sizeof(uint32_t));
-    indexedSegments = segments;
-  }
-  const GLuint lastPoint = GLuint(segments * TreeGeometry::kPointsPerSegment - 1);
-  const GLvoid* lineIndices = reinterpret_cast<const GLvoid*>(size_t(quadIndexCount) * sizeof(uint32_t));
+  const float* points = treeGeometry.points.data();
+  const Matrix4 mvp = Projection() * ModelView();
 
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 0, treeGeometry.points.data());
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, treeIndexBuffer);
-  glDrawRangeElements(GL_QUADS, 0, lastPoint, quadIndexCount, GL_UNSIGNED_INT, nullptr);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-  glDrawRangeElements(GL_QUADS, 0, lastPoint, quadIndexCount, GL_UNSIGNED_INT, nullptr);
-  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-  glDrawRangeElements(GL_LINES, 0, lastPoint, lineIndexCount, GL_UNSIGNED_INT, lineIndices);
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-  glDisableClientState(GL_VERTEX_ARRAY);
+  // the cubes: closed ones (every corner in front of the near plane) and cut ones
+  closedCubes.clear();
+  cutCubes.clear();
+  for (int s = 0; s < segments; ++s) {
+    const float* corner = points + size_t(s) * TreeGeometry::kPointsPerSegment * 3;
+    bool closed = true;
+    for (int k = 0; k < 8 && closed; ++k) {
+      const float* p = corner + k * 3;
+      const float z = mvp.m[2] * p[0] + mvp.m[6] * p[1] + mvp.m[10] * p[2] + mvp.m[14];
+      const float w = mvp.m[3] * p[0] + mvp.m[7] * p[1] + mvp.m[11] * p[2] + mvp.m[15];
+      closed = z + w > 0.0f;
+    }
+    AppendTreeCubeTriangles(s, closed ? &closedCubes : &cutCubes);
+  }
+  treeCorners.positions = treeGeometry.points;
+  cubeIndices.Fill(closedCubes);
+  SetDrawState(kBlendAdd | kCullFace);
+  const Colour twice = Twice(kTreeColour);
+  SetColour(twice.r, twice.g, twice.b, twice.a);
+  DrawTriangles(FlatProgram(), treeCorners, cubeIndices, 0, cubeIndices.Count());
+  if (!cutCubes.empty()) {
+    cubeIndices.Fill(cutCubes);
+    SetDrawState(kBlendAdd);
+    SetColour(kTreeColour[0], kTreeColour[1], kTreeColour[2], kTreeColour[3]);
+    DrawTriangles(FlatProgram(), treeCorners, cubeIndices, 0, cubeIndices.Count());
+  }
+
+  // the cubes' edges once in the doubled colour, then the segments' lines: one pixel wide, smoothed
+  edgeLines.Clear();
+  segmentLines.Clear();
+  for (int s = 0; s < segments; ++s) {
+    const float* segment = points + size_t(s) * TreeGeometry::kPointsPerSegment * 3;
+    for (int line = 0; line <= kTreeEdges; ++line) {
+      const float* a = segment + kTreeLineEnds[line][0] * 3;
+      const float* b = segment + kTreeLineEnds[line][1] * 3;
+      (line < kTreeEdges ? edgeLines : segmentLines).Add(Float3{a[0], a[1], a[2]}, Float3{b[0], b[1], b[2]});
+    }
+  }
+  SetDrawState(kBlendAdd);
+  SetColour(twice.r, twice.g, twice.b, twice.a);
+  DrawLines(edgeLines, 1.0f);
+  SetColour(kTreeColour[0], kTreeColour[1], kTreeColour[2], kTreeColour[3]);
+  DrawLines(segmentLines, 1.0f);
 }
 
 void TreeScene::DrawTree() {
   ClearTarget();
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
-
   LoadPerspective(camera, 60.0f);
+  Matrix4 view = Matrix4::Identity();
   if (cameraTurned == 0) {
-    gluLookAt(2, 3, 18, 2, 3, 0, 0, 1, 0);
+    view.LookAt({2, 3, 18}, {2, 3, 0}, {0, 1, 0});
   } else {
-    gluLookAt(2, 3, 0, 2, 3, 1, 0, 1, 0);
+    view.LookAt({2, 3, 0}, {2, 3, 1}, {0, 1, 0});
   }
+  SetModelView(view);
 
   // overlapping segments add up: the dense parts of the tree glow brighter
   SetDrawState(kBlendAdd);
-  glColor4fv(kTreeColour);
-  glLineWidth(1.0f);
+  SetColour(kTreeColour[0], kTreeColour[1], kTreeColour[2], kTreeColour[3]);
   if (renderOptions.reference) {
-    DrawBranch(2, 0);
+    DrawTreeReference();
   } else {
-    DrawTreeArrays();
+    DrawTreeStreams();
   }
-
-  glPopMatrix();
 }
 
 void TreeScene::DrawLetters() {
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
   SetOrtho2D(16.0f, 9.0f);
-
-  SetDrawState(kBlendAlphaAdd | kTextured | kNoDepthWrite);
-  glColor4fv(kGlyphColour);
-  TextureManager::Bind("letras2.png", 0);
+  SetDrawState(kBlendAlphaAdd | kNoDepthWrite);
+  SetColour(kGlyphColour[0], kGlyphColour[1], kGlyphColour[2], kGlyphColour[3]);
+  BindImage(0, "letras2.png");
 
   GlyphPlace places[kGlyphSlots];
   const int count = LayOutGlyphs(places);
-  glBegin(GL_QUADS);
+  glyphs.Clear();
   for (int i = 0; i < count; ++i) {
     const float x = places[i].x;
     const float y = places[i].y;
@@ -262,19 +261,12 @@ void TreeScene::DrawLetters() {
     }
     const float s = column * 0.125f;
     const float u = row * 0.125f;
-    glTexCoord2f(s, u);
-    glVertex2f(x, y);
-    glTexCoord2f(s + 0.125f, u);
-    glVertex2f(x + 0.3f, y);
-    glTexCoord2f(s + 0.125f, u + 0.125f);
-    glVertex2f(x + 0.3f, y + 0.2f);
-    glTexCoord2f(s, u + 0.125f);
-    glVertex2f(x, y + 0.2f);
+    glyphs.Add(x, y, 0.0f, s, u);
+    glyphs.Add(x + 0.3f, y, 0.0f, s + 0.125f, u);
+    glyphs.Add(x + 0.3f, y + 0.2f, 0.0f, s + 0.125f, u + 0.125f);
+    glyphs.Add(x, y + 0.2f, 0.0f, s, u + 0.125f);
   }
-  glEnd();
-
-  glPopMatrix();
-  glDepthMask(GL_TRUE);
+  DrawQuads(TexturedProgram(), glyphs);
 }
 
 int TreeScene::LayOutGlyphs(GlyphPlace places[kGlyphSlots]) const {
@@ -292,22 +284,19 @@ int TreeScene::LayOutGlyphs(GlyphPlace places[kGlyphSlots]) const {
 }
 
 void TreeScene::DrawClouds() {
-  glMatrixMode(GL_MODELVIEW);
-  glPushMatrix();
   SetOrtho2D(16.0f, 9.0f);
-  TextureManager::Bind("clouds.jpg", 0);
-
-  ShaderManager::Use(tunnelProgram);
-  ShaderManager::SetUniform1f(tunnelProgram, "time", currentTime * 0.001f);
-  glBegin(GL_QUADS);
-  glTexCoord2f(0, 0); glVertex3f(0, 0, 0);
-  glTexCoord2f(1, 0); glVertex3f(16, 0, 0);
-  glTexCoord2f(1, 1); glVertex3f(16, 9, 0);
-  glTexCoord2f(0, 1); glVertex3f(0, 9, 0);
-  glEnd();
-  ShaderManager::Use(nullptr);
-
-  glPopMatrix();
+  BindImage(0, "clouds.jpg");
+  // without its program, the cloud image in the current colour
+  const ShaderProgram* program = ShaderManager::Usable(tunnelProgram) ? tunnelProgram : TexturedProgram();
+  ShaderManager::Use(program);
+  ShaderManager::SetUniform1f(program, "time", currentTime * 0.001f);
+  if (clouds.Count() == 0) {
+    clouds.Add(0, 0, 0, 0, 0);
+    clouds.Add(16, 0, 0, 1, 0);
+    clouds.Add(16, 9, 0, 1, 1);
+    clouds.Add(0, 9, 0, 0, 1);
+  }
+  DrawQuads(program, clouds);
 }
 
 // --- Frame ---
@@ -326,25 +315,35 @@ void TreeScene::Render() {
   //    keeps its light.
   BindTarget(Targets::kFullScreen3);
   ClearTarget();
-  SetDrawState(kBlendAdd | kTextured);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  ShaderManager::Use(distProgram);
-  ShaderManager::SetUniform1f(distProgram, "time", distortion);
-  ShaderManager::SetUniform2f(distProgram, "resolution", float(launchSettings.width), float(launchSettings.letterboxHeight));
-  BindTexture(Targets::kFullScreen, 0);
-  DrawScreenQuad(false, true, 0.0f, 0.0f);
-  ShaderManager::Use(nullptr);
+  SetDrawState(kBlendAdd);
+  SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+  const ShaderProgram* distortion = ShaderManager::Usable(distProgram) ? distProgram : TexturedProgram();
+  ShaderManager::Use(distortion);
+  ShaderManager::SetUniform1f(distortion, "time", this->distortion);
+  ShaderManager::SetUniform2f(distortion, "resolution", float(launchSettings.width),
+                              float(launchSettings.letterboxHeight));
+  // the tears reach past the picture's edges, where it fades as into a black border; where the
+  // ripple squeezes the picture, the GL's reading would fall to its never drawn smaller levels,
+  // and the probe on unit 1 says where (black rings and seams)
+  const int width = TargetWidth(TargetSize::kFull), height = TargetHeight(TargetSize::kFull);
+  if (levelProbe.id == 0 || levelProbe.width != width || levelProbe.height != height) {
+    levelProbe = MakeLevelProbe(width, height);
+  }
+  BindTexture(0, Targets::kFullScreen, Filter::kLinear, Wrap::kBorder);
+  BindTexture(1, &levelProbe, Filter::kMipmapNearest, Wrap::kEdge);
+  ShaderManager::SetSamplers(distortion);
+  DrawScreenQuad(distortion, false, true);
   UnbindTarget();
 
   // 4. glow
   const int passes = ConfigManager::GetInt("BlurPasses");
   const float power = ConfigManager::GetFloat("BlurPower");
-  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen3.name, passes, 0.015f, 0.015f, power);
+  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen3, passes, 0.015f, 0.015f, power);
 
   // 5. tree plus glow
   BindTarget(Targets::kFullScreen2);
   ClearTarget();
-  PostProcess::Combine(Targets::kFullScreen3.name, glow.name, 0.5f);
+  PostProcess::Combine(Targets::kFullScreen3, glow, 0.5f);
 
   // 6. the camera cue is taken by Update: it turns the camera from the next frame on
 
@@ -356,12 +355,12 @@ void TreeScene::Render() {
   BeginBand();
 
   // 10..11. the clouds, added, in the colour of the glyphs
-  SetDrawState(kBlendAdd | kTextured);
-  glColor4fv(kGlyphColour);
+  SetDrawState(kBlendAdd);
+  SetColour(kGlyphColour[0], kGlyphColour[1], kGlyphColour[2], kGlyphColour[3]);
   DrawClouds();
 
   // 12. the picture through the tv filter, added onto the clouds
-  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(System::time), 1.0f, kBlendAdd | kTextured);
+  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(System::time), 1.0f, kBlendAdd);
 
   // 13. fade in from black. A cover of 0 leaves every pixel as it is, so once the fade is over it
   //     is not drawn (unless overlays are drawn whole).
@@ -371,9 +370,9 @@ void TreeScene::Render() {
   // 14. the logo, as opaque as its event has run
   const float logo = EventProgress(logoEvent, int32_t(System::time));
   if (logo > 0.0f || !renderOptions.trimOverlays) {
-    SetDrawState(kBlendAlpha | kTextured);
-    glColor4f(1.0f, 1.0f, 1.0f, logo);
-    TextureManager::Bind("logo.png", 0);
-    DrawScreenQuad(false, false, 0.0f, 0.0f);
+    SetDrawState(kBlendAlpha);
+    SetColour(1.0f, 1.0f, 1.0f, logo);
+    BindImage(0, "logo.png");
+    DrawScreenQuad(TexturedProgram(), false, false);
   }
 }

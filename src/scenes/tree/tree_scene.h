@@ -6,13 +6,18 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/camera.h"
 #include "core/fixed_steps.h"
 #include "core/scene.h"
+#include "gl/vertex_stream.h"
+#include "resources/texture_manager.h"
 #include "scenes/tree/tree_geometry.h"
 
 struct ShaderProgram;
+
+inline constexpr float kTreeColour[4] = {0.03f, 0.07f, 0.15f, 0.4f};  // the tree's light, added up
 
 struct GlyphPlace {
   float x, y;  // top-left corner in the 16 x 9 text space, y down
@@ -62,17 +67,24 @@ class TreeScene : public Scene {
 
  private:
   friend class TreeTurtle;
+  // The reference drawing (tree_reference_immediate.cpp): the walk drawn segment by segment.
   void DrawBranch(int rule, int depth);
   void DrawSegment();
-  void DrawTreeArrays();  // the same walk, placed on the CPU and drawn in three calls
+  void DrawTreeReference();
+  void DrawTreeStreams();  // the same walk, placed on the CPU and drawn in two calls
   void DrawTree();
   void DrawLetters();
   void DrawClouds();
 
-  // --- Vertex arrays of the tree ---
-  TreeGeometry treeGeometry;        // rebuilt every frame: the angle sways
-  unsigned int treeIndexBuffer = 0; // cube quads, then lines; made on first use
-  int indexedSegments = 0;          // segments the index buffer holds
-  int quadIndexCount = 0;
-  int lineIndexCount = 0;
+  // --- Vertices of the tree, rebuilt every frame: the angle sways ---
+  TreeGeometry treeGeometry;
+  VertexStream treeCorners;             // every segment's points, for the cubes' faces
+  std::vector<uint32_t> closedCubes;    // the faces of cubes wholly in front of the near plane
+  std::vector<uint32_t> cutCubes;       // of those it cuts
+  IndexBuffer cubeIndices;
+  LineStream edgeLines;                 // every cube's twelve edges
+  LineStream segmentLines;              // every segment's own line
+  VertexStream glyphs;          // the glyph stream's quads
+  Texture levelProbe = {0, 0, nullptr, 0};  // where the distortion's reading leaves level 0
+  VertexStream clouds;
 };

@@ -12,13 +12,13 @@
 #include "geometry/matrix4.h"
 #include "geometry/random.h"
 #include "postprocess/postprocess.h"
-#include "postprocess/screen_quad.h"
 #include "resources/config_manager.h"
-#include "resources/render_targets.h"
+#include "gl/render_target.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "scenes/music_level.h"
-#include "scenes/scene_gl.h"
+#include "gl/fixed_pipeline.h"
+#include "gl/pass_helpers.h"
 #include "scenes/state_dump.h"
 
 bool TriangleScene::flashArmed = true;
@@ -189,7 +189,7 @@ void TriangleScene::DrawTetras() const {
     glInterleavedArrays(GL_T2F_N3F_V3F, 0, kTetraVertices);
     for (const Tetra& tetra : tetras) {
       glPushMatrix();
-      ApplyPlacement(tetra.Place(musicLevel));
+      FixedApplyPlacement(tetra.Place(musicLevel));
       glDrawArrays(GL_TRIANGLES, 0, kTetraVertexCount);
       glPopMatrix();
     }
@@ -208,7 +208,7 @@ void TriangleScene::DrawTetras() const {
 // core would be.
 void TriangleScene::DrawFallbackFlare() const {
   SetDrawState(0);
-  SetOrtho2D(1.0f, 1.0f);
+  FixedSetOrtho2D(1.0f, 1.0f);
   const float cx = 0.5f - wobbleX, cy = 0.5f - wobbleY;  // y down, as the image is shown
   glBegin(GL_TRIANGLE_FAN);
   glColor4f(1.0f, 0.85f, 0.55f, 1.0f);
@@ -236,14 +236,14 @@ void TriangleScene::DrawPass(bool silhouette) {
       TextureManager::Bind("flare.jpg", 0);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-      DrawScreenQuad(false, false, wobbleX, wobbleY);
+      FixedDrawScreenQuad(false, false, wobbleX, wobbleY);
     } else {
       DrawFallbackFlare();
     }
   }
 
   // 4. camera
-  LoadPerspective(camera, 60.0f);
+  FixedLoadPerspective(camera, 60.0f);
   gluLookAt(0, 0, 3, 0, 0, -1, 0, 1, 0);
 
   // 5..6. the tetrahedra hide each other and blend by their alpha: black silhouettes, or lit by
@@ -296,17 +296,17 @@ void TriangleScene::Render() {
   // 4. glow
   const float power = ConfigManager::GetFloat("BlurPower");
   const int passes = ConfigManager::GetInt("BlurPasses");
-  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen.name, passes, 0.015f, 0.015f, power);
+  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen, passes, 0.015f, 0.015f, power);
 
   // 5. light shafts from the flare's centre, which moves with the scrolled image
-  const RenderTarget shafts = PostProcess::RadialBlur(Targets::kFullScreen2.name, kShaftSamples, kShaftExposure,
+  const RenderTarget shafts = PostProcess::RadialBlur(Targets::kFullScreen2, kShaftSamples, kShaftExposure,
                                                       kShaftDecay, kShaftDensity, kShaftWeight, 0.5f - wobbleX,
                                                       0.5f + wobbleY);
 
   // 6. picture plus glow, the shafts added on top
   BindTarget(Targets::kFullScreen2);
   ClearTarget();
-  PostProcess::Combine(Targets::kFullScreen.name, glow.name, 0.5f);
+  PostProcess::Combine(Targets::kFullScreen, glow, 0.5f);
   AddGlow(shafts, 1.0f);
   UnbindTarget();
 

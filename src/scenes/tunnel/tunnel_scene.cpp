@@ -1,8 +1,5 @@
 #include "scenes/tunnel/tunnel_scene.h"
 
-#include <GL/glew.h>
-#include <GL/glu.h>
-
 #include <cmath>
 #include <string>
 
@@ -11,23 +8,20 @@
 #include "geometry/matrix4.h"
 #include "geometry/random.h"
 #include "geometry/tetrahedron.h"
+#include "gl/matrices.h"
+#include "gl/pass_helpers.h"
+#include "gl/programs.h"
+#include "gl/texture_bind.h"
 #include "postprocess/postprocess.h"
-#include "postprocess/screen_quad.h"
 #include "resources/config_manager.h"
-#include "resources/render_targets.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
-#include "scenes/scene_gl.h"
 #include "scenes/state_dump.h"
 
 float TunnelScene::lightPhase = 0.0f;
 FixedSteps TunnelScene::lightSteps;
 bool TunnelScene::respawnBaseTimeSet = false;
 float TunnelScene::respawnBaseTime = 0.0f;
-
-namespace {
-
-}  // namespace
 
 // --- Simulation ---
 
@@ -151,9 +145,11 @@ Placement TunnelTetra::Place() const {
   return Placement().Translate(position).Rotate(angle, 1.0f, 1.0f, 1.0f).Scale(scale);
 }
 
-void TunnelScene::BuildTetraVertices(std::vector<float>* out) const {
-  out->resize(tetras.size() * 12 * 6);
-  float* v = out->data();
+void TunnelScene::BuildTetraVertices(VertexStream* out) const {
+  out->Clear();
+  out->positions.reserve(tetras.size() * kTetraVertexCount * 3);
+  out->normals.reserve(tetras.size() * kTetraVertexCount * 3);
+  out->texCoords.reserve(tetras.size() * kTetraVertexCount * 2);
   for (const TunnelTetra& tetra : tetras) {
     const Placement placement = tetra.Place();
     const Matrix4 place = placement.Matrix();
@@ -164,96 +160,45 @@ void TunnelScene::BuildTetraVertices(std::vector<float>* out) const {
       const float* mesh = &kTetraVertices[i * kTetraVertexFloats];
       const Float3 n = turn.TransformVector(Float3{mesh[2], mesh[3], mesh[4]});
       const Float3 p = place.TransformPoint(Float3{mesh[5], mesh[6], mesh[7]});
-      *v++ = n.x * unscale;
-      *v++ = n.y * unscale;
-      *v++ = n.z * unscale;
-      *v++ = p.x;
-      *v++ = p.y;
-      *v++ = p.z;
+      out->texCoords.insert(out->texCoords.end(), {mesh[0], mesh[1]});
+      out->normals.insert(out->normals.end(), {n.x * unscale, n.y * unscale, n.z * unscale});
+      out->positions.insert(out->positions.end(), {p.x, p.y, p.z});
     }
   }
 }
 
-void TunnelScene::DrawTetraArrays() {
-  const size_t count = tetras.size();
-  if (count == 0) return;
-  if (tetraTexCoordBuffer == 0 || texCoordTetras != count) {
-    std::vector<float> coordinates;
-    coordinates.reserve(count * 12 * 2);
-    for (size_t t = 0; t < count; ++t) {
-      for (int i = 0; i < kTetraVertexCount; ++i) {
-        coordinates.push_back(kTetraVertices[i * kTetraVertexFloats]);
-        coordinates.push_back(kTetraVertices[i * kTetraVertexFloats + 1]);
-      }
-    }
-    FillStaticBuffer(&tetraTexCoordBuffer, GL_ARRAY_BUFFER, coordinates.data(), coordinates.size() * sizeof(float));
-    texCoordTetras = count;
-  }
+void TunnelScene::DrawTetraStream(const ShaderProgram* program) {
   BuildTetraVertices(&tetraVertices);
-
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glBindBuffer(GL_ARRAY_BUFFER, tetraTexCoordBuffer);
-  glTexCoordPointer(2, GL_FLOAT, 0, nullptr);
-  glBindBuffer(GL_ARRAY_BUFFER, 0);
-  glNormalPointer(GL_FLOAT, 6 * sizeof(float), tetraVertices.data());
-  glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), tetraVertices.data() + 3);
-  glDrawArrays(GL_TRIANGLES, 0, GLsizei(count * 12));
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
+  DrawTriangles(program, tetraVertices);
 }
 
-void TunnelScene::DrawTetras() const {
-  glInterleavedArrays(GL_T2F_N3F_V3F, 0, kTetraVertices);
-  for (const TunnelTetra& tetra : tetras) {
-    glPushMatrix();
-    ApplyPlacement(tetra.Place());
-    glDrawArrays(GL_TRIANGLES, 0, 12);
-    glPopMatrix();
+void TunnelScene::DrawTetras(const ShaderProgram* program) const {
+  static VertexStream mesh;
+  if (mesh.Count() == 0) {
+    for (int i = 0; i < kTetraVertexCount; ++i) {
+      const float* v = &kTetraVertices[i * kTetraVertexFloats];
+      mesh.Add(v[5], v[6], v[7], v[0], v[1]);
+      mesh.normals.insert(mesh.normals.end(), {v[2], v[3], v[4]});
+    }
   }
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
+  const Matrix4 view = ModelView();
+  for (const TunnelTetra& tetra : tetras) {
+    SetModelView(view);
+    ApplyPlacement(tetra.Place());
+    DrawTriangles(program, mesh);
+  }
+  SetModelView(view);
 }
 
-void TunnelScene::DrawStreaks() {
-  glBegin(GL_LINES);
+void TunnelScene::DrawStreakLines() {
+  streakLines.Clear();
   for (const Streak& streak : streaks) {
     const Float3& p = streak.position;
     const float g = 1.0f + p.z / 40.0f;  // white at the camera, black at the far end
-    glColor4f(g, g, g, 1.0f);
-    glTexCoord1f(0.0f);
-    glVertex3f(p.x, p.y, p.z);
-    glTexCoord1f(1.0f);
-    glVertex3f(p.x, p.y, p.z + 1.0f);
+    const float colour[4] = {g, g, g, 1.0f};
+    streakLines.Add(p, Float3{p.x, p.y, p.z + 1.0f}, 0.0f, 1.0f, colour);
   }
-  glEnd();
-}
-
-void TunnelScene::DrawStreakArrays() {
-  if (streaks.empty()) return;
-  streakVertices.clear();
-  streakColours.clear();
-  for (const Streak& streak : streaks) {
-    const Float3& p = streak.position;
-    const float g = 1.0f + p.z / 40.0f;
-    const float line[8] = {p.x, p.y, p.z, 0.0f, p.x, p.y, p.z + 1.0f, 1.0f};
-    streakVertices.insert(streakVertices.end(), line, line + 8);
-    const float colour[8] = {g, g, g, 1.0f, g, g, g, 1.0f};
-    streakColours.insert(streakColours.end(), colour, colour + 8);
-  }
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glEnableClientState(GL_COLOR_ARRAY);
-  glVertexPointer(3, GL_FLOAT, 4 * sizeof(float), streakVertices.data());
-  glTexCoordPointer(1, GL_FLOAT, 4 * sizeof(float), streakVertices.data() + 3);
-  glColorPointer(4, GL_FLOAT, 0, streakColours.data());
-  glDrawArrays(GL_LINES, 0, GLsizei(streaks.size() * 2));
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_COLOR_ARRAY);
+  DrawLines(streakLines, 2.0f, true);
 }
 
 void TunnelScene::DrawPass() {
@@ -263,36 +208,38 @@ void TunnelScene::DrawPass() {
   // 1..2. cleared
   ClearTarget();
 
-  // 3..7. the tetrahedra, lit by the two swaying lights, hiding each other
+  // 3..7. the tetrahedra, lit by the two swaying lights, hiding each other. Without their program:
+  //       their surface pattern, unlit.
   LoadPerspective(camera, 75.0f);
-  glPushMatrix();
-  gluLookAt(0, -bob, 0, 0, -bob, -1, 0, 1, 0);
-  SetDrawState(kTextured | kDepthTest);
-  TextureManager::Bind("tetra.tga", 0);
-  ShaderManager::Use(tunnel2Program);
-  ShaderManager::SetSamplers(tunnel2Program);
-  ShaderManager::SetUniform4f(tunnel2Program, "light1", light1[0], light1[1], light1[2], light1[3]);
-  ShaderManager::SetUniform4f(tunnel2Program, "light2", light2[0], light2[1], light2[2], light2[3]);
+  Matrix4 view = Matrix4::Identity();
+  view.LookAt({0, -bob, 0}, {0, -bob, -1}, {0, 1, 0});
+  SetModelView(view);
+  SetDrawState(kDepthTest);
+  SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+  BindImage(0, "tetra.tga");
+  const ShaderProgram* program = ShaderManager::Usable(tunnel2Program) ? tunnel2Program : TexturedProgram();
+  ShaderManager::Use(program);
+  ShaderManager::SetSamplers(program);
+  ShaderManager::SetUniform4f(program, "light1", light1[0], light1[1], light1[2], light1[3]);
+  ShaderManager::SetUniform4f(program, "light2", light2[0], light2[1], light2[2], light2[3]);
   if (renderOptions.reference) {
-    DrawTetras();
+    DrawTetras(program);
   } else {
-    DrawTetraArrays();
+    DrawTetraStream(program);
   }
-  ShaderManager::Use(nullptr);
-  glPopMatrix();
 
-  // 8..11. streaks added as light: they do not bob, and the tetrahedra hide those behind them
-  glPushMatrix();
-  gluLookAt(0, 0, 0, 0, 0, -1, 0, 1, 0);
-  SetDrawState(kBlendAdd | kTextured | kDepthTest);
-  TextureManager::Bind("rayo.jpg", 0);
-  glLineWidth(2.0f);
+  // 8..11. streaks added as light, two pixels wide and smoothed: they do not bob, and the
+  //        tetrahedra hide those behind them
+  view = Matrix4::Identity();
+  view.LookAt({0, 0, 0}, {0, 0, -1}, {0, 1, 0});
+  SetModelView(view);
+  SetDrawState(kBlendAdd | kDepthTest);
+  BindImage(0, "rayo.jpg");
   if (renderOptions.reference) {
-    DrawStreaks();
+    DrawStreaksReference();
   } else {
-    DrawStreakArrays();
+    DrawStreakLines();
   }
-  glPopMatrix();
 }
 
 // --- Frame ---
@@ -309,12 +256,12 @@ void TunnelScene::Render() {
   // 3. glow
   const int passes = ConfigManager::GetInt("BlurPasses");
   const float power = ConfigManager::GetFloat("BlurPower");
-  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen.name, passes, 0.015f, 0.015f, power);
+  const RenderTarget glow = PostProcess::Blur(Targets::kFullScreen, passes, 0.015f, 0.015f, power);
 
   // 4..6. picture plus glow: a plain copy, then the glow added on top
   BindTarget(Targets::kFullScreen2);
   ClearTarget();
-  DrawTargetQuad(Targets::kFullScreen, kTextured);
+  DrawTargetQuad(Targets::kFullScreen, 0);
   AddGlow(glow, 1.0f);
   UnbindTarget();
 

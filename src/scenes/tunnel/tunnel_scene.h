@@ -11,6 +11,7 @@
 #include "core/scene.h"
 #include "geometry/float3.h"
 #include "geometry/placement.h"
+#include "gl/vertex_stream.h"
 
 struct ShaderProgram;
 
@@ -64,22 +65,19 @@ class TunnelScene : public Scene {
   static float respawnBaseTime;
   static void ResetProcessState();  // as at program start
 
-  // Every tetrahedron placed on the CPU as its matrix would place it: 12 vertices each, normal
-  // (3 floats) then position (3 floats), in list order. The normals come out as the normal
-  // matrix of the tetrahedron's own transform would turn them.
-  void BuildTetraVertices(std::vector<float>* out) const;
+  // Every tetrahedron placed on the CPU as its matrix would place it: 12 vertices each, in list
+  // order, with the mesh's texture coordinates. The normals come out as the normal matrix of the
+  // tetrahedron's own transform would turn them.
+  void BuildTetraVertices(VertexStream* out) const;
 
  private:
-  void DrawTetras() const;
-  void DrawTetraArrays();  // all tetrahedra in one call
-  void DrawStreaks();
-  void DrawStreakArrays();
+  void DrawTetras(const ShaderProgram* program) const;  // one by one, each with its own matrix
+  void DrawTetraStream(const ShaderProgram* program);  // all tetrahedra in one call
+  void DrawStreaksReference() const;  // tunnel_reference_immediate.cpp
+  void DrawStreakLines();
   void DrawPass();
 
-  // --- Vertex arrays ---
-  std::vector<float> tetraVertices;     // rebuilt every frame
-  std::vector<float> streakVertices;    // x, y, z, s per vertex
-  std::vector<float> streakColours;     // r, g, b, a per vertex
-  unsigned int tetraTexCoordBuffer = 0; // the mesh's coordinates for every tetrahedron, made once
-  size_t texCoordTetras = 0;            // tetrahedra that buffer covers
+  // --- Vertices, rebuilt every frame ---
+  VertexStream tetraVertices;
+  LineStream streakLines;
 };

@@ -1,6 +1,8 @@
-#include "core/draw_state.h"
+#include "gl/draw_state.h"
 
 #include <GL/glew.h>
+
+#include "gl/fixed_pipeline.h"
 
 void SetDrawState(unsigned bits) {
   glUseProgram(0);
@@ -25,11 +27,7 @@ void SetDrawState(unsigned bits) {
       glDisable(GL_BLEND);
       break;
   }
-  if (bits & kTextured) {
-    glEnable(GL_TEXTURE_2D);
-  } else {
-    glDisable(GL_TEXTURE_2D);
-  }
+  SetFixedTexturing((bits & kTextured) != 0);
   if (bits & kDepthTest) {
     glEnable(GL_DEPTH_TEST);
   } else {
@@ -37,8 +35,12 @@ void SetDrawState(unsigned bits) {
   }
   glDepthMask((bits & kNoDepthWrite) ? GL_FALSE : GL_TRUE);
   if (bits & kCullFace) {
-    glEnable(GL_CULL_FACE);
+    glEnable(GL_CULL_FACE);  // the faces turned away: wound clockwise on the screen
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
   } else {
     glDisable(GL_CULL_FACE);
   }
+  const GLboolean colour = (bits & kAlphaOnly) ? GL_FALSE : GL_TRUE;
+  glColorMask(colour, colour, colour, GL_TRUE);
 }

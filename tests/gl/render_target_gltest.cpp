@@ -1,10 +1,9 @@
-#include "resources/render_targets.h"
+#include "gl/render_target.h"
 
 #include <GL/glew.h>
 
 #include "core/launch_settings.h"
 #include "core/messages.h"
-#include "postprocess/screen_quad.h"
 #include "resources/texture_manager.h"
 #include "support/gl_harness.h"
 
@@ -89,6 +88,15 @@ TEST_F(RenderTargetsTest, SizesFollowTheDisplayMode) {
     for (const Target& t : targets) {
       Texture* texture = TextureManager::GetTexure(t.name);
       ASSERT_NE(texture, nullptr) << t.name;
+      // the handle holds the same texture: no name is looked up when it is bound
+      bool handled = false;
+      for (const RenderTarget& target : Targets::kAll) {
+        if (std::string(target.name) == t.name) {
+          EXPECT_EQ(target.texture(), texture) << t.name;
+          handled = true;
+        }
+      }
+      EXPECT_TRUE(handled) << t.name;
       EXPECT_EQ(texture->width, t.width) << t.name;
       EXPECT_EQ(texture->height, t.height) << t.name;
       glViewport(3, 4, 5, 6);
@@ -114,16 +122,16 @@ TEST_F(RenderTargetsTest, BindSetsTheViewportAndUnbindingLeavesIt) {
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
   EXPECT_EQ(Viewport(), (Rect{0, 0, 512, 288}));  // the caller sets its own
 
-  BindTarget("FBOFullScreen_2");
+  BindTarget(Targets::kFullScreen2);
   EXPECT_EQ(Viewport(), (Rect{0, 0, 320, 180}));
   EXPECT_EQ(Attachment(GL_COLOR_ATTACHMENT0_EXT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT),
             GLint(TextureManager::GetTexure("FBOFullScreen_2")->id));
 
   // the 256 class: one framebuffer and one depth buffer, another colour texture
-  BindTarget("FBO256_2");
+  BindTarget(Targets::k256_2);
   const GLint framebuffer = Framebuffer();
   const GLint depth = Attachment(GL_DEPTH_ATTACHMENT_EXT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT);
-  BindTarget("FBO256_3");
+  BindTarget(Targets::k256_3);
   EXPECT_EQ(Framebuffer(), framebuffer);
   EXPECT_EQ(Attachment(GL_DEPTH_ATTACHMENT_EXT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT), depth);
   EXPECT_EQ(Attachment(GL_COLOR_ATTACHMENT0_EXT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT),
@@ -135,10 +143,10 @@ TEST_F(RenderTargetsTest, BindSetsTheViewportAndUnbindingLeavesIt) {
 TEST_F(RenderTargetsTest, DrawingLandsInTheBoundTexture) {
   ASSERT_TRUE(CreateFBOs());
   CreateTargetTextures();
-  BindTarget("FBO256");
+  BindTarget(Targets::k256);
   glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  BindTarget("FBO256_2");
+  BindTarget(Targets::k256_2);
   glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
@@ -175,7 +183,7 @@ TEST_F(RenderTargetsTest, NullTextureDrawsIntoNoTexture) {
   // a failed GetTexure hands null to the bind: the previous colour texture must not be drawn on
   ASSERT_TRUE(CreateFBOs());
   CreateTargetTextures();
-  BindTarget("FBO512");
+  BindTarget(Targets::k512);
   glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   BindFBO512(nullptr);
@@ -187,85 +195,29 @@ TEST_F(RenderTargetsTest, NullTextureDrawsIntoNoTexture) {
   EXPECT_EQ(gltest::ReadTexture("FBO512").At(10, 10).b, 255);
 }
 
-GLint MinFilterOnUnit(int unit) {
-  glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-  GLint filter = 0;
-  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
-  glActiveTexture(GL_TEXTURE0);
-  return filter;
-}
-
-GLint ActiveUnit() {
-  GLint unit = 0;
-  glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
-  return unit;
-}
-
-// A target read at its own size through plain linear filtering shows the texels its mipmapped
-// filter shows, whatever its smaller levels hold, and gets its filter back afterwards.
-TEST_F(RenderTargetsTest, LevelZeroReadsShowTheSameTexelsAndGiveTheFilterBack) {
+// A picture read back through a framebuffer of its own, as OpenGL ES reads pictures back.
+TEST_F(RenderTargetsTest, ReadTexturePixelsReadsLevelZeroBack) {
   ASSERT_TRUE(CreateFBOs());
   CreateTargetTextures();
-  // level 0: a picture with edges in both directions; level 1: flat red, stale as after a frame
-  BindTarget("FBOFullScreen");
-  glClearColor(0.1f, 0.2f, 0.9f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  BindTarget(Targets::k256_3);
+  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
   glEnable(GL_SCISSOR_TEST);
-  for (int i = 0; i < 8; ++i) {
-    glScissor(i * 37, i * 19, 23, 41);
-    glClearColor(0.125f * float(i), 1.0f - 0.1f * float(i), 0.5f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-  }
+  glScissor(10, 20, 30, 40);
+  glClearColor(1.0f, 0.5f, 0.0f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
   glDisable(GL_SCISSOR_TEST);
   UnbindTarget();
-  const Texture* picture = TextureManager::GetTexure("FBOFullScreen");
-  const std::vector<uint8_t> red(size_t(picture->width / 2) * size_t(picture->height / 2) * 4, 255);
-  glBindTexture(GL_TEXTURE_2D, picture->id);
-  glTexSubImage2D(GL_TEXTURE_2D, 1, 0, 0, picture->width / 2, picture->height / 2, GL_RGBA, GL_UNSIGNED_BYTE,
-                  red.data());
-
-  // the same quad over the whole of another target, as the tv and combine passes draw it, a
-  // third of a texel off so that every pixel is filtered between texels
-  const float offsetU = 0.3f / float(picture->width), offsetV = 0.3f / float(picture->height);
-  auto drawnThrough = [&](bool levelZeroRead) {
-    BindTarget("FBOFullScreen_2");
-    glEnable(GL_TEXTURE_2D);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    int filter = 0;
-    if (levelZeroRead) {
-      filter = BeginLevelZeroRead("FBOFullScreen", 0);
-      EXPECT_EQ(filter, GL_LINEAR_MIPMAP_NEAREST);
-      EXPECT_EQ(MinFilterOnUnit(0), GL_LINEAR);
-    } else {
-      TextureManager::Bind("FBOFullScreen", 0);
-    }
-    DrawScreenQuad(false, true, offsetU, offsetV);
-    if (levelZeroRead) EndLevelZeroRead(0, filter);
-    EXPECT_EQ(MinFilterOnUnit(0), GL_LINEAR_MIPMAP_NEAREST);
-    UnbindTarget();
-    return gltest::ReadTexture("FBOFullScreen_2");
-  };
-  const gltest::Image mipmapped = drawnThrough(false);
-  const gltest::Image plain = drawnThrough(true);
-  ASSERT_EQ(mipmapped.rgba.size(), plain.rgba.size());
-  EXPECT_TRUE(mipmapped.rgba == plain.rgba);
-  EXPECT_LT(plain.Mean(0), 160.0) << "the stale red level showed through";
-
-  // another unit: bound there, unit 0 active again, the filter back on that unit's texture
-  const int filter = BeginLevelZeroRead("FBO256_2", 1);
-  EXPECT_EQ(ActiveUnit(), GL_TEXTURE0);
-  EXPECT_EQ(MinFilterOnUnit(1), GL_LINEAR);
-  EndLevelZeroRead(1, filter);
-  EXPECT_EQ(ActiveUnit(), GL_TEXTURE0);
-  EXPECT_EQ(MinFilterOnUnit(1), GL_LINEAR_MIPMAP_NEAREST);
-  EXPECT_TRUE(LogLines().empty());
-
-  // no such texture: the stand-in is bound as by TextureManager::Bind, and nothing is given back
-  EXPECT_EQ(BeginLevelZeroRead("FBOMissing", 1), 0);
-  const GLint standIn = MinFilterOnUnit(1);
-  EndLevelZeroRead(1, 0);
-  EXPECT_EQ(MinFilterOnUnit(1), standIn);
-  EXPECT_EQ(LogLines(), (std::vector<std::string>{std::string(Messages::kLogNoBind) + " - FBOMissing"}));
+  std::vector<unsigned char> rgba;
+  ASSERT_TRUE(ReadTexturePixels(*Targets::k256_3.texture(), &rgba));
+  ASSERT_EQ(rgba.size(), size_t(256 * 144 * 4));
+  auto at = [&](int x, int y, int c) { return int(rgba[(size_t(y) * 256 + size_t(x)) * 4 + size_t(c)]); };
+  EXPECT_EQ(at(10, 20, 0), 255);
+  EXPECT_NEAR(at(39, 59, 1), 128, 1);
+  EXPECT_EQ(at(40, 20, 0), 0);
+  EXPECT_EQ(at(10, 60, 0), 0);
+  EXPECT_EQ(Framebuffer(), 0);
+  EXPECT_EQ(gltest::ReadTexture("FBO256_3").rgba, std::vector<uint8_t>(rgba.begin(), rgba.end()));
 }
 
 }  // namespace

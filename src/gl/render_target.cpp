@@ -1,16 +1,14 @@
 // Three framebuffers, one per size class, each with its own 24-bit depth buffer shared by every
 // texture of that class. The colour attachment is made again on every bind.
-#include "resources/render_targets.h"
+#include "gl/render_target.h"
 
 #include <GL/glew.h>
 
-#include <string>
-
 #include "core/gl_debug.h"
-#include "core/pass_timer.h"
 #include "core/launch_settings.h"
 #include "core/log.h"
 #include "core/messages.h"
+#include "core/pass_timer.h"
 #include "resources/texture_manager.h"
 
 namespace {
@@ -22,6 +20,9 @@ struct SizeClass {
 };
 
 SizeClass fullScreen, fbo512, fbo256;
+
+// The targets' textures by slot, found once when they are made.
+Texture* targetTextures[sizeof Targets::kAll / sizeof Targets::kAll[0]] = {};
 
 const SizeClass& Class(TargetSize size) {
   switch (size) {
@@ -43,10 +44,23 @@ void Bind(const SizeClass& target, Texture* texture) {
 
 }  // namespace
 
-bool CreateFBOs() {
+Texture* RenderTarget::texture() const {
+  constexpr int kSlots = int(sizeof targetTextures / sizeof targetTextures[0]);
+  return slot >= 0 && slot < kSlots ? targetTextures[slot] : nullptr;
+}
+
+int TargetWidth(TargetSize size) {
   // the full class is the picture band, so a full-screen target maps 1:1 onto the letterbox
-  fullScreen.width = launchSettings.width;
-  fullScreen.height = launchSettings.letterboxHeight;
+  return size == TargetSize::kFull ? launchSettings.width : size == TargetSize::k512 ? 512 : 256;
+}
+
+int TargetHeight(TargetSize size) {
+  return size == TargetSize::kFull ? launchSettings.letterboxHeight : size == TargetSize::k512 ? 288 : 144;
+}
+
+bool CreateFBOs() {
+  fullScreen.width = TargetWidth(TargetSize::kFull);
+  fullScreen.height = TargetHeight(TargetSize::kFull);
   fbo512.width = 512;
   fbo512.height = 288;
   fbo256.width = 256;
@@ -67,14 +81,13 @@ bool CreateFBOs() {
 
 void CreateTargetTextures() {
   for (const RenderTarget& target : Targets::kAll) {
-    // the full class is the picture band, so a full-screen target maps 1:1 onto the letterbox
-    const bool full = target.size == TargetSize::kFull;
-    const int width = full ? launchSettings.width : target.size == TargetSize::k512 ? 512 : 256;
-    const int height = full ? launchSettings.letterboxHeight : target.size == TargetSize::k512 ? 288 : 144;
-    TextureManager::CreateTexture(target.name, width, height);
+    TextureManager::CreateTexture(target.name, TargetWidth(target.size), TargetHeight(target.size));
   }
   // one bind each, so that a target the driver cannot render to is reported at start-up
-  for (const RenderTarget& target : Targets::kAll) Bind(Class(target.size), TextureManager::GetTexure(target.name));
+  for (const RenderTarget& target : Targets::kAll) {
+    targetTextures[target.slot] = TextureManager::GetTexure(target.name);
+    Bind(Class(target.size), targetTextures[target.slot]);
+  }
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 }
 
@@ -85,19 +98,7 @@ void BindFBO256(Texture* texture) { Bind(fbo256, texture); }
 void BindTarget(const RenderTarget& target) {
   GlDebug::SetTarget(target.name);
   PassTimer::SetTarget(target.name);
-  Bind(Class(target.size), TextureManager::GetTexure(target.name));
-}
-
-void BindTarget(const std::string& name) {
-  for (const RenderTarget& target : Targets::kAll) {
-    if (name == target.name) {
-      BindTarget(target);
-      return;
-    }
-  }
-  GlDebug::SetTarget(nullptr);
-  TextureManager::GetTexure(name);  // logs the name
-  Bind(fbo256, nullptr);
+  Bind(Class(target.size), target.texture());
 }
 
 void UnbindTarget() {
@@ -106,21 +107,20 @@ void UnbindTarget() {
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 }
 
-int BeginLevelZeroRead(const std::string& name, int unit) {
-  if (!TextureManager::Bind(name, unit)) return 0;
-  glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-  GLint filter = 0;
-  glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filter);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glActiveTexture(GL_TEXTURE0);
-  return filter;
-}
-
-void EndLevelZeroRead(int unit, int filter) {
-  if (filter == 0) return;
-  glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-  glActiveTexture(GL_TEXTURE0);
+bool ReadTexturePixels(const Texture& texture, std::vector<unsigned char>* rgba) {
+  GLuint framebuffer = 0;
+  glGenFramebuffersEXT(1, &framebuffer);
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
+  glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture.id, 0);
+  const bool complete = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+  if (complete) {
+    rgba->resize(size_t(texture.width) * size_t(texture.height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, texture.width, texture.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
+  }
+  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glDeleteFramebuffersEXT(1, &framebuffer);
+  return complete;
 }
 
 const char* FboStatusText(unsigned int status) {

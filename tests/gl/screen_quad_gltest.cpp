@@ -1,7 +1,16 @@
-#include "postprocess/screen_quad.h"
+// The layer's screen quad and unit square: where their texture coordinates go, what they cover,
+// and that they change no state but the layer's matrices.
+#include "gl/screen_quad.h"
 
 #include <GL/glew.h>
 
+#include "gl/draw_state.h"
+#include "gl/matrices.h"
+#include "gl/programs.h"
+#include "gl/texture_bind.h"
+#include "gl/vertex_stream.h"
+#include "resources/shader_manager.h"
+#include "resources/texture_manager.h"
 #include "support/gl_harness.h"
 
 namespace {
@@ -10,6 +19,9 @@ class ScreenQuadTest : public gltest::GlTest {
  protected:
   void SetUp() override {
     gltest::GlTest::SetUp();
+    gltest::CopyLayerPrograms();
+    ASSERT_TRUE(ShaderManager::Load());
+    ASSERT_TRUE(InitLayer());
     // 16 x 16 texels: red grows with s (left to right), green with t (row 0 first)
     std::vector<uint8_t> texels(16 * 16 * 4);
     for (int t = 0; t < 16; ++t) {
@@ -21,28 +33,23 @@ class ScreenQuadTest : public gltest::GlTest {
         texel[3] = 255;
       }
     }
-    glGenTextures(1, &gradient);
-    glBindTexture(GL_TEXTURE_2D, gradient);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glGenTextures(1, &gradient.id);
+    glBindTexture(GL_TEXTURE_2D, gradient.id);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
-    glEnable(GL_TEXTURE_2D);
-    glReadBuffer(GL_BACK);
-    glDrawBuffer(GL_BACK);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    BindTexture(0, &gradient, Filter::kNearest, Wrap::kRepeat);
+    SetDrawState(0);
+    SetColour(1, 1, 1, 1);
   }
   void TearDown() override {
-    glDeleteTextures(1, &gradient);
+    glDeleteTextures(1, &gradient.id);
     gltest::GlTest::TearDown();
   }
-  GLuint gradient = 0;
+  Texture gradient{16, 16, nullptr, 0};
 };
 
-void ExpectMatrix(GLenum which, const float (&expected)[16], const char* what) {
-  float m[16];
-  glGetFloatv(which, m);
-  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(m[i], expected[i]) << what << " element " << i;
+void ExpectMatrix(const Matrix4& got, const float (&expected)[16], const char* what) {
+  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ(got.m[i], expected[i]) << what << " element " << i;
 }
 
 // A render target's row 0 is the bottom of its picture. The gradient stands in for one: its
@@ -65,7 +72,7 @@ TEST_F(ScreenQuadTest, FlagsTurnThePictureAsDocumented) {
   for (const Case& c : cases) {
     glViewport(0, 0, 320, 240);
     glClear(GL_COLOR_BUFFER_BIT);
-    DrawScreenQuad(c.flipX, c.flipY, c.offsetU, c.offsetV);
+    DrawScreenQuad(TexturedProgram(), c.flipX, c.flipY, c.offsetU, c.offsetV);
     const gltest::Image image = gltest::ReadViewport();
     const gltest::Pixel bottomLeft = image.At(1, 1);
     const gltest::Pixel topRight = image.At(318, 238);
@@ -80,57 +87,44 @@ TEST_F(ScreenQuadTest, FlagsTurnThePictureAsDocumented) {
   }
 }
 
-TEST_F(ScreenQuadTest, StateLeftBehind) {
-  glEnable(GL_CULL_FACE);  // the quad winds clockwise on screen: culling would hide it
-  glCullFace(GL_BACK);
-  glEnable(GL_DEPTH_TEST);
-  glClearDepth(0.0);  // everything fails the depth test against this
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glClearDepth(1.0);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glScalef(3, 3, 3);
-  glMatrixMode(GL_TEXTURE);
-  glColor4f(0.5f, 0.5f, 0.5f, 1.0f);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ZERO);
-  glActiveTexture(GL_TEXTURE1);
-  glMultiTexCoord4f(GL_TEXTURE1, 0.3f, 0.6f, 0.0f, 1.0f);
-  glActiveTexture(GL_TEXTURE0);
+// The quad draws with the state its caller set, and leaves it so; only the layer's matrices are
+// its own (the 2D view of the viewport).
+TEST_F(ScreenQuadTest, StateIsTheCallersMatricesTheQuads) {
+  SetDrawState(kBlendAdd);
+  SetProjection(Matrix4::Perspective(60, 1.5f, 0.1f, 100));
+  Matrix4 elsewhere = Matrix4::Identity();
+  elsewhere.Translate(5, 5, 5);
+  SetModelView(elsewhere);
+  SetColour(0.25f, 0.25f, 0.25f, 1.0f);
+  glClear(GL_COLOR_BUFFER_BIT);
 
-  DrawScreenQuad(false, true, 0, 0);
+  DrawScreenQuad(TexturedProgram(), false, true);
+  DrawScreenQuad(TexturedProgram(), false, true);  // added twice
 
-  EXPECT_GT(gltest::ReadViewport().At(160, 120).r, 0) << "the quad was culled or depth-tested";
+  const gltest::Pixel middle = gltest::ReadViewport().At(160, 120);
+  EXPECT_NEAR(middle.r, 2 * (8 * 16 + 8) / 4, 2) << "drawn twice with the caller's blending, in its colour";
+  EXPECT_TRUE(glIsEnabled(GL_BLEND));
+  EXPECT_FALSE(glIsEnabled(GL_DEPTH_TEST));
   EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
-  EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
-  EXPECT_TRUE(glIsEnabled(GL_BLEND));  // untouched
-  EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
-  GLint mode = 0;
-  glGetIntegerv(GL_MATRIX_MODE, &mode);
-  EXPECT_EQ(mode, GL_MODELVIEW);
   const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
   // 2D ortho of left 0, right 1, bottom 1, top 0, near -1, far 1, by the textbook formula:
   // x' = 2x - 1, y' = -2y + 1, z' = -z
   const float ortho[16] = {2, 0, 0, 0, 0, -2, 0, 0, 0, 0, -1, 0, -1, 1, 0, 1};
-  ExpectMatrix(GL_PROJECTION_MATRIX, identity, "projection");
-  ExpectMatrix(GL_MODELVIEW_MATRIX, ortho, "model-view");
-
-  float colour[4];
-  glGetFloatv(GL_CURRENT_COLOR, colour);
-  EXPECT_FLOAT_EQ(colour[0], 0.5f);
-  glActiveTexture(GL_TEXTURE1);
-  float coords[4];
-  glGetFloatv(GL_CURRENT_TEXTURE_COORDS, coords);
-  glActiveTexture(GL_TEXTURE0);
-  EXPECT_FLOAT_EQ(coords[0], 0.3f);  // only unit 0 receives coordinates
-  EXPECT_FLOAT_EQ(coords[1], 0.6f);
+  ExpectMatrix(Projection(), identity, "projection");
+  ExpectMatrix(ModelView(), ortho, "model-view");
+  // no attribute array is left on, no buffer bound: the fixed pipeline's arrays meet nothing
+  GLint enabled = 1, buffer = 1;
+  glGetVertexAttribiv(0, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+  EXPECT_EQ(enabled, 0);
+  EXPECT_EQ(buffer, 0);
 }
 
 TEST_F(ScreenQuadTest, CoversExactlyALetterboxViewport) {
-  glDisable(GL_TEXTURE_2D);
   glClear(GL_COLOR_BUFFER_BIT);
   glViewport(0, 30, 320, 180);  // the small window's picture band
-  DrawScreenQuad(true, false, 0, 0);
+  SetColour(1, 0, 0, 1);
+  DrawScreenQuad(FlatProgram(), true, false);
   const gltest::Image window = gltest::ReadBackBuffer();
   int lit = 0, litOutside = 0;
   for (int y = 0; y < window.height; ++y) {
@@ -146,10 +140,15 @@ TEST_F(ScreenQuadTest, CoversExactlyALetterboxViewport) {
 }
 
 TEST_F(ScreenQuadTest, SetOrtho2DPutsTheOriginTopLeft) {
-  glDisable(GL_TEXTURE_2D);
   glClear(GL_COLOR_BUFFER_BIT);
   SetOrtho2D(16, 9);
-  glRectf(0, 0, 1, 1);  // the top-left cell of a 16 x 9 grid
+  SetColour(1, 0, 0, 1);
+  VertexStream cell;  // the top-left cell of a 16 x 9 grid
+  cell.Add(0, 0, 0);
+  cell.Add(1, 0, 0);
+  cell.Add(1, 1, 0);
+  cell.Add(0, 1, 0);
+  DrawQuads(FlatProgram(), cell);
   const gltest::Image image = gltest::ReadViewport();
   EXPECT_EQ(image.At(5, 235).r, 255);   // near the window's top-left corner
   EXPECT_EQ(image.At(5, 5).r, 0);       // not at the bottom-left
@@ -158,14 +157,10 @@ TEST_F(ScreenQuadTest, SetOrtho2DPutsTheOriginTopLeft) {
 
 TEST_F(ScreenQuadTest, UnitQuadIsTheTexturedSquareAroundTheOrigin) {
   glClear(GL_COLOR_BUFFER_BIT);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-1, 1, -1, 1, -1, 1);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glColor4f(1, 1, 1, 1);
+  SetProjection(Matrix4::Ortho(-1, 1, -1, 1, -1, 1));
+  SetModelView(Matrix4::Identity());
 
-  DrawUnitQuad();
+  DrawUnitQuad(TexturedProgram());
 
   // x in [-0.5, 0.5] is pixels 80..239 of 320, y likewise 60..179 of 240
   const gltest::Image image = gltest::ReadViewport();
@@ -176,9 +171,6 @@ TEST_F(ScreenQuadTest, UnitQuadIsTheTexturedSquareAroundTheOrigin) {
   EXPECT_EQ(lowerLeft.g, 8);
   EXPECT_EQ(upperRight.r, 248);
   EXPECT_EQ(upperRight.g, 248);
-  GLint mode = 0;
-  glGetIntegerv(GL_MATRIX_MODE, &mode);
-  EXPECT_EQ(mode, GL_MODELVIEW);
 }
 
 }  // namespace

@@ -1,0 +1,6 @@
+// The flat colour: the vertices' colour, nothing else.
+varying vec4 colour;
+
+void main() {
+  fragColour = colour;
+}

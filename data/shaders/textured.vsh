@@ -1,0 +1,9 @@
+// A texture times the colour (what the fixed pipeline drew with 2D texturing on unit 0).
+varying vec4 colour;
+varying vec2 uv;
+
+void main() {
+  colour = vertexColour;
+  uv = vertexTexCoord.st;
+  gl_Position = modelViewProjectionMatrix * vertexPosition;
+}

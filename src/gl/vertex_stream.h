@@ -1,0 +1,83 @@
+// The layer's drawing: vertices a pass fills on the CPU (every frame, or once for what never
+// changes), drawn as triangles, lines or points by a program, with the matrices and colour of
+// gl/matrices.h as its uniforms and default colour. Every attribute a program may read has a
+// value: what the stream brings, else the current colour, texture coordinates (0, 0) and the
+// normal (0, 0, 1). Quads are drawn as two triangles, lines as the software renderer draws
+// smoothed lines (a quad around each line), points as sprites. It calls only what OpenGL 2.0 and
+// OpenGL ES 3.0 both have, and leaves no buffer bound and no attribute array enabled.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "geometry/float3.h"
+
+struct ShaderProgram;
+
+struct VertexStream {
+  std::vector<float> positions;  // x, y, z per vertex
+  std::vector<float> colours;    // r, g, b, a per vertex, or none: the current colour
+  std::vector<float> texCoords;  // s, t per vertex, or none
+  std::vector<float> normals;    // x, y, z per vertex, or none
+
+  void Clear();
+  int Count() const { return int(positions.size() / 3); }
+  void Add(float x, float y, float z) { positions.insert(positions.end(), {x, y, z}); }
+  void Add(float x, float y, float z, float s, float t) {
+    Add(x, y, z);
+    texCoords.insert(texCoords.end(), {s, t});
+  }
+};
+
+// Indices into a stream, kept in a buffer of the GL for drawing many times.
+class IndexBuffer {
+ public:
+  void Fill(const std::vector<uint32_t>& indices);  // makes the buffer on first use
+  int Count() const { return count_; }
+  unsigned int Id() const { return id_; }
+
+ private:
+  unsigned int id_ = 0;
+  int count_ = 0;
+};
+
+// The vertices in order as independent triangles (every three one).
+void DrawTriangles(const ShaderProgram* program, const VertexStream& stream);
+// `count` indices from the index buffer, starting at `first`, as triangles.
+void DrawTriangles(const ShaderProgram* program, const VertexStream& stream, const IndexBuffer& indices,
+                   int first, int count);
+// Every four vertices one quad, its corners in order around it: drawn as the triangles
+// (0, 1, 3) and (1, 2, 3), as the GL split the quads of the fixed pipeline's days.
+void DrawQuads(const ShaderProgram* program, const VertexStream& stream);
+
+// --- Lines ---
+// Lines as the software renderer draws smoothed ones: each cut to the view, then a quad around it
+// in window space, as wide as the line plus one pixel (two pixels for lines up to one pixel wide)
+// and half a pixel longer at each end, carrying its ends' colour and texture coordinates. The
+// colour's alpha is the pixel's coverage of the line times the line's alpha; the colour itself is
+// not scaled, so added light stays as bright as the line's colour across the quad. The quads are
+// made on the CPU, with the layer's matrices and the current viewport.
+struct LineStream {
+  std::vector<float> ends;       // per line: x, y, z of its first end, then of its second
+  std::vector<float> colours;    // per line: r, g, b, a, or none: the current colour
+  std::vector<float> texCoords;  // per line: s, t of its first end, then of its second, or none
+
+  void Clear();
+  int Lines() const { return int(ends.size() / 6); }
+  void Add(const Float3& a, const Float3& b);
+  // With texture coordinates (s at each end, t = 0) and a colour of its own.
+  void Add(const Float3& a, const Float3& b, float sA, float sB, const float colour[4]);
+};
+
+// The lines at `width` pixels, in order: in their colour (the program "line"), or `textured`, the
+// texture on unit 0 times the colour ("line_textured").
+void DrawLines(const LineStream& lines, float width, bool textured = false);
+
+// The layer's own buffers made again at their next use: in a new GL context the old names mean
+// nothing, or another object (InitLayer calls it).
+void ForgetStreamBuffers();
+
+// --- Points ---
+// Every vertex a square sprite `size` pixels wide, its texture coordinates ("pointCoord" in the
+// program) running over the square.
+void DrawPoints(const ShaderProgram* program, const VertexStream& stream, float size);
