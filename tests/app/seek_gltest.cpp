@@ -1,11 +1,17 @@
-// Any moment, reached two ways through the real system at display row 0: a whole play that
-// updates and draws every frame from 0, and an exact seek that only steps the frames before it.
-// After the frame at that moment the scenes' state, both random generators included, must be the
-// same value for value, and the frame drawn after the seek the same pixels. One drawn play per
-// frame rate collects every moment; the seeks come after it, each after another scene has drawn.
+// Any moment, reached two ways through the real system at display row 0: the play that runs every
+// frame from 0, and an exact seek that only steps the frames before it.
+// - Drawing changes no state: across the whole play, on every frame of a stride of half a second
+//   of clock and on every frame drawn around the moments, the scenes' state (both random
+//   generators included) after the frame is drawn is value for value the state the frame's step
+//   left. So a play that draws its frames is the play that only steps them, and the stepped play
+//   stands for it, its state taken at every moment.
+// - At each moment, the seek's frame has the play's state value for value, and is pixel for pixel
+//   the frame drawn after the play's own frames before it: what earlier frames left in the GL
+//   changes nothing. The moments run in order, so each seek comes after another moment's frames,
+//   mostly another scene's.
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -29,46 +35,73 @@ std::vector<uint32_t> Moments(double fps) {
   return moments;
 }
 
-struct Shot {
-  StateDump state;
-  gltest::Image image;
+constexpr double kDrawEverySeconds = 0.5;  // the play's stride of frames drawn
+constexpr int64_t kRunUp = 3;             // frames of the play drawn up to and with a moment
+
+class SeekTest : public gltest::ScenesTest, public ::testing::WithParamInterface<double> {
+ protected:
+  // The frame at the clock System::Step left, drawn; the state must be what the step left.
+  static bool DrawChangesNothing(uint32_t time, const StateDump& stepped) {
+    System::Redraw();
+    const std::string difference = FirstDifference(stepped, gltest::Snapshot());
+    EXPECT_EQ(difference, "") << "drawing the frame at " << time << " ms";
+    return difference.empty();
+  }
 };
 
-class SeekTest : public gltest::ScenesTest, public ::testing::WithParamInterface<double> {};
-
-TEST_P(SeekTest, EveryMomentAfterASeekIsTheWholePlaysMoment) {
+TEST_P(SeekTest, EveryMomentAfterASeekIsThePlaysMoment) {
   const double fps = GetParam();
   const std::vector<uint32_t> moments = Moments(fps);
+  const int64_t stride = int64_t(fps * kDrawEverySeconds);
 
-  // the whole play, every frame drawn
-  std::map<uint32_t, Shot> played;
+  // the play from 0, every frame stepped and every stride's frame drawn as well
+  std::map<uint32_t, StateDump> played;
   System::Rewind();
+  int drawn = 0;
   for (int64_t k = 0;; ++k) {
     const uint32_t t = FrameGrid::TimeOf(k, fps);
     if (t > moments.back()) break;
-    DrawFrameAt(t);
-    if (played.size() < moments.size() && t == moments[played.size()]) {
-      played[t] = Shot{gltest::Snapshot(), gltest::ReadBackBuffer()};
-    }
+    System::Step(t);
+    const bool moment = played.size() < moments.size() && t == moments[played.size()];
+    if (!moment && k % stride != 0) continue;
+    const StateDump stepped = gltest::Snapshot();
+    ASSERT_TRUE(DrawChangesNothing(t, stepped));
+    ++drawn;
+    if (moment) played[t] = stepped;
   }
   ASSERT_EQ(played.size(), moments.size());
+  EXPECT_GT(drawn, int(double(moments.back()) / 1000.0 / kDrawEverySeconds));
 
-  // each moment again, by a seek
   const std::string rate = std::to_string(int(fps));
   for (uint32_t t : moments) {
     SCOPED_TRACE(std::to_string(t) + " ms at " + rate + " fps");
+    const StateDump& play = played.at(t);
+    ASSERT_GT(play.Size(), 1000u);
+
+    // the seek, after the frames of the moment before
     System::SeekTo(t, fps);
     DrawFrameAt(t);
-    const StateDump seeked = gltest::Snapshot();
-    const Shot& whole = played.at(t);
-    ASSERT_GT(whole.state.Lines().size(), 1000u);
-    EXPECT_EQ(FirstDifference(whole.state, seeked), "");
+    EXPECT_EQ(FirstDifference(play, gltest::Snapshot()), "");
+    const gltest::Image seeked = gltest::ReadBackBuffer();
+
+    // the play's own frames up to the moment, drawn
+    const int64_t last = FrameGrid::FirstAtOrAfter(t, fps);
+    const int64_t first = std::max<int64_t>(0, last - kRunUp + 1);
+    System::SeekTo(FrameGrid::TimeOf(first, fps), fps);
+    for (int64_t k = first; k < last; ++k) {
+      const uint32_t time = FrameGrid::TimeOf(k, fps);
+      System::Step(time);
+      ASSERT_TRUE(DrawChangesNothing(time, gltest::Snapshot()));
+    }
+    DrawFrameAt(t);
+    EXPECT_EQ(FirstDifference(play, gltest::Snapshot()), "");
     const gltest::Image image = gltest::ReadBackBuffer();
-    const double same = gltest::ShareWithin(whole.image, image, 0);
+
+    const double same = gltest::ShareWithin(image, seeked, 0);
     EXPECT_EQ(same, 1.0) << "share of the pixels that are the same";
     if (same != 1.0) {
-      gltest::SavePng(whole.image, "seek_" + std::to_string(t) + "_" + rate + "_played.png");
-      gltest::SavePng(image, "seek_" + std::to_string(t) + "_" + rate + "_seeked.png");
+      gltest::SavePng(image, "seek_" + std::to_string(t) + "_" + rate + "_played.png");
+      gltest::SavePng(seeked, "seek_" + std::to_string(t) + "_" + rate + "_seeked.png");
     }
   }
 }

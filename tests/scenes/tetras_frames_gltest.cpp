@@ -224,6 +224,7 @@ TEST_F(TetrasFramesTest, StateLeftByEarlierDrawingChangesNothing) {
 // of a flare with shafts, and each missing name is logged once, not once a frame.
 class TetrasMissingDataTest : public TetrasFramesTest {
  protected:
+  bool ShareStart() const override { return false; }  // a folder of its own
   void PrepareFolder(const std::filesystem::path& release) override {
     PrepareFolderWithout(release, {"tetra", "tv"}, {"flare.jpg", "tetra.tga"});
   }
