@@ -1,18 +1,16 @@
 // Any moment, reached two ways through the real system at display row 0: the play that runs every
 // frame from 0, and an exact seek that only steps the frames before it.
-// - Drawing changes no state: across the whole play, on every frame of a stride of half a second
-//   of clock and on every frame drawn around the moments, the scenes' state (both random
-//   generators included) after the frame is drawn is value for value the state the frame's step
-//   left. So a play that draws its frames is the play that only steps them, and the stepped play
-//   stands for it, its state taken at every moment.
-// - At each moment, the seek's frame has the play's state value for value, and is pixel for pixel
-//   the frame drawn after the play's own frames before it: what earlier frames left in the GL
-//   changes nothing. The moments run in order, so each seek comes after another moment's frames,
-//   mostly another scene's.
+// - Drawing changes no state: the play steps every frame, and on the frames it draws (a stride
+//   that meets every phase of the scenes' steps, and the frames up to each moment) the scenes'
+//   state, both random generators included, after the frame is drawn is value for value the state
+//   its step left. So the frames the play only steps stand for drawn ones, and its state at each
+//   moment is the state a play that draws every frame reaches.
+// - At each moment, the seek's frame has the play's state value for value and the play's picture
+//   pixel for pixel: the play's picture comes after its own frames before it were drawn, the
+//   seek's after another moment's frames, mostly another scene's, so what earlier frames left in
+//   the GL changes nothing either.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -35,72 +33,57 @@ std::vector<uint32_t> Moments(double fps) {
   return moments;
 }
 
-constexpr double kDrawEverySeconds = 0.5;  // the play's stride of frames drawn
-constexpr int64_t kRunUp = 3;             // frames of the play drawn up to and with a moment
+// Frames of the play drawn between moments: about every half second, an odd count, so that at
+// 60 fps the drawn frames alternate between frames where the 30-a-second simulations step and
+// frames where they do not.
+int64_t Stride(double fps) { return int64_t(fps / 2) + 1; }
+constexpr int64_t kRunUp = 3;  // frames of the play drawn up to and with each moment
 
-class SeekTest : public gltest::ScenesTest, public ::testing::WithParamInterface<double> {
- protected:
-  // The frame at the clock System::Step left, drawn; the state must be what the step left.
-  static bool DrawChangesNothing(uint32_t time, const StateDump& stepped) {
-    System::Redraw();
-    const std::string difference = FirstDifference(stepped, gltest::Snapshot());
-    EXPECT_EQ(difference, "") << "drawing the frame at " << time << " ms";
-    return difference.empty();
-  }
+struct Shot {
+  StateDump state;
+  gltest::Image image;
 };
+
+class SeekTest : public gltest::ScenesTest, public ::testing::WithParamInterface<double> {};
 
 TEST_P(SeekTest, EveryMomentAfterASeekIsThePlaysMoment) {
   const double fps = GetParam();
-  const std::vector<uint32_t> moments = Moments(fps);
-  const int64_t stride = int64_t(fps * kDrawEverySeconds);
-
-  // the play from 0, every frame stepped and every stride's frame drawn as well
-  std::map<uint32_t, StateDump> played;
-  System::Rewind();
-  int drawn = 0;
-  for (int64_t k = 0;; ++k) {
-    const uint32_t t = FrameGrid::TimeOf(k, fps);
-    if (t > moments.back()) break;
-    System::Step(t);
-    const bool moment = played.size() < moments.size() && t == moments[played.size()];
-    if (!moment && k % stride != 0) continue;
-    const StateDump stepped = gltest::Snapshot();
-    ASSERT_TRUE(DrawChangesNothing(t, stepped));
-    ++drawn;
-    if (moment) played[t] = stepped;
-  }
-  ASSERT_EQ(played.size(), moments.size());
-  EXPECT_GT(drawn, int(double(moments.back()) / 1000.0 / kDrawEverySeconds));
-
   const std::string rate = std::to_string(int(fps));
-  for (uint32_t t : moments) {
-    SCOPED_TRACE(std::to_string(t) + " ms at " + rate + " fps");
-    const StateDump& play = played.at(t);
-    ASSERT_GT(play.Size(), 1000u);
+  const std::vector<uint32_t> moments = Moments(fps);
+  const int64_t stride = Stride(fps);
 
-    // the seek, after the frames of the moment before
+  // the play from 0: every frame stepped, some drawn as well
+  std::vector<Shot> played;
+  int64_t drawn = 0;
+  System::Rewind();
+  for (int64_t k = 0; played.size() < moments.size(); ++k) {
+    const uint32_t t = FrameGrid::TimeOf(k, fps);
+    System::Step(t);
+    const int64_t before = FrameGrid::FirstAtOrAfter(moments[played.size()], fps) - k;  // frames to the moment
+    if (before >= kRunUp && k % stride != 0) continue;
+    const StateDump stepped = gltest::Snapshot();
+    System::Redraw();
+    ++drawn;
+    ASSERT_EQ(FirstDifference(stepped, gltest::Snapshot()), "") << "drawing the frame at " << t << " ms at " << rate
+                                                                << " fps changed the state";
+    if (before == 0) played.push_back(Shot{stepped, gltest::ReadBackBuffer()});
+  }
+  EXPECT_GE(drawn, FrameGrid::FirstAtOrAfter(moments.back(), fps) / stride);
+
+  // each moment again, by a seek, after the frame of the moment before
+  for (size_t i = 0; i < moments.size(); ++i) {
+    const uint32_t t = moments[i];
+    SCOPED_TRACE(std::to_string(t) + " ms at " + rate + " fps");
+    const Shot& play = played[i];
+    ASSERT_GT(play.state.Size(), 1000u);
     System::SeekTo(t, fps);
     DrawFrameAt(t);
-    EXPECT_EQ(FirstDifference(play, gltest::Snapshot()), "");
+    EXPECT_EQ(FirstDifference(play.state, gltest::Snapshot()), "");
     const gltest::Image seeked = gltest::ReadBackBuffer();
-
-    // the play's own frames up to the moment, drawn
-    const int64_t last = FrameGrid::FirstAtOrAfter(t, fps);
-    const int64_t first = std::max<int64_t>(0, last - kRunUp + 1);
-    System::SeekTo(FrameGrid::TimeOf(first, fps), fps);
-    for (int64_t k = first; k < last; ++k) {
-      const uint32_t time = FrameGrid::TimeOf(k, fps);
-      System::Step(time);
-      ASSERT_TRUE(DrawChangesNothing(time, gltest::Snapshot()));
-    }
-    DrawFrameAt(t);
-    EXPECT_EQ(FirstDifference(play, gltest::Snapshot()), "");
-    const gltest::Image image = gltest::ReadBackBuffer();
-
-    const double same = gltest::ShareWithin(image, seeked, 0);
+    const double same = gltest::ShareWithin(play.image, seeked, 0);
     EXPECT_EQ(same, 1.0) << "share of the pixels that are the same";
     if (same != 1.0) {
-      gltest::SavePng(image, "seek_" + std::to_string(t) + "_" + rate + "_played.png");
+      gltest::SavePng(play.image, "seek_" + std::to_string(t) + "_" + rate + "_played.png");
       gltest::SavePng(seeked, "seek_" + std::to_string(t) + "_" + rate + "_seeked.png");
     }
   }

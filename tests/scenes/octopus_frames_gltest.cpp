@@ -63,7 +63,7 @@ class OctopusFramesTest : public gltest::ScenesTest {
  protected:
   void TearDown() override {
     ResetCreditsRoll();
-    SystemTest::TearDown();
+    ScenesTest::TearDown();
   }
   gltest::Image FrameAt(uint32_t ms, const std::string& name = "") {
     DrawFrameAt(ms);

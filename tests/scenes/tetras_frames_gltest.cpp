@@ -49,7 +49,7 @@ class TetrasFramesTest : public gltest::ScenesTest {
   }
   void TearDown() override {
     TriangleScene::ResetProcessState();
-    SystemTest::TearDown();
+    ScenesTest::TearDown();
   }
   gltest::Image FrameAt(uint32_t ms, const std::string& save = "") {
     DrawFrameAt(ms);

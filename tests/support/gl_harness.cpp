@@ -50,6 +50,7 @@ std::optional<SharedStart> shared;
 
 void ReleaseSharedStart() {
   if (!shared) return;
+  SetWindowBottomStrip(0);
   System::Release();
   openWindow.reset();
   System::ResetTimeline();
@@ -335,16 +336,6 @@ void ScenesTest::SetUp() {
   shared_ = true;
 }
 
-void ScenesTest::TearDown() {
-  if (!shared_) {
-    SystemTest::TearDown();
-    return;
-  }
-  // the System stays started for the next test; what a test may change goes back
-  System::options.render = RenderOptions();
-  SetSpectrumSource(nullptr);
-}
-
 Scene* ScenesTest::RegisteredScene(const std::string& name) {
   for (const SceneEntry& entry : System::Scenes()) {
     if (entry.name == name) return entry.scene;
@@ -372,8 +363,9 @@ void SystemTest::SetUp() {
 
 void SystemTest::TearDown() {
   System::options.render = RenderOptions();
-  SetWindowBottomStrip(0);
   SetSpectrumSource(nullptr);
+  if (shared_) return;  // the System stays started for the next test of the same window
+  SetWindowBottomStrip(0);
   if (started) {
     System::Release();  // empties the tables and closes the window
   } else {

@@ -121,6 +121,7 @@ class SystemTest : public ::testing::Test {
   friend class ScenesTest;
   std::unique_ptr<testutil::ScratchDir> scratch_;
   bool releaseFolder_ = false;  // the folder is the default one: links to the release's
+  bool shared_ = false;         // the test runs on the start ScenesTest shares: TearDown keeps it
 };
 
 // Every registered scene's state and the shared generators', as named values: two moments reached
@@ -141,7 +142,6 @@ class ScenesTest : public SystemTest {
   LaunchSettings Settings() const override { return SettingsAtRow(0); }
   virtual bool ShareStart() const { return true; }
   void SetUp() override;
-  void TearDown() override;
   // The registered scene called `name`, as its class; null when there is none.
   template <typename T>
   static T* SceneNamed(const std::string& name) {
@@ -150,7 +150,6 @@ class ScenesTest : public SystemTest {
 
  private:
   static ::Scene* RegisteredScene(const std::string& name);
-  bool shared_ = false;  // this test runs on the shared start
 };
 
 }  // namespace gltest
