@@ -27,7 +27,8 @@ struct StartOptions {
   std::function<void()> beforeSceneInit;
 };
 
-// False once the failure was shown (an error box; on the null platform a line on standard error)
+// The process's heap policy is set first, before any thread starts (app/start.cpp says which and
+// why). False once the failure was shown (an error box; on the null platform a line on standard error)
 // and logged. Nothing is released on that path: the caller ends the process or the test.
 bool StartDemo(const StartOptions& options);
 

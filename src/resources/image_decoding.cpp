@@ -52,25 +52,6 @@ std::vector<Pixels> SmallerLevels(const DecodedImage& image) {
   return levels;
 }
 
-// Every image passes through buffers of its own size (the file, DevIL's copy, ours, its smaller
-// levels), freed once the next is under way. Left to itself the allocator maps each large one
-// afresh and unmaps it when freed, so every page is faulted in and cleared again, image after
-// image: a third of the decoding's time went there. Kept in the heap instead, the next image
-// reuses them. The limits are where the allocator's own adaptive ones end up after a few large
-// blocks; what the images leave is handed back once they are uploaded (ReturnFreedMemory).
-// The threads started from here on share the main thread's heap rather than each getting one of
-// its own: the GL's texture storage, allocated on the main thread as the images go up, then reuses
-// the pages the decoding thread has freed instead of faulting in fresh ones (about 0.1 s of the
-// start-up here). The threads that share it allocate little once the demo runs.
-// (The web build's allocator has one heap and no such limits.)
-void KeepFreedMemory() {
-#ifndef __EMSCRIPTEN__
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  mallopt(M_ARENA_MAX, 1);
-#endif
-}
-
 }  // namespace
 
 void ReturnFreedMemory() {
@@ -117,7 +98,6 @@ bool ImageDecoded(const std::string& path, DecodedEntry* entry, int maxSide) {
 void ImageDecoder::Start() {
   if (started_) return;
   started_ = true;
-  KeepFreedMemory();
   names_ = ListFiles(std::string(kImagesFolder) + "*.*");
   entries_.assign(names_.size(), DecodedEntry());
   decoded_ = 0;

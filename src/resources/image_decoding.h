@@ -56,7 +56,8 @@ DecodedEntry DecodeFile(const std::string& path, const std::string& name, int ma
 // (and its size when that was why).
 bool ImageDecoded(const std::string& path, DecodedEntry* entry, int maxSide);
 
-// What the decoding's buffers leave in the heap, handed back once the images are uploaded.
+// What the decoding's buffers leave in the heap, handed back once the images are uploaded: the
+// start-up keeps freed blocks in the heap (app/start.cpp) for the next image to reuse.
 void ReturnFreedMemory();
 
 class ImageDecoder {

@@ -1,6 +1,7 @@
 // A scene's state written out as named values, exact to the bit, so that two ways of reaching one
-// moment (a whole play drawn frame by frame, a seek that only steps) can be compared value by
-// value and a difference named. It does NOT read state back or hash it.
+// moment (a play drawn frame by frame, a seek that only steps) can be compared value by value and
+// a difference named. It does NOT read state back. Values are kept as their bits and written out
+// as text only where two dumps differ: a dump of every scene is taken hundreds of times a test.
 #pragma once
 
 #include <cstdint>
@@ -31,15 +32,28 @@ class StateDump {
   void Add(const std::string& name, const FixedSteps& steps);
   void Add(const std::string& name, const GatedSteps& steps);
 
-  const std::vector<std::string>& Lines() const { return lines_; }
+  size_t Size() const { return values_.size(); }
+  std::string Line(size_t i) const;  // "name = value", a float with its bits: "x = 0.5 (3f000000)"
 
  private:
+  enum class Kind : uint8_t { kInteger, kFloat, kDouble, kText };
+  struct Value {
+    std::string name;
+    Kind kind;
+    uint64_t bits;     // the integer, or the float's or double's bits
+    std::string text;  // kText
+    bool operator==(const Value& other) const {
+      return kind == other.kind && bits == other.bits && name == other.name && text == other.text;
+    }
+  };
   void AddInteger(const std::string& name, int64_t value);
-  void Line(const std::string& name, const std::string& value);
+  void Push(const std::string& name, Kind kind, uint64_t bits, std::string text = "");
 
   std::string prefix_;
-  std::vector<std::string> lines_;
+  std::vector<Value> values_;
+
+  friend std::string FirstDifference(const StateDump& a, const StateDump& b);
 };
 
-// The first line where two dumps differ, "" when they are the same.
+// The first value where two dumps differ, both written out ("a  vs  b"), "" when they are the same.
 std::string FirstDifference(const StateDump& a, const StateDump& b);

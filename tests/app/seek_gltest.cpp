@@ -1,12 +1,16 @@
-// Any moment, reached two ways through the real system at display row 0: a whole play that
-// updates and draws every frame from 0, and an exact seek that only steps the frames before it.
-// After the frame at that moment the scenes' state, both random generators included, must be the
-// same value for value, and the frame drawn after the seek the same pixels. One drawn play per
-// frame rate collects every moment; the seeks come after it, each after another scene has drawn.
+// Any moment, reached two ways through the real system at display row 0: the play that runs every
+// frame from 0, and an exact seek that only steps the frames before it.
+// - Drawing changes no state: the play steps every frame, and on the frames it draws (a stride
+//   that meets every phase of the scenes' steps, and the frames up to each moment) the scenes'
+//   state, both random generators included, after the frame is drawn is value for value the state
+//   its step left. So the frames the play only steps stand for drawn ones, and its state at each
+//   moment is the state a play that draws every frame reaches.
+// - At each moment, the seek's frame has the play's state value for value and the play's picture
+//   pixel for pixel: the play's picture comes after its own frames before it were drawn, the
+//   seek's after another moment's frames, mostly another scene's, so what earlier frames left in
+//   the GL changes nothing either.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,12 @@ std::vector<uint32_t> Moments(double fps) {
   return moments;
 }
 
+// Frames of the play drawn between moments: about every half second, an odd count, so that at
+// 60 fps the drawn frames alternate between frames where the 30-a-second simulations step and
+// frames where they do not.
+int64_t Stride(double fps) { return int64_t(fps / 2) + 1; }
+constexpr int64_t kRunUp = 3;  // frames of the play drawn up to and with each moment
+
 struct Shot {
   StateDump state;
   gltest::Image image;
@@ -36,39 +46,45 @@ struct Shot {
 
 class SeekTest : public gltest::ScenesTest, public ::testing::WithParamInterface<double> {};
 
-TEST_P(SeekTest, EveryMomentAfterASeekIsTheWholePlaysMoment) {
+TEST_P(SeekTest, EveryMomentAfterASeekIsThePlaysMoment) {
   const double fps = GetParam();
-  const std::vector<uint32_t> moments = Moments(fps);
-
-  // the whole play, every frame drawn
-  std::map<uint32_t, Shot> played;
-  System::Rewind();
-  for (int64_t k = 0;; ++k) {
-    const uint32_t t = FrameGrid::TimeOf(k, fps);
-    if (t > moments.back()) break;
-    DrawFrameAt(t);
-    if (played.size() < moments.size() && t == moments[played.size()]) {
-      played[t] = Shot{gltest::Snapshot(), gltest::ReadBackBuffer()};
-    }
-  }
-  ASSERT_EQ(played.size(), moments.size());
-
-  // each moment again, by a seek
   const std::string rate = std::to_string(int(fps));
-  for (uint32_t t : moments) {
+  const std::vector<uint32_t> moments = Moments(fps);
+  const int64_t stride = Stride(fps);
+
+  // the play from 0: every frame stepped, some drawn as well
+  std::vector<Shot> played;
+  int64_t drawn = 0;
+  System::Rewind();
+  for (int64_t k = 0; played.size() < moments.size(); ++k) {
+    const uint32_t t = FrameGrid::TimeOf(k, fps);
+    System::Step(t);
+    const int64_t before = FrameGrid::FirstAtOrAfter(moments[played.size()], fps) - k;  // frames to the moment
+    if (before >= kRunUp && k % stride != 0) continue;
+    const StateDump stepped = gltest::Snapshot();
+    System::Redraw();
+    ++drawn;
+    ASSERT_EQ(FirstDifference(stepped, gltest::Snapshot()), "") << "drawing the frame at " << t << " ms at " << rate
+                                                                << " fps changed the state";
+    if (before == 0) played.push_back(Shot{stepped, gltest::ReadBackBuffer()});
+  }
+  EXPECT_GE(drawn, FrameGrid::FirstAtOrAfter(moments.back(), fps) / stride);
+
+  // each moment again, by a seek, after the frame of the moment before
+  for (size_t i = 0; i < moments.size(); ++i) {
+    const uint32_t t = moments[i];
     SCOPED_TRACE(std::to_string(t) + " ms at " + rate + " fps");
+    const Shot& play = played[i];
+    ASSERT_GT(play.state.Size(), 1000u);
     System::SeekTo(t, fps);
     DrawFrameAt(t);
-    const StateDump seeked = gltest::Snapshot();
-    const Shot& whole = played.at(t);
-    ASSERT_GT(whole.state.Lines().size(), 1000u);
-    EXPECT_EQ(FirstDifference(whole.state, seeked), "");
-    const gltest::Image image = gltest::ReadBackBuffer();
-    const double same = gltest::ShareWithin(whole.image, image, 0);
+    EXPECT_EQ(FirstDifference(play.state, gltest::Snapshot()), "");
+    const gltest::Image seeked = gltest::ReadBackBuffer();
+    const double same = gltest::ShareWithin(play.image, seeked, 0);
     EXPECT_EQ(same, 1.0) << "share of the pixels that are the same";
     if (same != 1.0) {
-      gltest::SavePng(whole.image, "seek_" + std::to_string(t) + "_" + rate + "_played.png");
-      gltest::SavePng(image, "seek_" + std::to_string(t) + "_" + rate + "_seeked.png");
+      gltest::SavePng(play.image, "seek_" + std::to_string(t) + "_" + rate + "_played.png");
+      gltest::SavePng(seeked, "seek_" + std::to_string(t) + "_" + rate + "_seeked.png");
     }
   }
 }

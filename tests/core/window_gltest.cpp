@@ -55,6 +55,7 @@ Reading Read(const gltest::Image& image, const PixelRect& rect) {
 
 class WindowBandTest : public gltest::ScenesTest {
  protected:
+  bool ShareStart() const override { return false; }  // it resizes the window
   // Resizes the hidden window as a desktop without a window manager would let anyone do, and
   // waits until the window module has heard of it. Then one buffer swap, as the frame loop makes
   // after every frame: the driver takes the window's new size for the frame after a swap.

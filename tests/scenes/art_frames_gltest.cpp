@@ -70,7 +70,7 @@ class OctopusArtTest : public gltest::ScenesTest {
  protected:
   void TearDown() override {
     ResetCreditsRoll();
-    SystemTest::TearDown();
+    ScenesTest::TearDown();
   }
   gltest::Image FrameAt(uint32_t ms, const std::string& name) {
     DrawFrameAt(ms);
@@ -256,7 +256,7 @@ class TetrasArtTest : public gltest::ScenesTest {
   }
   void TearDown() override {
     TriangleScene::ResetProcessState();
-    SystemTest::TearDown();
+    ScenesTest::TearDown();
   }
   // The scene's steps alone up to `ms`, 40 ms apart from `ms` - 700 (past the flash), then the
   // frame at `ms`.

@@ -133,6 +133,7 @@ TEST_F(KernelFramesTest, BatchedAndReferenceDrawingAgreeAndAFrameLeavesACleanSta
 // with what is bound: the lookups are logged, nothing crashes, the rings still show.
 class KernelMissingResourcesTest : public KernelFramesTest {
  protected:
+  bool ShareStart() const override { return false; }  // a folder of its own
   void PrepareFolder(const std::filesystem::path& release) override {
     PrepareFolderWithout(release, {"kernel", "edge", "edge2", "combine2", "feye"}, {"veins3.png", "flare_lila.png"});
   }

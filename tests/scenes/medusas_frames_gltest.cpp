@@ -124,6 +124,7 @@ TEST_F(MedusasFramesTest, JellyfishBodiesAndTentaclesAreInTheBandAt115000) {
 // shows its starfield and sprites.
 class DamagedMeshTest : public MedusasFramesTest {
  protected:
+  bool ShareStart() const override { return false; }  // a folder of its own
   void PrepareFolder(const std::filesystem::path& release) override {
     namespace fs = std::filesystem;
     fs::create_symlink(release / "config.dat", "config.dat");

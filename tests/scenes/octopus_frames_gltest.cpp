@@ -64,7 +64,7 @@ class OctopusFramesTest : public gltest::ScenesTest {
  protected:
   void TearDown() override {
     ResetCreditsRoll();
-    SystemTest::TearDown();
+    ScenesTest::TearDown();
   }
   gltest::Image FrameAt(uint32_t ms, const std::string& name = "") {
     DrawFrameAt(ms);
@@ -285,6 +285,7 @@ TEST_F(OctopusFramesTest, AfterTheRollTheBandStillShowsTheOctopus) {
 // pictures with the fixed pipeline, and later frames add nothing to the log.
 class OctopusMissingResourcesTest : public OctopusFramesTest {
  protected:
+  bool ShareStart() const override { return false; }  // a folder of its own
   void PrepareFolder(const std::filesystem::path& release) override {
     PrepareFolderWithout(release, {"reflex", "octopus", "tv"}, {"ball_e.png", "panal.png", "creditos.jpg"});
   }

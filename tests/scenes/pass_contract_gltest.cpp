@@ -29,6 +29,7 @@ const std::vector<std::pair<std::string, uint32_t>> kMoments = {
 
 class PassContractTest : public gltest::ScenesTest, public ::testing::WithParamInterface<size_t> {
  protected:
+  bool ShareStart() const override { return false; }  // a frame alone: right after a start
   gltest::Image FrameAt(uint32_t ms) {
     System::SeekTo(ms, kFps);
     DrawFrameAt(ms);

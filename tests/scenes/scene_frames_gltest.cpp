@@ -71,6 +71,7 @@ TEST_F(SceneFramesTest, TunnelStartsAsFarRingsInTheMiddleOfADarkBand) {
 // log, nothing crashes, and the picture still shows.
 class MissingProgramsTest : public SceneFramesTest {
  protected:
+  bool ShareStart() const override { return false; }  // a folder of its own
   void PrepareFolder(const std::filesystem::path& release) override {
     PrepareFolderWithout(release, {"dist", "tunnel", "tunnel2", "tv"}, {});
   }

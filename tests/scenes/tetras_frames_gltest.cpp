@@ -49,7 +49,7 @@ class TetrasFramesTest : public gltest::ScenesTest {
   }
   void TearDown() override {
     TriangleScene::ResetProcessState();
-    SystemTest::TearDown();
+    ScenesTest::TearDown();
   }
   gltest::Image FrameAt(uint32_t ms, const std::string& save = "") {
     DrawFrameAt(ms);
@@ -224,6 +224,7 @@ TEST_F(TetrasFramesTest, StateLeftByEarlierDrawingChangesNothing) {
 // of a flare with shafts, and each missing name is logged once, not once a frame.
 class TetrasMissingDataTest : public TetrasFramesTest {
  protected:
+  bool ShareStart() const override { return false; }  // a folder of its own
   void PrepareFolder(const std::filesystem::path& release) override {
     PrepareFolderWithout(release, {"tetra", "tv"}, {"flare.jpg", "tetra.tga"});
   }

@@ -12,6 +12,7 @@
 #include "app/scene_table.h"
 #include "app/start.h"
 #include "app/system.h"
+#include "core/log.h"
 #include "core/window.h"
 #include "geometry/random.h"
 #include "gl/matrices.h"
@@ -41,6 +42,32 @@ void EmptyManagers() {
   ShaderManager::Release();
 }
 
+// The started System ScenesTest suites share: the window it was started with and the folder it
+// runs in, the working folder while it lasts.
+struct SharedStart {
+  LaunchSettings settings;
+  int bottomStrip = 0;
+  std::unique_ptr<testutil::ScratchDir> folder;
+};
+std::optional<SharedStart> shared;
+
+void ReleaseSharedStart() {
+  if (!shared) return;
+  SetWindowBottomStrip(0);
+  System::Release();
+  openWindow.reset();
+  System::ResetTimeline();
+  ConfigManager::Clear();
+  shared.reset();  // back to the folder the tests started in
+}
+
+// Whatever ran last, the shared start is released before the process ends.
+class ReleaseAtExit : public ::testing::Environment {
+ public:
+  void TearDown() override { ReleaseSharedStart(); }
+};
+::testing::Environment* const releaseAtExit = ::testing::AddGlobalTestEnvironment(new ReleaseAtExit);
+
 }  // namespace
 
 // --- Window ---
@@ -58,6 +85,7 @@ LaunchSettings SmallSettings() {
 }
 
 bool OpenHiddenWindow(const LaunchSettings& settings) {
+  ReleaseSharedStart();
   launchSettings = settings;
   if (openWindow && SameSize(*openWindow, settings)) return true;
   CloseHiddenWindow();
@@ -111,6 +139,7 @@ void ResetGlState() {
 // --- Fixture for module tests ---
 
 void GlTest::SetUp() {
+  ReleaseSharedStart();
   ASSERT_TRUE(OpenHiddenWindow(Settings())) << "no window: is DISPLAY set (with-display.sh)?";
   scratch_ = std::make_unique<testutil::ScratchDir>();
   EmptyManagers();
@@ -281,6 +310,7 @@ void SaveBackBufferPng(const std::string& fileName) { SavePng(ReadBackBuffer(), 
 void SystemTest::PrepareFolder(const std::filesystem::path& release) {
   std::filesystem::create_symlink(release / "config.dat", "config.dat");
   std::filesystem::create_directory_symlink(release / "data", "data");
+  releaseFolder_ = true;
 }
 
 void SystemTest::PrepareFolderWithout(const std::filesystem::path& release, const std::vector<std::string>& programs,
@@ -314,10 +344,21 @@ LaunchSettings SettingsAtRow(int displayModeRow) {
 }
 
 void ScenesTest::SetUp() {
-  SystemTest::SetUp();
+  if (ShareStart() && shared && SameSize(shared->settings, Settings()) && shared->bottomStrip == BottomStrip()) {
+    shared_ = true;
+    started = true;
+    OpenLog("demo.log");  // this test's lines alone
+    System::Rewind();
+    return;
+  }
+  SystemTest::SetUp();  // releases a shared start of another window
   ASSERT_TRUE(started);
   RegisterScenes();
   ASSERT_TRUE(System::InitScenes());
+  if (!ShareStart()) return;
+  ASSERT_TRUE(releaseFolder_) << "a suite with a folder of its own shares no start (ShareStart false)";
+  shared = SharedStart{Settings(), BottomStrip(), std::move(scratch_)};
+  shared_ = true;
 }
 
 Scene* ScenesTest::RegisteredScene(const std::string& name) {
@@ -328,6 +369,7 @@ Scene* ScenesTest::RegisteredScene(const std::string& name) {
 }
 
 void SystemTest::SetUp() {
+  ReleaseSharedStart();
   CloseHiddenWindow();  // System::Init opens its own
   scratch_ = std::make_unique<testutil::ScratchDir>();
   PrepareFolder(DEMO_RELEASE_DIR);
@@ -346,8 +388,9 @@ void SystemTest::SetUp() {
 
 void SystemTest::TearDown() {
   System::options.render = RenderOptions();
-  SetWindowBottomStrip(0);
   SetSpectrumSource(nullptr);
+  if (shared_) return;  // the System stays started for the next test of the same window
+  SetWindowBottomStrip(0);
   if (started) {
     System::Release();  // empties the tables and closes the window
   } else {

@@ -100,9 +100,9 @@ void SaveTexturePng(const std::string& textureName, const std::string& fileName)
 void SaveBackBufferPng(const std::string& fileName);
 
 // --- The whole System, started as the demo starts it ---
-// SetUp: a scratch working folder that links "config.dat" and "data/" of the release folder,
-// ConfigManager::Load, then System::Init with a hidden window and the offline music clock.
-// Scenes registered by a test are gone again after TearDown (System::Release, timeline reset).
+// SetUp: a scratch working folder that links "config.dat" and "data/" of the release folder, then
+// StartDemo with a hidden window and the offline music clock. Scenes registered by a test are gone
+// again after TearDown (System::Release, timeline reset).
 class SystemTest : public ::testing::Test {
  protected:
   virtual LaunchSettings Settings() const { return SmallSettings(); }
@@ -123,7 +123,10 @@ class SystemTest : public ::testing::Test {
   bool started = false;  // System::Init's result
 
  private:
+  friend class ScenesTest;
   std::unique_ptr<testutil::ScratchDir> scratch_;
+  bool releaseFolder_ = false;  // the folder is the default one: links to the release's
+  bool shared_ = false;         // the test runs on the start ScenesTest shares: TearDown keeps it
 };
 
 // Every registered scene's state and the shared generators', as named values: two moments reached
@@ -134,10 +137,15 @@ StateDump Snapshot();
 LaunchSettings SettingsAtRow(int displayModeRow);
 
 // The whole System at display row 0 with every scene registered and initialised: frames of the
-// real timeline.
+// real timeline. One start serves every test of the process that asks for the same window (its
+// settings and strip) in the release folder: SetUp then starts the play over (System::Rewind: every
+// scene as Init left it), empties demo.log and puts back the default options; a test of another
+// kind in between releases it. A suite whose tests damage the folder, change the window or need
+// a start of their own says so (ShareStart false).
 class ScenesTest : public SystemTest {
  protected:
   LaunchSettings Settings() const override { return SettingsAtRow(0); }
+  virtual bool ShareStart() const { return true; }
   void SetUp() override;
   // The registered scene called `name`, as its class; null when there is none.
   template <typename T>
