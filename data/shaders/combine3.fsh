@@ -1,4 +1,3 @@
-#version 110
 // The jellyfish window's four pictures in one: the sharp jellyfish (tex0) and background (tex1)
 // and their blurred quarter-size copies (tex2, tex3), all covering the same screen. The
 // background goes a little out of focus so the jellyfish stand in front of it; their glow breathes
@@ -8,13 +7,16 @@ uniform sampler2D tex1;
 uniform sampler2D tex2;
 uniform sampler2D tex3;
 uniform float power;
+// the blurred copies are magnified: they fade at their edges as a black border would fade them
+uniform vec3 tex2Border;
+uniform vec3 tex3Border;
+varying vec2 uv;  // every input covers the screen: unit 0's coordinates
 
 void main() {
-  vec2 uv = gl_TexCoord[0].st;  // every input covers the screen: unit 0's coordinates
   vec3 jelly = texture2D(tex0, uv).rgb;
   vec3 back = texture2D(tex1, uv).rgb;
-  vec3 glow = texture2D(tex2, uv).rgb;
-  vec3 backBlur = texture2D(tex3, uv).rgb;
+  vec3 glow = texture2D(tex2, uv).rgb * BorderWeight(uv, tex2Border);
+  vec3 backBlur = texture2D(tex3, uv).rgb * BorderWeight(uv, tex3Border);
 
   // the blurred copies come back darker (every blur pass scales them down): lifted again
   vec3 background = mix(back, backBlur * 1.9, 0.3);
@@ -28,5 +30,5 @@ void main() {
 
   // light lifts what lies under it like a screen
   vec3 color = 1.0 - (1.0 - background) * (1.0 - light);
-  gl_FragColor = vec4(color, 1.0);
+  fragColour = vec4(color, 1.0);
 }

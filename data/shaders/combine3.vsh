@@ -1,7 +1,7 @@
-#version 110
-// Screen-quad pass: the quad's own transform, colour and texture coordinates of unit 0.
+// Screen-quad pass: the quad's place and the texture coordinates of unit 0.
+varying vec2 uv;
+
 void main() {
-  gl_TexCoord[0] = gl_MultiTexCoord0;
-  gl_FrontColor = gl_Color;
-  gl_Position = ftransform();
+  uv = vertexTexCoord.st;
+  gl_Position = modelViewProjectionMatrix * vertexPosition;
 }

@@ -1,7 +1,9 @@
-#version 110
-// Screen-quad pass: the quad's own transform, colour and texture coordinates of unit 0.
+// Screen-quad pass: the quad's place, its colour and the texture coordinates of unit 0.
+varying vec4 colour;
+varying vec2 uv;
+
 void main() {
-  gl_TexCoord[0] = gl_MultiTexCoord0;
-  gl_FrontColor = gl_Color;
-  gl_Position = ftransform();
+  colour = clamp(vertexColour, 0.0, 1.0);  // as the fixed pipeline clamps colours
+  uv = vertexTexCoord.st;
+  gl_Position = modelViewProjectionMatrix * vertexPosition;
 }

@@ -3,6 +3,6 @@
 varying vec4 colour;
 
 void main() {
-  colour = vertexColour;
+  colour = clamp(vertexColour, 0.0, 1.0);  // as the fixed pipeline clamps colours
   gl_Position = modelViewProjectionMatrix * vertexPosition;
 }

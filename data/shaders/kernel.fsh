@@ -1,4 +1,3 @@
-#version 110
 // The ring boxes: dark violet flesh under a net of veins that glow in the given colour, lit by
 // one point light with a soft glint. A slow wave of light runs through the veins with time, so
 // the rings look alive even when the music rests.
@@ -32,5 +31,5 @@ void main() {
   vec3 lit = surface * (0.35 + 1.4 * diffuse * attenuation);
   lit += (color * 0.6 + vec3(0.25, 0.15, 0.1)) * vein * wave;
   lit += vec3(0.45, 0.5, 0.8) * glint * attenuation;
-  gl_FragColor = vec4(lit, 1.0);
+  fragColour = vec4(lit, 1.0);
 }

@@ -1,4 +1,3 @@
-#version 110
 // Ring boxes: eye-space position and normal for per-pixel lighting by one point light given in
 // eye space, and the veins' texture coordinates.
 varying vec3 eyePosition;
@@ -6,8 +5,8 @@ varying vec3 eyeNormal;
 varying vec2 uv;
 
 void main() {
-  eyePosition = (gl_ModelViewMatrix * gl_Vertex).xyz;
-  eyeNormal = gl_NormalMatrix * gl_Normal;
-  uv = gl_MultiTexCoord0.xy;
-  gl_Position = ftransform();
+  eyePosition = (modelViewMatrix * vertexPosition).xyz;
+  eyeNormal = normalMatrix * vertexNormal;
+  uv = vertexTexCoord.xy;
+  gl_Position = modelViewProjectionMatrix * vertexPosition;
 }

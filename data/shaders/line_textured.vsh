@@ -8,7 +8,7 @@ varying vec2 uv;
 varying vec4 coverage;
 
 void main() {
-  colour = vertexColour;
+  colour = clamp(vertexColour, 0.0, 1.0);  // as the fixed pipeline clamps colours
   uv = vertexTexCoord.st;
   coverage = lineCoverage;
   gl_Position = vertexPosition;

@@ -1,4 +1,3 @@
-#version 110
 // Dark tetrahedra in golden light. The surface is a dark gilded metal: it keeps almost no light
 // of its own and throws back the two lights hanging among the tetrahedra in gold, a sheen on the
 // faces turned towards a light and a hot glint, running to white, where a face mirrors it to the
@@ -38,5 +37,5 @@ void main() {
   vec3 colour = vec3(0.018, 0.012, 0.007);                       // the dark metal itself
   colour += gold * light.x * (1.6 + 2.0 * border) * (0.6 + 0.5 * surface);
   colour += mix(gold, vec3(1.0, 0.9, 0.7), 0.4) * light.y * 3.0;  // glints run towards white
-  gl_FragColor = vec4(colour, 1.0);
+  fragColour = vec4(colour, 1.0);
 }

@@ -1,4 +1,3 @@
-#version 110
 // Tetrahedra of the golden field: eye-space position and normal for per-pixel lighting by two
 // point lights given in eye space.
 varying vec3 eyePosition;
@@ -6,8 +5,8 @@ varying vec3 eyeNormal;
 varying vec2 uv;
 
 void main() {
-  eyePosition = (gl_ModelViewMatrix * gl_Vertex).xyz;
-  eyeNormal = gl_NormalMatrix * gl_Normal;
-  uv = gl_MultiTexCoord0.xy;
-  gl_Position = ftransform();
+  eyePosition = (modelViewMatrix * vertexPosition).xyz;
+  eyeNormal = normalMatrix * vertexNormal;
+  uv = vertexTexCoord.xy;
+  gl_Position = modelViewProjectionMatrix * vertexPosition;
 }

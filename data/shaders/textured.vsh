@@ -3,7 +3,7 @@ varying vec4 colour;
 varying vec2 uv;
 
 void main() {
-  colour = vertexColour;
+  colour = clamp(vertexColour, 0.0, 1.0);  // as the fixed pipeline clamps colours
   uv = vertexTexCoord.st;
   gl_Position = modelViewProjectionMatrix * vertexPosition;
 }

@@ -1,8 +1,6 @@
 #include "geometry/mesh.h"
 #include "geometry/mesh_internal.h"
 
-#include <GL/glew.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -154,18 +152,14 @@ void ComputeVertexNormals(Mesh& mesh) {
   for (MeshVertex& v : mesh.vertices) normalize(v.normal);
 }
 
-void DrawMesh(const Mesh& mesh) {
-  const size_t count = std::min<size_t>(mesh.indexCount, mesh.indices.size());
-  if (count == 0 || mesh.vertices.empty()) return;
-  const MeshVertex* first = mesh.vertices.data();
-  glEnableClientState(GL_VERTEX_ARRAY);
-  glEnableClientState(GL_NORMAL_ARRAY);
-  glEnableClientState(GL_TEXTURE_COORD_ARRAY);
-  glVertexPointer(3, GL_FLOAT, sizeof(MeshVertex), &first->position);
-  glTexCoordPointer(2, GL_FLOAT, sizeof(MeshVertex), first->texCoord);
-  glNormalPointer(GL_FLOAT, sizeof(MeshVertex), &first->normal);
-  glDrawElements(GL_TRIANGLES, GLsizei(count), GL_UNSIGNED_SHORT, mesh.indices.data());
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
+std::vector<Float3> TriangleCorners(const Mesh& mesh) {
+  const size_t count = std::min<size_t>(mesh.indexCount, mesh.indices.size()) / 3 * 3;
+  std::vector<Float3> corners;
+  corners.reserve(count);
+  for (size_t i = 0; i < count; i += 3) {
+    const uint16_t* t = &mesh.indices[i];
+    if (t[0] >= mesh.vertices.size() || t[1] >= mesh.vertices.size() || t[2] >= mesh.vertices.size()) continue;
+    for (int k = 0; k < 3; ++k) corners.push_back(mesh.vertices[t[k]].position);
+  }
+  return corners;
 }

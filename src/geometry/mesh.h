@@ -1,6 +1,6 @@
 // The jellyfish body: a small indexed triangle mesh read from "data//ico.q3d", its smooth vertex
-// normals, and the indexed draw. It does NOT own GL buffers or set any drawing state: the mesh
-// lives in client memory and is drawn with whatever colour, blending and polygon mode are set.
+// normals, and its triangles' corners in drawing order. It does NOT touch GL: the scene that
+// shows it draws the corners.
 //
 // The ".q3d" file, little-endian, no padding: a 16-byte header of four 32-bit words (word 0 free,
 // then vertex count V, extra word count E, triangle count T); E 32-bit words; V vertices of five
@@ -14,17 +14,12 @@
 
 #include "geometry/float3.h"
 
-// Interleaved for GL client arrays: the offsets and the 48-byte stride are part of DrawMesh.
 struct MeshVertex {
   Float3 position;
   float texCoord[2] = {0.0f, 0.0f};
   Float3 normal;                             // filled by ComputeVertexNormals
   float color[4] = {1.0f, 1.0f, 1.0f, 1.0f};  // never sent to GL
 };
-static_assert(sizeof(MeshVertex) == 48, "MeshVertex is laid out for a 48-byte stride");
-static_assert(offsetof(MeshVertex, texCoord) == 12 && offsetof(MeshVertex, normal) == 20 &&
-                  offsetof(MeshVertex, color) == 32,
-              "MeshVertex field offsets are part of the draw interface");
 
 struct Mesh {
   uint32_t vertexCount = 0;
@@ -56,6 +51,6 @@ int LoadMesh(Mesh& mesh);
 // the vertex list are skipped.
 void ComputeVertexNormals(Mesh& mesh);
 
-// All triangles from client arrays (position, normal, texture coordinates) with the current GL
-// state; the client arrays are disabled again afterwards.
-void DrawMesh(const Mesh& mesh);
+// The corners of the triangles in the order the triangle list gives them, three a triangle: the
+// list's whole triangles up to indexCount, a triangle with an index outside the vertex list left out.
+std::vector<Float3> TriangleCorners(const Mesh& mesh);

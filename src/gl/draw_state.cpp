@@ -2,8 +2,6 @@
 
 #include <GL/glew.h>
 
-#include "gl/fixed_pipeline.h"
-
 void SetDrawState(unsigned bits) {
   glUseProgram(0);
   switch (bits & kBlendMask) {
@@ -27,7 +25,6 @@ void SetDrawState(unsigned bits) {
       glDisable(GL_BLEND);
       break;
   }
-  SetFixedTexturing((bits & kTextured) != 0);
   if (bits & kDepthTest) {
     glEnable(GL_DEPTH_TEST);
   } else {

@@ -13,7 +13,6 @@ inline constexpr unsigned kBlendAlpha = 2;     // (source alpha, one minus sourc
 inline constexpr unsigned kBlendAlphaAdd = 3;  // (source alpha, one): light added as much as it is opaque
 inline constexpr unsigned kBlendUnder = 4;     // (one minus destination alpha, one minus source alpha)
 inline constexpr unsigned kBlendMask = 7;
-inline constexpr unsigned kTextured = 1u << 3;  // the fixed pipeline's 2D texturing on unit 0 (fixed_pipeline.h)
 inline constexpr unsigned kDepthTest = 1u << 4;
 inline constexpr unsigned kNoDepthWrite = 1u << 5;
 inline constexpr unsigned kCullFace = 1u << 6;  // faces wound clockwise on the screen are not drawn

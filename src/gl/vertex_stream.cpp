@@ -179,6 +179,7 @@ void DrawQuads(const ShaderProgram* program, const VertexStream& stream) {
 void LineStream::Clear() {
   ends.clear();
   colours.clear();
+  endColours.clear();
   texCoords.clear();
 }
 
@@ -188,6 +189,12 @@ void LineStream::Add(const Float3& a, const Float3& b, float sA, float sB, const
   Add(a, b);
   texCoords.insert(texCoords.end(), {sA, 0.0f, sB, 0.0f});
   colours.insert(colours.end(), colour, colour + 4);
+}
+
+void LineStream::Add(const Float3& a, const Float3& b, const float colourA[4], const float colourB[4]) {
+  Add(a, b);
+  endColours.insert(endColours.end(), colourA, colourA + 4);
+  endColours.insert(endColours.end(), colourB, colourB + 4);
 }
 
 namespace {
@@ -205,7 +212,8 @@ struct LineQuads {
     const size_t count = size_t(lines.Lines());
     corners.resize(count * 16);
     coverage.resize(count * 16);
-    const bool coloured = lines.colours.size() == count * 4, textured = lines.texCoords.size() == count * 4;
+    const bool shaded = lines.endColours.size() == count * 8;
+    const bool coloured = shaded || lines.colours.size() == count * 4, textured = lines.texCoords.size() == count * 4;
     colours.resize(coloured ? count * 16 : 0);
     texCoords.resize(textured ? count * 8 : 0);
     const float scale[2] = {float(viewport[2]) * 0.5f, float(viewport[3]) * 0.5f};
@@ -277,7 +285,19 @@ struct LineQuads {
         const float along = end ? halfLength : -halfLength;
         const float quad[4] = {across, halfWidth, along, halfLength};
         std::copy(quad, quad + 4, cover + k * 4);
-        if (coloured) std::copy(&lines.colours[i * 4], &lines.colours[i * 4] + 4, &colours[i * 16 + size_t(k) * 4]);
+        if (shaded) {
+          // the colour where the line was cut, as the GL's clipping gives it
+          const float t = end ? t1 : t0;
+          const float* here = &lines.endColours[i * 8 + size_t(end) * 4];
+          const float* there = &lines.endColours[i * 8 + size_t(1 - end) * 4];
+          // (the ends' colours clamped first, as the fixed pipeline clamps them at the vertex)
+          for (int c = 0; c < 4; ++c) {
+            const float a = std::min(std::max(here[c], 0.0f), 1.0f), b = std::min(std::max(there[c], 0.0f), 1.0f);
+            colours[i * 16 + size_t(k) * 4 + size_t(c)] = a + t * (b - a);
+          }
+        } else if (coloured) {
+          std::copy(&lines.colours[i * 4], &lines.colours[i * 4] + 4, &colours[i * 16 + size_t(k) * 4]);
+        }
         if (textured) {
           // the cut end's coordinates where the line was cut
           const float* st = &lines.texCoords[i * 4];

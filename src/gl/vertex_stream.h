@@ -60,6 +60,8 @@ void DrawQuads(const ShaderProgram* program, const VertexStream& stream);
 struct LineStream {
   std::vector<float> ends;       // per line: x, y, z of its first end, then of its second
   std::vector<float> colours;    // per line: r, g, b, a, or none: the current colour
+  std::vector<float> endColours;  // per line: r, g, b, a of its first end, then of its second,
+                                  // or none (then `colours` says)
   std::vector<float> texCoords;  // per line: s, t of its first end, then of its second, or none
 
   void Clear();
@@ -67,6 +69,8 @@ struct LineStream {
   void Add(const Float3& a, const Float3& b);
   // With texture coordinates (s at each end, t = 0) and a colour of its own.
   void Add(const Float3& a, const Float3& b, float sA, float sB, const float colour[4]);
+  // With a colour at each end, shaded from one to the other along the line.
+  void Add(const Float3& a, const Float3& b, const float colourA[4], const float colourB[4]);
 };
 
 // The lines at `width` pixels, in order: in their colour (the program "line"), or `textured`, the

@@ -151,7 +151,7 @@ wait_line "seek to 1:02.501" >/dev/null || fail "no seek to 62501 ms"
 shot shader_before
 # the final pass's colours turned round: red and blue swap places
 mark
-sed 's/gl_FragColor = vec4(color, centre.a);/gl_FragColor = vec4(color.bgr, centre.a);/' \
+sed 's/fragColour = vec4(color, centre.a);/fragColour = vec4(color.bgr, centre.a);/' \
   "$WORK/data/shaders/tv.fsh" > "$WORK/tv.fsh.new"
 grep -q 'color.bgr' "$WORK/tv.fsh.new" || fail "the fixture did not change the shader"
 saved=$(date +%s%N)

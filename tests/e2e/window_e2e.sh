@@ -34,8 +34,8 @@ start_display() {
 
 # The band in one colour from the first frame on: magenta, on black bars.
 flat_band() {
-  printf 'void main() { gl_Position = ftransform(); }\n' > "$WORK/data/shaders/tv.vsh"
-  printf 'void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n' > "$WORK/data/shaders/tv.fsh"
+  printf 'void main() { gl_Position = modelViewProjectionMatrix * vertexPosition; }\n' > "$WORK/data/shaders/tv.vsh"
+  printf 'void main() { fragColour = vec4(1.0, 0.0, 1.0, 1.0); }\n' > "$WORK/data/shaders/tv.fsh"
   "$CONFIGC" dump "$WORK/config.dat" | sed 's/^event TreeIFade .*/event TreeIFade 0 1/' > "$WORK/config.txt"
   "$CONFIGC" compile "$WORK/config.txt" "$WORK/config.dat" >/dev/null || fail "configc could not compile the fixture"
   grep -q '^event TreeIFade 0 1$' "$WORK/config.txt" || fail "the fixture did not make the fade-in instant"

@@ -296,4 +296,39 @@ TEST(MeshNormals, TheShippedBodyGetsUnitNormalsPointingOutwards) {
   }
 }
 
+// The corners a draw of the triangle list takes: whole triangles up to indexCount, in the list's
+// order, a triangle naming a vertex the mesh lacks left out.
+TEST(MeshCorners, TrianglesInListOrderUpToTheCountWithoutBadIndices) {
+  Mesh mesh;
+  for (int i = 0; i < 4; ++i) {
+    MeshVertex m;
+    m.position = Float3(float(i), float(10 * i), float(100 * i));
+    mesh.vertices.push_back(m);
+  }
+  struct Case {
+    const char* name;
+    std::vector<uint16_t> indices;
+    uint32_t indexCount;
+    std::vector<int> corners;  // the vertices expected, in order
+  };
+  const Case cases[] = {
+      {"two triangles", {0, 1, 2, 2, 3, 0}, 6, {0, 1, 2, 2, 3, 0}},
+      {"count stops early", {0, 1, 2, 2, 3, 0}, 3, {0, 1, 2}},
+      {"part of a triangle is none", {0, 1, 2, 2, 3, 0}, 5, {0, 1, 2}},
+      {"count past the list", {3, 2, 1}, 9, {3, 2, 1}},
+      {"index past the vertices", {0, 1, 4, 1, 2, 3}, 6, {1, 2, 3}},
+      {"empty", {}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    mesh.indices = c.indices;
+    mesh.indexCount = c.indexCount;
+    const std::vector<Float3> corners = TriangleCorners(mesh);
+    ASSERT_EQ(corners.size(), c.corners.size()) << c.name;
+    for (size_t i = 0; i < corners.size(); ++i) {
+      EXPECT_EQ(corners[i].x, mesh.vertices[size_t(c.corners[i])].position.x) << c.name << " corner " << i;
+      EXPECT_EQ(corners[i].z, mesh.vertices[size_t(c.corners[i])].position.z) << c.name << " corner " << i;
+    }
+  }
+}
+
 }  // namespace

@@ -143,7 +143,8 @@ TEST_F(LayerProgramsTest, TexturedTimesColourAndFlatColourAreTheFixedPipelines) 
   const float floor[4][5] = {{-5, 0, 5, 0, 0}, {5, 0, 5, 3, 0}, {5, 0, -5, 3, 3}, {-5, 0, -5, 0, 3}};
   for (const unsigned blend : {0u, kBlendAlpha, kBlendAdd}) {
     const gltest::Image fixed = Drawn([&] {
-      SetDrawState(blend | kTextured);
+      SetDrawState(blend);
+      SetFixedTexturing(true);
       FixedLoadMatrices(Projection(), ModelView());
       glBindTexture(GL_TEXTURE_2D, picture.id);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -158,6 +159,7 @@ TEST_F(LayerProgramsTest, TexturedTimesColourAndFlatColourAreTheFixedPipelines) 
       }
       glEnd();
       SetDrawState(blend);
+      SetFixedTexturing(false);
       glColor4f(0.2f, 0.5f, 1.0f, 0.5f);
       glBegin(GL_TRIANGLES);
       glVertex3f(-2, 0.5f, 0);
@@ -230,7 +232,8 @@ TEST_F(LayerProgramsTest, LinesAreTheSmoothedLinesOfTheSoftwareRenderer) {
   };
   for (const Case& c : {Case{1.0f, false, kBlendAdd}, Case{2.0f, true, kBlendAdd}, Case{3.0f, false, kBlendAlpha}}) {
     const gltest::Image fixed = Drawn([&] {
-      SetDrawState(c.blend | (c.textured ? kTextured : 0));
+      SetDrawState(c.blend);
+      SetFixedTexturing(c.textured);
       FixedLoadMatrices(Projection(), ModelView());
       glBindTexture(GL_TEXTURE_2D, picture.id);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -275,7 +278,8 @@ TEST_F(LayerProgramsTest, SpritesAreThePointSpritesOfTheFixedPipeline) {
   const float points[][2] = {{40, 40}, {160.5f, 90.25f}, {300, 20}, {100, 170}};
   for (float size : {6.0f, 23.0f}) {
     const gltest::Image fixed = Drawn([&] {
-      SetDrawState(kBlendAdd | kTextured);
+      SetDrawState(kBlendAdd);
+      SetFixedTexturing(true);
       FixedLoadMatrices(Projection(), ModelView());
       glBindTexture(GL_TEXTURE_2D, picture.id);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);

@@ -9,7 +9,6 @@
 
 #include "core/messages.h"
 #include "gl/draw_state.h"
-#include "gl/fixed_pipeline.h"
 #include "gl/matrices.h"
 #include "gl/pass_helpers.h"
 #include "gl/programs.h"
@@ -77,10 +76,6 @@ TEST_F(TextureBindTest, EveryBindSetsTheSamplingItReadsWith) {
       }
     }
   }
-  // the fixed pipeline's reads of the scenes not yet on the layer: the targets' own sampling
-  FixedBindTexture(Targets::kFullScreen2, 1);
-  EXPECT_EQ(Parameter(1, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_NEAREST);
-  EXPECT_EQ(Parameter(1, GL_TEXTURE_WRAP_S), GL_CLAMP);
   EXPECT_TRUE(LogLines().empty());
 }
 

@@ -62,7 +62,7 @@ TEST(ShaderSources, EveryFileHasItsPartner) {
 // The programs still written for the fixed pipeline: their files declare "#version 110" and are
 // compiled as written, on desktop OpenGL only. Every other file is a body for the GL layer's
 // prelude. The list only shrinks.
-const std::set<std::string> kNotYetOnTheLayer = {"tetra", "kernel", "combine2", "combine3", "edge", "edge2", "feye"};
+const std::set<std::string> kNotYetOnTheLayer = {};
 
 // The language of OpenGL 2.0 is GLSL 1.10: a file is compiled as the ShaderManager compiles it
 // (behind the layer's prelude, which declares "#version 110", or as written where it declares

@@ -14,7 +14,11 @@
 #include "core/fixed_steps.h"
 #include "core/launch_settings.h"
 #include "core/pass_timer.h"
-#include "gl/fixed_pipeline.h"
+#include "gl/draw_state.h"
+#include "gl/matrices.h"
+#include "gl/programs.h"
+#include "gl/render_target.h"
+#include "gl/screen_quad.h"
 #include "offline/offline_player.h"
 #include "resources/texture_manager.h"
 
@@ -63,30 +67,16 @@ void MakePlainTexture() {
   glBindTexture(GL_TEXTURE_2D, 0);
 }
 
-// The same pass after every scene: whatever a scene leaves enabled (texturing on other units,
-// alpha test, fog) is off for it, and the scene gets its state back afterwards.
+// The same pass after every scene, drawn the way the scenes draw: the picture band of the window,
+// no scissor, the plain texture added through the layer's textured program.
 void PreparePlainPass() {
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-  glUseProgram(0);
-  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  UnbindTarget();
   glViewport(0, launchSettings.letterboxOffset, launchSettings.width, launchSettings.letterboxHeight);
-  for (GLenum cap : {GL_SCISSOR_TEST, GL_DEPTH_TEST, GL_STENCIL_TEST, GL_ALPHA_TEST, GL_FOG, GL_LIGHTING,
-                     GL_CULL_FACE, GL_DITHER, GL_COLOR_LOGIC_OP, GL_POLYGON_SMOOTH}) {
-    glDisable(cap);
-  }
-  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-  GLint units = 1;
-  glGetIntegerv(GL_MAX_TEXTURE_UNITS, &units);
-  for (GLint unit = units - 1; unit >= 0; --unit) {
-    glActiveTexture(GLenum(GL_TEXTURE0 + unit));
-    glDisable(GL_TEXTURE_2D);
-  }
-  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-  glEnable(GL_TEXTURE_2D);
-  glBindTexture(GL_TEXTURE_2D, plainTexture);
-  glEnable(GL_BLEND);
-  glBlendFunc(GL_ONE, GL_ONE);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  glDisable(GL_SCISSOR_TEST);
+  SetDrawState(kBlendAdd);
+  SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, plainTexture);  // its sampling set where it was made
   glFinish();
 }
 
@@ -96,13 +86,12 @@ void TimePlainPasses(int count, std::vector<double>* times, std::vector<double>*
   for (int i = 0; i < count; ++i) {
     const Clock::time_point start = Clock::now();
     const double cpuStart = CpuMillis();
-    FixedDrawScreenQuad(false, true, 0.0f, 0.0f);
+    DrawScreenQuad(TexturedProgram(), false, true);
     glFinish();
     times->push_back(Millis(start, Clock::now()));
     cpuTimes->push_back(CpuMillis() - cpuStart);
   }
   glBindTexture(GL_TEXTURE_2D, 0);
-  glPopAttrib();
 }
 
 struct Frame {

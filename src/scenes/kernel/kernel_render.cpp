@@ -1,8 +1,5 @@
 // The kernel's frame: colour image, white silhouette of the rings, its outline blurred into a
 // glow, the two combined, then the fish-eye lens with the glow added, copied into the band.
-#include <GL/glew.h>
-#include <GL/glu.h>
-
 #include <cmath>
 
 #include "core/demo_clock.h"
@@ -14,18 +11,23 @@
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "scenes/kernel/kernel_scene.h"
-#include "gl/fixed_pipeline.h"
+#include "gl/matrices.h"
 #include "gl/pass_helpers.h"
+#include "gl/programs.h"
+#include "gl/screen_quad.h"
+#include "gl/texture_bind.h"
+#include "gl/vertex_stream.h"
 
 namespace {
 
 constexpr int kBoxVertices = 24;
 constexpr int kBoxFloats = 8;  // T2F_N3F_V3F
-// The batch sends each quad as the two triangles (0, 1, 2) and (0, 2, 3). The top and bottom
-// faces are trapezoids, whose texture mapping depends on the diagonal: this is the one the
-// software GL takes for the box-by-box quads. A quad it has to clip is split its own way, so the
-// few boxes that reach past the edges of the view leave the batch and are drawn one by one.
+// Each quad goes as two triangles. The top and bottom faces are trapezoids, whose texture mapping
+// depends on the diagonal: these are the ones the software GL took for the fixed pipeline's
+// box-by-box quads, (0, 1, 2) and (0, 2, 3) for a box wholly in view, (0, 1, 3) and (1, 2, 3)
+// for one it had to clip.
 constexpr int kQuadSplit[6] = {0, 1, 2, 0, 2, 3};
+constexpr int kClippedQuadSplit[6] = {0, 1, 3, 1, 2, 3};
 constexpr int kBoxTriangleVertices = 6 * 6;
 
 // Where the ring pass lights the rings from, eye space.
@@ -60,220 +62,197 @@ const float kBox[kBoxVertices * kBoxFloats] = {
     0, 1, -1, 0, 0,  -1.5f, 1, -0.8f,
 };
 
-// --- Matrices for the batched boxes, column-major as the GL keeps them ---
-
-// Three coordinates of `m` times (v, w): w = 0 for a direction, 1 for a point.
-void Transform(const Matrix4& m, const float* v, float w, float* out) {
-  const Float3 in{v[0], v[1], v[2]};
-  const Float3 r = w == 0.0f ? m.TransformVector(in) : m.TransformPoint(in);
-  out[0] = r.x;
-  out[1] = r.y;
-  out[2] = r.z;
-}
-
-void DisableClientArrays() {
-  glDisableClientState(GL_VERTEX_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_COLOR_ARRAY);
-}
-
 // The lens quad in a 0..1 square, y down: the central 80 % of the source, upright.
-void DrawLensQuad() {
-  glBegin(GL_QUADS);
-  glTexCoord2f(0.1f, 0.9f);
-  glVertex2f(0.0f, 0.0f);
-  glTexCoord2f(0.9f, 0.9f);
-  glVertex2f(1.0f, 0.0f);
-  glTexCoord2f(0.9f, 0.1f);
-  glVertex2f(1.0f, 1.0f);
-  glTexCoord2f(0.1f, 0.1f);
-  glVertex2f(0.0f, 1.0f);
-  glEnd();
+void DrawLensQuad(const ShaderProgram* program) {
+  static VertexStream quad;
+  if (quad.Count() == 0) {
+    quad.Add(0.0f, 0.0f, 0.0f, 0.1f, 0.9f);
+    quad.Add(1.0f, 0.0f, 0.0f, 0.9f, 0.9f);
+    quad.Add(1.0f, 1.0f, 0.0f, 0.9f, 0.1f);
+    quad.Add(0.0f, 1.0f, 0.0f, 0.1f, 0.1f);
+  }
+  DrawQuads(program, quad);
+}
+
+// One box as triangles, in its own coordinates: what the reference drawing places box by box.
+const VertexStream& BoxTriangles(bool clipped) {
+  static VertexStream boxes[2];
+  VertexStream& box = boxes[clipped ? 1 : 0];
+  if (box.Count() == 0) {
+    for (int q = 0; q < 6; ++q) {
+      for (int k : clipped ? kClippedQuadSplit : kQuadSplit) {
+        const float* v = kBox + (q * 4 + k) * kBoxFloats;
+        box.Add(v[5], v[6], v[7], v[0], v[1]);
+        box.normals.insert(box.normals.end(), {v[2], v[3], v[4]});
+      }
+    }
+  }
+  return box;
+}
+
+// The ring camera looks down -z from z = 28 with a 70 degree field of view: true when the point,
+// in world space, lies outside the view or in front of the near plane, so the GL clips there.
+bool OutsideRingView(const Float3& p, const Camera& camera) {
+  const float depth = 28.0f - p.z;  // in front of the eye
+  if (depth <= camera.nearPlane) return true;
+  const float halfHeight = depth * float(std::tan(35.0 * kPi / 180.0));
+  return std::fabs(p.y) > halfHeight || std::fabs(p.x) > halfHeight * camera.aspect;
+}
+
+// Whether the view cuts the box the placement puts in the world.
+bool BoxClipped(const Matrix4& place, const Camera& camera) {
+  for (int v = 0; v < kBoxVertices; ++v) {
+    const float* in = kBox + v * kBoxFloats;
+    if (OutsideRingView(place.TransformPoint(Float3{in[5], in[6], in[7]}), camera)) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
 // --- Rings ---
 
-void Ring::Draw(const Ring& ring, float time) {
-  FixedApplyPlacement(ring.Tumble(time));
-  for (int a = 0; a < 360; a += 24) {
-    glPushMatrix();
-    FixedApplyPlacement(ring.Box(a));
-    glDrawArrays(GL_QUADS, 0, kBoxVertices);
-    glPopMatrix();
-  }
-}
-
-// The box at `angle` of a ring grown by `scale`: what the ring pass's matrix stack makes of the
-// swell, the ring's tumble and the box's place on the ring.
+// The box at `angle` of a ring grown by `scale`: what the ring pass's matrices make of the swell,
+// the ring's tumble and the box's place on the ring.
 Placement PlaceBox(const Ring& ring, int angle, float scale, float time) {
   return Placement().Scale(scale).Then(ring.Tumble(time)).Then(ring.Box(angle));
-}
-
-// The ring camera looks down -z from z = 28 with a 70 degree field of view: true when the point,
-// in world space, lies outside the view or in front of the near plane, so the GL clips there.
-bool OutsideRingView(const float* p, const Camera& camera) {
-  const float depth = 28.0f - p[2];  // in front of the eye
-  if (depth <= camera.nearPlane) return true;
-  const float halfHeight = depth * float(std::tan(35.0 * kPi / 180.0));
-  return std::fabs(p[1]) > halfHeight || std::fabs(p[0]) > halfHeight * camera.aspect;
 }
 
 void KernelScene::BuildBoxBatch() {
   const float time = float(currentTime);
   const float scale = musicLevel + 1.0f;
-  boxBatch_.resize(size_t(kRingCount) * kBoxesPerRing * kBoxTriangleVertices * kBoxFloats);
-  nearBoxes_.clear();
-  float* out = boxBatch_.data();
-  for (int r = 0; r < int(rings.size()); ++r) {
-    const Ring& ring = rings[size_t(r)];
+  boxes_.Clear();
+  const size_t vertices = size_t(kRingCount) * kBoxesPerRing * kBoxTriangleVertices;
+  boxes_.positions.reserve(vertices * 3);
+  boxes_.normals.reserve(vertices * 3);
+  boxes_.texCoords.reserve(vertices * 2);
+  for (const Ring& ring : rings) {
     for (int a = 0; a < 360; a += 24) {
       // the normals take the turns alone
       const Placement placement = PlaceBox(ring, a, scale, time);
       const Matrix4 place = placement.Matrix();
       const Matrix4 turn = placement.Turn();
-      float box[kBoxVertices * kBoxFloats];
-      bool clipped = false;
-      for (int v = 0; v < kBoxVertices; ++v) {
-        const float* in = kBox + v * kBoxFloats;
-        float* o = box + v * kBoxFloats;
-        o[0] = in[0];
-        o[1] = in[1];
-        Transform(turn, in + 2, 0.0f, o + 2);  // the shader normalises: scale needs no undoing
-        Transform(place, in + 5, 1.0f, o + 5);
-        clipped = clipped || OutsideRingView(o + 5, camera);
-      }
-      if (clipped) {
-        nearBoxes_.push_back({r, a});
-        continue;
-      }
+      const bool clipped = BoxClipped(place, camera);
       for (int q = 0; q < 6; ++q) {
-        for (int k : kQuadSplit) {
-          const float* o = box + (q * 4 + k) * kBoxFloats;
-          for (int f = 0; f < kBoxFloats; ++f) *out++ = o[f];
+        for (int k : clipped ? kClippedQuadSplit : kQuadSplit) {
+          const float* in = kBox + (q * 4 + k) * kBoxFloats;
+          const Float3 n = turn.TransformVector(Float3{in[2], in[3], in[4]});  // the shader normalises
+          const Float3 p = place.TransformPoint(Float3{in[5], in[6], in[7]});
+          boxes_.Add(p.x, p.y, p.z, in[0], in[1]);
+          boxes_.normals.insert(boxes_.normals.end(), {n.x, n.y, n.z});
         }
       }
     }
   }
-  boxBatch_.resize(size_t(out - boxBatch_.data()));
 }
 
 void KernelScene::DrawRings(bool silhouette) {
   // 2. camera
-  FixedLoadPerspective(camera, 70.0f);
-  gluLookAt(0, 0, 28, 0, 0, -1, 0, 1, 0);
+  LoadPerspective(camera, 70.0f);
+  Matrix4 view = Matrix4::Identity();
+  view.LookAt({0.0f, 0.0f, 28.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f});
+  SetModelView(view);
 
-  // 3..6. solid boxes, nothing blended: plain white for the silhouette, lit and veined otherwise.
-  //       The ring pass lights the rings from its own place: the swing of `light` never reaches
-  //       them.
-  SetDrawState(kCullFace | kDepthTest | (silhouette ? 0 : kTextured));
-  TextureManager::Bind("veins3.png", 0);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+  // 3..6. solid boxes, nothing blended: plain white for the silhouette, lit and veined otherwise
+  //       (veined and unlit without the program). The ring pass lights the rings from its own
+  //       place: the swing of `light` never reaches them.
+  SetDrawState(kCullFace | kDepthTest);
+  SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+  const ShaderProgram* program = FlatProgram();
   if (!silhouette) {
-    ShaderManager::Use(kernelProgram);
-    ShaderManager::SetSamplers(kernelProgram);
-    ShaderManager::SetUniform4f(kernelProgram, "light", kRingLight[0], kRingLight[1], kRingLight[2], kRingLight[3]);
-    ShaderManager::SetUniform3f(kernelProgram, "color", 0.0f, 0.0f, 1.0f);
-    ShaderManager::SetUniform1f(kernelProgram, "time", float(currentTime * 0.0001));
+    BindImage(0, "veins3.png");
+    program = TexturedProgram();
+    if (ShaderManager::Usable(kernelProgram)) {
+      program = kernelProgram;
+      ShaderManager::Use(kernelProgram);
+      ShaderManager::SetSamplers(kernelProgram);
+      ShaderManager::SetUniform4f(kernelProgram, "light", kRingLight[0], kRingLight[1], kRingLight[2], kRingLight[3]);
+      ShaderManager::SetUniform3f(kernelProgram, "color", 0.0f, 0.0f, 1.0f);
+      ShaderManager::SetUniform1f(kernelProgram, "time", float(currentTime * 0.0001));
+    }
   }
 
   // 7..8. the boxes, every ring grown by the music
   if (renderOptions.reference) {
-    glInterleavedArrays(GL_T2F_N3F_V3F, 0, kBox);
+    // box by box, each placed by the model-view
     const float scale = musicLevel + 1.0f;
     for (const Ring& ring : rings) {
-      glPushMatrix();
-      glScalef(scale, scale, scale);
-      Ring::Draw(ring, float(currentTime));
-      glPopMatrix();
+      for (int a = 0; a < 360; a += 24) {
+        const Placement placement = PlaceBox(ring, a, scale, float(currentTime));
+        SetModelView(view);
+        ApplyPlacement(placement);
+        DrawTriangles(program, BoxTriangles(BoxClipped(placement.Matrix(), camera)));
+      }
     }
+    SetModelView(view);
   } else {
-    glInterleavedArrays(GL_T2F_N3F_V3F, 0, boxBatch_.data());
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(boxBatch_.size() / kBoxFloats));
-    glInterleavedArrays(GL_T2F_N3F_V3F, 0, kBox);
-    const float scale = musicLevel + 1.0f;
-    for (const NearBox& box : nearBoxes_) {
-      glPushMatrix();
-      FixedApplyPlacement(PlaceBox(rings[size_t(box.ring)], box.angle, scale, float(currentTime)));
-      glDrawArrays(GL_QUADS, 0, kBoxVertices);
-      glPopMatrix();
-    }
+    DrawTriangles(program, boxes_);
   }
-  DisableClientArrays();  // the arrays point into this scene's memory
-
-  // 9.
-  ShaderManager::Use(nullptr);
 }
 
 // --- Colour image ---
 
 void KernelScene::DrawFlares() {
-  SetDrawState(kBlendAdd | kTextured);
+  SetDrawState(kBlendAdd);
+  BindImage(0, "flare_lila.png");
   if (renderOptions.reference) {
+    const Matrix4 view = ModelView();
     for (const Spark& spark : sparks) {
-      TextureManager::Bind("flare_lila.png", 0);
-      glPushMatrix();
-      glColor3f(spark.life, spark.life, spark.life);
-      FixedApplyPlacement(spark.PlaceFlare());
-      FixedDrawUnitQuad();
-      glPopMatrix();
+      SetModelView(view);
+      ApplyPlacement(spark.PlaceFlare());
+      SetColour(spark.life, spark.life, spark.life, 1.0f);
+      DrawUnitQuad(TexturedProgram());
     }
+    SetModelView(view);
     return;
   }
 
   // one batch: the unit quad's corners where each spark's flare goes
   static const float kCorners[4][4] = {  // s, t, x, y
       {0, 0, -0.5f, -0.5f}, {1, 0, 0.5f, -0.5f}, {1, 1, 0.5f, 0.5f}, {0, 1, -0.5f, 0.5f}};
-  flareBatch_.resize(sparks.size() * 4 * 8);
-  float* out = flareBatch_.data();
+  flares_.Clear();
   for (const Spark& spark : sparks) {
     const Matrix4 place = spark.PlaceFlare().Matrix();
     for (const auto& corner : kCorners) {
       const Float3 p = place.TransformPoint(Float3{corner[2], corner[3], 0.0f});
-      const float v[8] = {corner[0], corner[1], spark.life, spark.life, spark.life, p.x, p.y, p.z};
-      for (float f : v) *out++ = f;
+      flares_.Add(p.x, p.y, p.z, corner[0], corner[1]);
+      flares_.colours.insert(flares_.colours.end(), {spark.life, spark.life, spark.life, 1.0f});
     }
   }
-  TextureManager::Bind("flare_lila.png", 0);
-  glInterleavedArrays(GL_T2F_C3F_V3F, 0, flareBatch_.data());
-  glDrawArrays(GL_QUADS, 0, GLsizei(sparks.size() * 4));
-  DisableClientArrays();
+  DrawQuads(TexturedProgram(), flares_);
 }
 
 void KernelScene::DrawColourPass() {
   // 1. camera
-  FixedLoadPerspective(camera, 70.0f);
-  gluLookAt(0, 0, 25, 0, 0, -1, 0, 1, 0);
+  LoadPerspective(camera, 70.0f);
+  Matrix4 view = Matrix4::Identity();
+  view.LookAt({0.0f, 0.0f, 25.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f});
 
   // 2. everything up to the rings adds light and leaves the depth buffer alone
-  glLineWidth(1.0f);
-  SetDrawState(kBlendAdd | kTextured);
-  glColor3f(0.0f, 0.38f, 1.0f);
+  SetDrawState(kBlendAdd);
 
-  // 3. smoke, swaying slowly around the centre in the colour above
+  // 3. smoke, swaying slowly around the centre, in blue
+  SetColour(0.0f, 0.38f, 1.0f, 1.0f);
   const double t = currentTime * 0.1;
   for (const Smoke& smoke : smokes) {
-    TextureManager::Bind(smoke.textureName, 0);
-    glPushMatrix();
-    glTranslatef(2.0f * std::sin(float(t * smoke.freqX)), 2.0f * std::sin(float(t * smoke.freqY)), 0.0f);
-    glScalef(5.0f, 5.0f, 5.0f);
-    FixedDrawUnitQuad();
-    glPopMatrix();
+    BindImage(0, smoke.textureName);
+    Matrix4 place = view;
+    place.Translate(2.0f * std::sin(float(t * smoke.freqX)), 2.0f * std::sin(float(t * smoke.freqY)), 0.0f);
+    place.Scale(5.0f, 5.0f, 5.0f);
+    SetModelView(place);
+    DrawUnitQuad(TexturedProgram());
   }
+  SetModelView(view);
 
-  // 4. spark lines, black at the spark and blue at the tip
-  SetDrawState(kBlendAdd);
-  glBegin(GL_LINES);
+  // 4. spark lines a pixel wide, black at the spark and blue at the tip
+  sparkLines_.Clear();
   for (const Spark& spark : sparks) {
     const Float3 tip = spark.position + spark.direction * 14.0f;
-    glColor3f(0.0f, 0.0f, 0.0f);
-    glVertex3f(spark.position.x, spark.position.y, spark.position.z);
-    glColor3f(0.3f * spark.life, 0.4f * spark.life, 1.0f * spark.life);
-    glVertex3f(tip.x, tip.y, tip.z);
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    const float blue[4] = {0.3f * spark.life, 0.4f * spark.life, 1.0f * spark.life, 1.0f};
+    sparkLines_.Add(spark.position, tip, black, blue);
   }
-  glEnd();
+  DrawLines(sparkLines_, 1.0f);
 
   // 5. a flare on every tip
   DrawFlares();
@@ -303,17 +282,20 @@ void KernelScene::Render() {
   DrawRings(true);
   UnbindTarget();
 
-  // 4. outline of the silhouette. Without its program the pass copies the silhouette, whose
-  //    glow then stands in for the outline's.
+  // 4. outline of the silhouette, which reads past its edges into black. Without its program
+  //    the pass copies the silhouette, whose glow then stands in for the outline's.
   BindTarget(Targets::kFullScreen2);
   ClearTarget();
-  SetDrawState(kTextured);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  FixedBindTexture(Targets::kFullScreen3, 0);
-  ShaderManager::Use(edgeProgram);
-  ShaderManager::SetUniform1f(edgeProgram, "intensity", 1.0f);
-  FixedDrawScreenQuad(false, true, 0.0f, 0.0f);
-  ShaderManager::Use(nullptr);
+  SetDrawState(0);
+  SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+  BindTexture(0, Targets::kFullScreen3, Filter::kMipmapNearest, Wrap::kBorder);
+  if (ShaderManager::Usable(edgeProgram)) {
+    ShaderManager::Use(edgeProgram);
+    ShaderManager::SetUniform1f(edgeProgram, "intensity", 1.0f);
+    DrawScreenQuad(edgeProgram, false, true);
+  } else {
+    DrawScreenQuad(TexturedProgram(), false, true);
+  }
   UnbindTarget();
 
   // 5. the outline's glow
@@ -323,30 +305,34 @@ void KernelScene::Render() {
   // 6. colour image with its sharp outline, over what the target held. Without the program: the
   //    colour image alone.
   BindTarget(Targets::kFullScreen3);
-  SetDrawState(kTextured);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  ShaderManager::Use(combine2Program);
-  ShaderManager::SetSamplers(combine2Program);
-  FixedBindTexture(Targets::kFullScreen, 0);
-  FixedBindTexture(Targets::kFullScreen2, 1);
-  FixedDrawScreenQuad(false, true, 0.0f, 0.0f);
-  ShaderManager::Use(nullptr);
+  SetDrawState(0);
+  SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+  BindTexture(0, Targets::kFullScreen, Filter::kMipmapNearest, Wrap::kBorder);
+  BindTexture(1, Targets::kFullScreen2, Filter::kMipmapNearest, Wrap::kBorder);
+  if (ShaderManager::Usable(combine2Program)) {
+    ShaderManager::Use(combine2Program);
+    ShaderManager::SetSamplers(combine2Program);
+    DrawScreenQuad(combine2Program, false, true);
+  } else {
+    DrawScreenQuad(TexturedProgram(), false, true);
+  }
   UnbindTarget();
 
   // 7. the lens: the central 80 % enlarged through the fish-eye, then the glow added at 0.7
+  //    (without the program: the central part enlarged plainly)
   BindTarget(Targets::kFullScreen2);
-  SetDrawState(kTextured);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  FixedBindTexture(Targets::kFullScreen3, 0);
-  ShaderManager::Use(feyeProgram);
-  FixedSetOrtho2D(1.0f, 1.0f);
-  DrawLensQuad();
-  SetDrawState(kBlendAdd | kTextured);
-  ShaderManager::Use(feyeProgram);
-  glColor3f(0.7f, 0.7f, 0.7f);
-  FixedBindTexture(glow, 0);
-  DrawLensQuad();
-  ShaderManager::Use(nullptr);
+  const ShaderProgram* lens = ShaderManager::Usable(feyeProgram) ? feyeProgram : TexturedProgram();
+  SetOrtho2D(1.0f, 1.0f);
+  SetDrawState(0);
+  SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+  BindTexture(0, Targets::kFullScreen3, Filter::kMipmapNearest, Wrap::kBorder);
+  ShaderManager::Use(lens);
+  ShaderManager::SetSamplers(lens);
+  DrawLensQuad(lens);
+  SetDrawState(kBlendAdd);
+  SetColour(0.7f, 0.7f, 0.7f, 1.0f);
+  BindTexture(0, glow, Filter::kMipmapNearest, Wrap::kBorder);
+  DrawLensQuad(lens);
   UnbindTarget();
 
   // 8. back buffer, letterbox band

@@ -13,6 +13,7 @@
 #include "core/scene.h"
 #include "geometry/float3.h"
 #include "geometry/placement.h"
+#include "gl/vertex_stream.h"
 
 struct ShaderProgram;
 
@@ -34,8 +35,6 @@ struct Ring {
   // One simulation step: spin on, and at the end of a period toggle between calm and burst
   // (a burst spins five times and tumbles three times as fast), drawing the new period's length.
   void Step(RandomDraw draw);
-  // The fifteen boxes under the current matrix, box array already set as the source.
-  static void Draw(const Ring& ring, float time);
   // Tumble angle at `time` ms, degrees.
   float TiltAt(float time) const;
   // The whole ring tumbling about its axis at `time` ms.
@@ -105,11 +104,7 @@ class KernelScene : public Scene {
   void DrawFlares();
 
   FixedSteps lightSteps_;  // from the scene's first frame
-  struct NearBox {
-    int ring;
-    int angle;
-  };
-  std::vector<NearBox> nearBoxes_;  // boxes the view cuts: drawn one by one, as the GL clips them
-  std::vector<float> boxBatch_;    // T2F_N3F_V3F triangles, every box of every ring, once a frame
-  std::vector<float> flareBatch_;  // T2F_C3F_V3F, four corners per spark
+  VertexStream boxes_;       // triangles of every box of every ring, placed, once a frame
+  VertexStream flares_;      // four corners per spark
+  LineStream sparkLines_;
 };

@@ -1,7 +1,6 @@
 #include "scenes/medusas/medusas_scene.h"
 
 #include <GL/glew.h>
-#include <GL/glu.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,8 +16,12 @@
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "scenes/music_level.h"
-#include "gl/fixed_pipeline.h"
+#include "geometry/matrix4.h"
+#include "gl/matrices.h"
 #include "gl/pass_helpers.h"
+#include "gl/programs.h"
+#include "gl/screen_quad.h"
+#include "gl/texture_bind.h"
 #include "scenes/state_dump.h"
 
 namespace {
@@ -93,12 +96,10 @@ int MedusasScene::Init() {
   ComputeVertexNormals(mesh);
 
   // every tip flare is the same number of pixels wide: as large as points go, at most 60
-  GLfloat largest = 0.0f;
-  glGetFloatv(GL_POINT_SIZE_MAX, &largest);
-  flareSize = std::max(1.0f, std::min(largest, kMaxFlareSize));
+  GLfloat range[2] = {1.0f, 1.0f};
+  glGetFloatv(GL_ALIASED_POINT_SIZE_RANGE, range);
+  flareSize = std::max(1.0f, std::min(range[1], kMaxFlareSize));
 
-  glEnable(GL_LINE_SMOOTH);
-  glHint(GL_LINE_SMOOTH_HINT, GL_NICEST);
 
   fadeEvent = System::GetEvent("MedusasFade");
   combineProgram = ShaderManager::Get("combine3");
@@ -207,99 +208,111 @@ void MedusasScene::Update() {
 
 // --- Drawing ---
 
-void MedusasScene::DrawOverlayParticles(int kind) const {
-  FixedSetOrtho2D(16.0f, 9.0f);  // y grows downwards
-  SetDrawState(kBlendAlpha | kTextured);
+const std::vector<OverlayParticle>& MedusasScene::Particles(int kind) const {
+  return kind == 0 ? roundParticles : hexParticles;
+}
 
-  const std::vector<OverlayParticle>& list = kind == 0 ? roundParticles : hexParticles;
-  for (const OverlayParticle& p : list) {
-    glColor4f(0.32f, 0.56f, 1.0f, p.alpha);
-    const bool first = p.variant == 0.0f;  // never drawn by the seeded sequence
-    if (kind == 0) {
-      TextureManager::Bind(first ? "round.png" : "round2.png", 0);
-    } else {
-      TextureManager::Bind(first ? "hexa.png" : "hexa2.png", 0);
+const char* MedusasScene::ParticleImage(int kind, const OverlayParticle& p) {
+  const bool first = p.variant == 0.0f;  // never drawn by the seeded sequence
+  if (kind == 0) return first ? "round.png" : "round2.png";
+  return first ? "hexa.png" : "hexa2.png";
+}
+
+void MedusasScene::DrawOverlayParticles(int kind) {
+  SetOrtho2D(16.0f, 9.0f);  // y grows downwards
+  SetDrawState(kBlendAlpha);
+  // in order, one draw for each run of sprites that show the same image
+  const std::vector<OverlayParticle>& list = Particles(kind);
+  for (size_t i = 0; i < list.size();) {
+    const char* image = ParticleImage(kind, list[i]);
+    particleQuads_.Clear();
+    for (; i < list.size() && ParticleImage(kind, list[i]) == image; ++i) {
+      const OverlayParticle& p = list[i];
+      const float x = p.position.x, y = p.position.y, s = p.size;
+      const float colour[4] = {0.32f, 0.56f, 1.0f, p.alpha};
+      particleQuads_.Add(x - s, y - s, 0.0f, 0.0f, 0.0f);
+      particleQuads_.Add(x + s, y - s, 0.0f, 1.0f, 0.0f);
+      particleQuads_.Add(x + s, y + s, 0.0f, 1.0f, 1.0f);
+      particleQuads_.Add(x - s, y + s, 0.0f, 0.0f, 1.0f);
+      for (int k = 0; k < 4; ++k) particleQuads_.colours.insert(particleQuads_.colours.end(), colour, colour + 4);
     }
-    const float x = p.position.x, y = p.position.y, s = p.size;
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(x - s, y - s);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(x + s, y - s);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(x + s, y + s);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(x - s, y + s);
-    glEnd();
+    BindImage(0, image);
+    DrawQuads(TexturedProgram(), particleQuads_);
   }
 }
 
-void MedusasScene::DrawMedusa(const Medusa& medusa, int pass) const {
-  if (pass == 1) {
-    // the shell: faint fill, then its wire, both added as light without depth
-    SetDrawState(kBlendAlphaAdd);
-    glLineWidth(2.0f);
-    glColor4f(0.6f, 0.6f, 0.6f, 0.3f);
-    DrawMesh(*medusa.mesh);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
-    glColor4f(1.0f, 1.0f, 1.0f, 0.2f);
-    DrawMesh(*medusa.mesh);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+void MedusasScene::BuildShell(const Mesh& body) {
+  const std::vector<Float3> corners = TriangleCorners(body);
+  shellFill_.Clear();
+  shellWire_.Clear();
+  for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+    const Float3* t = &corners[i];
+    for (int k = 0; k < 3; ++k) shellFill_.Add(t[k].x, t[k].y, t[k].z);
+    // every triangle's own outline, as a line-mode polygon draws it: an edge two triangles
+    // share is drawn twice, so it adds up twice
+    shellWire_.Add(t[2], t[0]);
+    shellWire_.Add(t[0], t[1]);
+    shellWire_.Add(t[1], t[2]);
+  }
+}
 
-    // the tentacles, added as light and hiding each other: 20 segments each, the parameter summed
-    // in single precision so the last segment ends marginally past 1, on the tip
+void MedusasScene::DrawMedusa(const Medusa& medusa, int pass) {
+  if (renderOptions.reference) {
+    DrawMedusaReference(medusa, pass);
+    return;
+  }
+  if (pass == 1) {
+    // the shell: faint fill, then its wire two pixels wide, both added as light without depth
+    BuildShell(*medusa.mesh);
+    SetDrawState(kBlendAlphaAdd);
+    SetColour(0.6f, 0.6f, 0.6f, 0.3f);
+    DrawTriangles(FlatProgram(), shellFill_);
+    SetColour(1.0f, 1.0f, 1.0f, 0.2f);
+    DrawLines(shellWire_, 2.0f);
+
+    // the tentacles, three pixels wide, added as light and hiding each other: 20 segments each,
+    // the parameter summed in single precision so the last segment ends marginally past 1, on
+    // the tip
     SetDrawState(kBlendAlphaAdd | kDepthTest);
-    glColor4f(0.3f, 0.6f, 0.9f, 0.8f);
-    glLineWidth(3.0f);
-    glBegin(GL_LINES);
+    SetColour(0.3f, 0.6f, 0.9f, 0.8f);
+    tentacleLines_.Clear();
     for (const Tentacle& t : medusa.tentacles) {
       float u = 0.0f;
       for (int k = 0; k < kTentacleSegments; ++k) {
         const float next = u + 0.05f;
-        const Float3 a = t.path.Evaluate(u), b = t.path.Evaluate(next);
-        glVertex3f(a.x, a.y, a.z);
-        glVertex3f(b.x, b.y, b.z);
+        tentacleLines_.Add(t.path.Evaluate(u), t.path.Evaluate(next));
         u = next;
       }
     }
-    glEnd();
+    DrawLines(tentacleLines_, 3.0f);
     return;
   }
 
-  // the flares: lilac sprites on the swaying tips, added as light; the size is set here
-  // because another scene's Init may have changed the point size since ours
-  SetDrawState(kBlendAdd | kTextured);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  TextureManager::Bind("flare_lila.png", 0);
-  glPointSize(flareSize);
-  glPointParameterf(GL_POINT_SIZE_MIN, flareSize);
-  glPointParameterf(GL_POINT_SIZE_MAX, flareSize);
-  glTexEnvi(GL_POINT_SPRITE, GL_COORD_REPLACE, GL_TRUE);
-  glEnable(GL_POINT_SPRITE);
-  glBegin(GL_POINTS);
+  // the flares: lilac sprites on the swaying tips, added as light
+  SetDrawState(kBlendAdd);
+  SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+  BindImage(0, "flare_lila.png");
+  tips_.Clear();
   for (const Tentacle& t : medusa.tentacles) {
     if (t.path.count < 2) continue;
     const Float3& tip = t.path.points[1];
-    glVertex3f(tip.x, tip.y, tip.z);
+    tips_.Add(tip.x, tip.y, tip.z);
   }
-  glEnd();
-  glDisable(GL_POINT_SPRITE);
+  DrawPoints(SpriteProgram(), tips_, flareSize);
 }
 
 void MedusasScene::DrawMedusas(int pass, float rise) {
-  FixedLoadPerspective(camera, 65.0f);
-  gluLookAt(0.0, 0.0, 7.0, 0.0, 0.0, -1.0, 0.0, 1.0, 0.0);
-
-  glPushMatrix();
+  LoadPerspective(camera, 65.0f);
+  Matrix4 view = Matrix4::Identity();
+  view.LookAt({0.0f, 0.0f, 7.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f});
   for (const Medusa& medusa : medusas) {
-    glPushMatrix();
-    glTranslatef(rise * medusa.driftX, medusa.driftY * rise, 1.0f);
-    glTranslatef(medusa.position.x, medusa.position.y, medusa.position.z);
-    glRotatef(float(currentTime) * 0.02f, 0.0f, 1.0f, 0.0f);
+    Matrix4 place = view;
+    place.Translate(rise * medusa.driftX, medusa.driftY * rise, 1.0f);
+    place.Translate(medusa.position.x, medusa.position.y, medusa.position.z);
+    place.Rotate(float(currentTime) * 0.02f, 0.0f, 1.0f, 0.0f);
+    SetModelView(place);
     DrawMedusa(medusa, pass);
-    glPopMatrix();
   }
-  glPopMatrix();
 }
 
 // --- Frame ---
@@ -313,12 +326,17 @@ void MedusasScene::Render() {
   // 3. background: the starfield with the sprites drifting over it
   BindTarget(Targets::kFullScreen);
   ClearTarget();
-  SetDrawState(kTextured);
-  glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-  TextureManager::Bind("space.jpg", 0);
-  FixedDrawScreenQuad(false, true, 0.0f, 0.0f);
-  DrawOverlayParticles(0);
-  DrawOverlayParticles(1);
+  SetDrawState(0);
+  SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+  BindImage(0, "space.jpg");
+  DrawScreenQuad(TexturedProgram(), false, true);
+  if (renderOptions.reference) {
+    DrawOverlayParticlesReference(0);
+    DrawOverlayParticlesReference(1);
+  } else {
+    DrawOverlayParticles(0);
+    DrawOverlayParticles(1);
+  }
   UnbindTarget();
 
   // 4. the jellyfish bodies and tentacles on transparent black
@@ -331,7 +349,7 @@ void MedusasScene::Render() {
   const int passes = ConfigManager::GetInt("BlurPasses");
   const RenderTarget backGlow = PostProcess::Blur(Targets::kFullScreen, passes, 0.01f, 0.015f, 0.92f);
   BindTarget(Targets::k256_3);
-  DrawTargetQuad(backGlow, kTextured);
+  DrawTargetQuad(backGlow, 0);
   UnbindTarget();
 
   // 7. the jellyfish glow
@@ -339,24 +357,31 @@ void MedusasScene::Render() {
 
   // 8. the four pictures combined with the music over what the target held, then the tip flares
   //    added on top
+  //    (the blurred pictures are magnified: they fade at their edges as a black border would fade
+  //    them)
   BindTarget(Targets::kFullScreen3);
-  SetDrawState(kTextured);
-  ShaderManager::Use(combineProgram);
-  ShaderManager::SetSamplers(combineProgram);
-  ShaderManager::SetUniform1f(combineProgram, "power", power);
-  FixedBindTexture(Targets::kFullScreen2, 0);  // sharp jellyfish
-  FixedBindTexture(Targets::kFullScreen, 1);   // sharp background
-  FixedBindTexture(glow, 2);                   // blurred jellyfish
-  FixedBindTexture(Targets::k256_3, 3);        // blurred background
-  FixedDrawScreenQuad(false, true, 0.0f, 0.0f);
-  ShaderManager::Use(nullptr);
+  SetDrawState(0);
+  BindTexture(0, Targets::kFullScreen2, Filter::kMipmapNearest, Wrap::kBorder);  // sharp jellyfish
+  BindTexture(1, Targets::kFullScreen, Filter::kMipmapNearest, Wrap::kBorder);   // sharp background
+  BindTexture(2, glow, Filter::kMipmapNearest, Wrap::kBorder);                   // blurred jellyfish
+  BindTexture(3, Targets::k256_3, Filter::kMipmapNearest, Wrap::kBorder);        // blurred background
+  if (ShaderManager::Usable(combineProgram)) {
+    ShaderManager::Use(combineProgram);
+    ShaderManager::SetSamplers(combineProgram);
+    ShaderManager::SetUniform1f(combineProgram, "power", power);
+    DrawScreenQuad(combineProgram, false, true);
+  } else {
+    // without the program: the sharp jellyfish alone
+    SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+    DrawScreenQuad(TexturedProgram(), false, true);
+  }
   DrawMedusas(0, float(double(medusaRise) + 0.001));
   UnbindTarget();
 
   // 9. into the band as a plain textured copy: the scanlines of the tv look would bead the thin
   //    tentacles, so this window keeps its picture clean
   BeginBand();
-  DrawTargetQuad(Targets::kFullScreen3, kTextured);
+  DrawTargetQuad(Targets::kFullScreen3, 0);
 
   // 10. fade in from black over "MedusasFade"; fully transparent it changes no pixel
   const float cover = 1.0f - EventProgress(fadeEvent, int32_t(System::time));

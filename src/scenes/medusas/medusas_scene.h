@@ -15,6 +15,7 @@
 #include "geometry/float3.h"
 #include "geometry/mesh.h"
 #include "geometry/tentacle.h"
+#include "gl/vertex_stream.h"
 
 struct ShaderProgram;
 
@@ -76,7 +77,20 @@ class MedusasScene : public Scene {
   static float PowerOf(const float* spectrum);
 
  private:
+  const std::vector<OverlayParticle>& Particles(int kind) const;  // 0 round, 1 hexagonal
+  static const char* ParticleImage(int kind, const OverlayParticle& p);
+  void BuildShell(const Mesh& body);  // the body's fill and outline
   void DrawMedusas(int pass, float rise);
-  void DrawMedusa(const Medusa& medusa, int pass) const;
-  void DrawOverlayParticles(int kind) const;
+  void DrawMedusa(const Medusa& medusa, int pass);  // pass 1 the body, 0 the tip flares
+  void DrawOverlayParticles(int kind);
+  // The body and the sprites as first written, one at a time in immediate mode
+  // (medusas_reference_immediate.cpp, desktop OpenGL only).
+  void DrawMedusaReference(const Medusa& medusa, int pass) const;
+  void DrawOverlayParticlesReference(int kind) const;
+
+  VertexStream shellFill_;  // the body's triangles, three corners each
+  LineStream shellWire_;    // their outlines, three edges each
+  LineStream tentacleLines_;
+  VertexStream tips_;
+  VertexStream particleQuads_;
 };

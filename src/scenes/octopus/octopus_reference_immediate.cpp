@@ -11,6 +11,7 @@
 
 void OctopusScene::DrawSquaresReference(float power) const {
   FixedLoadMatrices(Projection(), ModelView());
+  EnableFixedLineSmoothing();
   SetFixedTexturing(found.square);
   const Colour& colour = CurrentColour();
   glColor4f(colour.r, colour.g, colour.b, colour.a);

@@ -50,6 +50,7 @@ void TreeScene::DrawSegment() {
 // the colour as its current colour, no texture, one-pixel lines.
 void TreeScene::DrawTreeReference() {
   FixedLoadMatrices(Projection(), ModelView());
+  EnableFixedLineSmoothing();
   SetFixedTexturing(false);
   glColor4fv(kTreeColour);
   glLineWidth(1.0f);

@@ -9,7 +9,6 @@
 #include "core/launch_settings.h"
 #include "geometry/random.h"
 #include "gl/draw_state.h"
-#include "gl/fixed_pipeline.h"
 #include "gl/matrices.h"
 #include "gl/pass_helpers.h"
 #include "gl/programs.h"
@@ -40,7 +39,6 @@ int TreeScene::Init() {
   camera.aspect = aspectRatio;
   camera.nearPlane = 0.1f;
   camera.farPlane = 100.0f;
-  EnableFixedLineSmoothing();  // stays on for the rest of the run
 
   rules[0] = "FF[-2]3[+3]";
   rules[1] = "FF++F-F-F[FFF3][+3]-F-F3";

@@ -1,8 +1,5 @@
 #include "scenes/triangle/triangle_scene.h"
 
-#include <GL/glew.h>
-#include <GL/glu.h>
-
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -17,8 +14,11 @@
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "scenes/music_level.h"
-#include "gl/fixed_pipeline.h"
+#include "gl/matrices.h"
 #include "gl/pass_helpers.h"
+#include "gl/programs.h"
+#include "gl/screen_quad.h"
+#include "gl/texture_bind.h"
 #include "scenes/state_dump.h"
 
 bool TriangleScene::flashArmed = true;
@@ -183,102 +183,127 @@ void BuildTetraBatch(const std::vector<Tetra>& tetras, float musicLevel, std::ve
   }
 }
 
-void TriangleScene::DrawTetras() const {
+void TriangleScene::DrawTetras(const ShaderProgram* program) {
   if (renderOptions.reference) {
-    // one matrix push and one small draw per tetrahedron, from the one shared array
-    glInterleavedArrays(GL_T2F_N3F_V3F, 0, kTetraVertices);
-    for (const Tetra& tetra : tetras) {
-      glPushMatrix();
-      FixedApplyPlacement(tetra.Place(musicLevel));
-      glDrawArrays(GL_TRIANGLES, 0, kTetraVertexCount);
-      glPopMatrix();
+    // one small draw per tetrahedron, each placed by the model-view, from the one shared mesh
+    static VertexStream mesh;
+    if (mesh.Count() == 0) {
+      for (int i = 0; i < kTetraVertexCount; ++i) {
+        const float* v = &kTetraVertices[i * kTetraVertexFloats];
+        mesh.Add(v[5], v[6], v[7], v[0], v[1]);
+        mesh.normals.insert(mesh.normals.end(), {v[2], v[3], v[4]});
+      }
     }
-  } else {
-    // the frame's batch, built once for both passes
-    glInterleavedArrays(GL_T2F_N3F_V3F, 0, batch_.data());
-    glDrawArrays(GL_TRIANGLES, 0, GLsizei(batch_.size() / kTetraVertexFloats));
+    const Matrix4 view = ModelView();
+    for (const Tetra& tetra : tetras) {
+      SetModelView(view);
+      ApplyPlacement(tetra.Place(musicLevel));
+      DrawTriangles(program, mesh);
+    }
+    SetModelView(view);
+    return;
   }
-  // no later draw may read past these arrays
-  glDisableClientState(GL_TEXTURE_COORD_ARRAY);
-  glDisableClientState(GL_NORMAL_ARRAY);
-  glDisableClientState(GL_VERTEX_ARRAY);
+  // the frame's batch, built once for both passes
+  if (tetraStream_.Count() * kTetraVertexFloats != int(batch_.size())) {
+    tetraStream_.Clear();
+    for (size_t i = 0; i < batch_.size(); i += kTetraVertexFloats) {
+      const float* v = &batch_[i];
+      tetraStream_.Add(v[5], v[6], v[7], v[0], v[1]);
+      tetraStream_.normals.insert(tetraStream_.normals.end(), {v[2], v[3], v[4]});
+    }
+  }
+  DrawTriangles(program, tetraStream_);
 }
 
 // The flare without its image: a warm disc of light fading to black, centred where the image's
 // core would be.
-void TriangleScene::DrawFallbackFlare() const {
+void TriangleScene::DrawFallbackFlare() {
   SetDrawState(0);
-  FixedSetOrtho2D(1.0f, 1.0f);
+  SetOrtho2D(1.0f, 1.0f);
   const float cx = 0.5f - wobbleX, cy = 0.5f - wobbleY;  // y down, as the image is shown
-  glBegin(GL_TRIANGLE_FAN);
-  glColor4f(1.0f, 0.85f, 0.55f, 1.0f);
-  glVertex2f(cx, cy);
-  glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
+  static const float kCentre[4] = {1.0f, 0.85f, 0.55f, 1.0f}, kRim[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+  VertexStream& disc = flareDisc_;
+  disc.Clear();
+  float lastX = 0.0f, lastY = 0.0f;
   for (int i = 0; i <= 32; ++i) {
     const float a = float(i * 2.0 * kPi / 32.0);
-    glVertex2f(cx + 0.3f * std::cos(a), cy + 0.3f * aspectRatio * std::sin(a));
+    const float x = cx + 0.3f * std::cos(a), y = cy + 0.3f * aspectRatio * std::sin(a);
+    if (i > 0) {
+      // the fan's triangle from the centre over this step of the rim
+      disc.Add(cx, cy, 0.0f);
+      disc.Add(lastX, lastY, 0.0f);
+      disc.Add(x, y, 0.0f);
+      disc.colours.insert(disc.colours.end(), kCentre, kCentre + 4);
+      disc.colours.insert(disc.colours.end(), kRim, kRim + 4);
+      disc.colours.insert(disc.colours.end(), kRim, kRim + 4);
+    }
+    lastX = x;
+    lastY = y;
   }
-  glEnd();
+  DrawTriangles(FlatProgram(), disc);
 }
 
 void TriangleScene::DrawPass(bool silhouette) {
   // 1. cleared to opaque black
   ClearTarget();
 
-  // 2..3. the flare, scrolled by the wobble, behind the silhouettes. The lit pass draws no
-  //       background of its own: the flare it would draw there takes the colour the previous
-  //       frame left current (black, with the fade as alpha) and comes out black, so the lit
-  //       picture keeps a black background and the flare reaches the frame through the shafts.
+  // 2..3. the flare, scrolled by the wobble, behind the silhouettes, clamped to a black border.
+  //       The lit pass draws no background of its own (the flare it once drew there took the
+  //       colour an earlier frame left, black, and came out black), so the lit picture keeps a
+  //       black background and the flare reaches the frame through the shafts.
   if (silhouette) {
     if (flareFound_) {
-      SetDrawState(kBlendAlpha | kTextured);
-      glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-      TextureManager::Bind("flare.jpg", 0);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-      FixedDrawScreenQuad(false, false, wobbleX, wobbleY);
+      SetDrawState(kBlendAlpha);
+      SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+      BindImage(0, "flare.jpg", Filter::kLinear, Wrap::kBorder);
+      DrawScreenQuad(TexturedProgram(), false, false, wobbleX, wobbleY);
     } else {
       DrawFallbackFlare();
     }
   }
 
   // 4. camera
-  FixedLoadPerspective(camera, 60.0f);
-  gluLookAt(0, 0, 3, 0, 0, -1, 0, 1, 0);
+  LoadPerspective(camera, 60.0f);
+  Matrix4 view = Matrix4::Identity();
+  view.LookAt({0.0f, 0.0f, 3.0f}, {0.0f, 0.0f, -1.0f}, {0.0f, 1.0f, 0.0f});
+  SetModelView(view);
 
   // 5..6. the tetrahedra hide each other and blend by their alpha: black silhouettes, or lit by
   //       the two lights on their surface (flat amber shapes without the program or the image)
-  glPushMatrix();
+  const ShaderProgram* program = FlatProgram();
   if (silhouette) {
     SetDrawState(kBlendAlpha | kDepthTest);
-    glColor4f(0.0f, 0.0f, 0.0f, 1.0f);
-  } else if (tetraProgram && surfaceFound_) {
-    SetDrawState(kBlendAlpha | kTextured | kDepthTest);
-    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-    TextureManager::Bind("tetra.tga", 0);
+    SetColour(0.0f, 0.0f, 0.0f, 1.0f);
+  } else if (ShaderManager::Usable(tetraProgram) && surfaceFound_) {
+    SetDrawState(kBlendAlpha | kDepthTest);
+    SetColour(1.0f, 1.0f, 1.0f, 1.0f);
+    BindImage(0, "tetra.tga");
+    program = tetraProgram;
     ShaderManager::Use(tetraProgram);
     ShaderManager::SetUniform4f(tetraProgram, "light1", light1[0], light1[1], light1[2], light1[3]);
     ShaderManager::SetUniform4f(tetraProgram, "light2", light2[0], light2[1], light2[2], light2[3]);
     ShaderManager::SetSamplers(tetraProgram);
   } else {
-    SetDrawState(kBlendAlpha | kDepthTest | (surfaceFound_ ? kTextured : 0));
-    glColor4fv(kFallbackTetraColour);
-    if (surfaceFound_) TextureManager::Bind("tetra.tga", 0);
+    SetDrawState(kBlendAlpha | kDepthTest);
+    SetColour(kFallbackTetraColour[0], kFallbackTetraColour[1], kFallbackTetraColour[2], kFallbackTetraColour[3]);
+    if (surfaceFound_) {
+      BindImage(0, "tetra.tga");
+      program = TexturedProgram();
+    }
   }
 
   // 7. the field
-  DrawTetras();
-
-  // 8. back to the fixed pipeline
-  ShaderManager::Use(nullptr);
-  glPopMatrix();
+  DrawTetras(program);
 }
 
 // --- Frame ---
 
 void TriangleScene::Render() {
   // the field at the frame's music level, shared by both passes
-  if (!renderOptions.reference) BuildTetraBatch(tetras, musicLevel, &batch_);
+  if (!renderOptions.reference) {
+    BuildTetraBatch(tetras, musicLevel, &batch_);
+    tetraStream_.Clear();  // filled from the batch by the first pass
+  }
 
   // 1. whole window
   ClearWholeWindow();

@@ -13,6 +13,7 @@
 #include "geometry/float3.h"
 #include "geometry/placement.h"
 #include "geometry/tetrahedron.h"
+#include "gl/vertex_stream.h"
 
 struct ShaderProgram;
 
@@ -71,11 +72,15 @@ class TriangleScene : public Scene {
   static void ResetProcessState();  // as at program start: the second flash armed, no offset
 
  private:
-  void DrawTetras() const;
+  // The field with the program given and the layer's matrices: the frame's batch in one draw, or
+  // for the reference drawing one tetrahedron at a time, each placed by the model-view.
+  void DrawTetras(const ShaderProgram* program);
   void DrawPass(bool silhouette);
-  void DrawFallbackFlare() const;
+  void DrawFallbackFlare();
 
   bool flareFound_ = false;    // "flare.jpg", looked up once: a missing image logs once
   bool surfaceFound_ = false;  // "tetra.tga"
   std::vector<float> batch_;   // this frame's tetrahedra, shared by both passes
+  VertexStream tetraStream_;   // the batch as the layer draws it
+  VertexStream flareDisc_;
 };

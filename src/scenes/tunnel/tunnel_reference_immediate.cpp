@@ -10,6 +10,7 @@
 
 void TunnelScene::DrawStreaksReference() const {
   FixedLoadMatrices(Projection(), ModelView());
+  EnableFixedLineSmoothing();
   SetFixedTexturing(true);
   glLineWidth(2.0f);
   glBegin(GL_LINES);
