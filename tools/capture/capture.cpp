@@ -49,6 +49,7 @@ struct Options {
   std::string out = "morvane.mp4";
   int quality = 18;
   int segment = 0, segments = 0;  // --segment K/N; 0: the whole stretch
+  bool gles = false;     // on an OpenGL ES 3.0 context
 };
 
 void PrintHelp() {
@@ -72,6 +73,7 @@ void PrintHelp() {
       "  --quality N     x264 constant rate factor: 0 lossless, 18 (default) near transparent,\n"
       "                  23 smaller, up to 51\n"
       "  --release DIR   release folder to run in (default: this build's)\n"
+      "  --gles          draw on an OpenGL ES 3.0 context instead of desktop OpenGL's\n"
       "  --segment K/N   only segment K of N of the stretch: its frames split into N runs that\n"
       "                  differ by at most a frame; the file records the capture's settings and\n"
       "                  its place, and the video of every K joins with\n"
@@ -108,6 +110,10 @@ bool Parse(int argc, char** argv, Options* o, bool* help, std::string* problem) 
     if (arg == "--help" || arg == "-h") {
       *help = true;
       return true;
+    }
+    if (arg == "--gles") {
+      o->gles = true;
+      continue;
     }
     const bool known = arg == "--mode" || arg == "--fsaa" || arg == "--fps" || arg == "--from" || arg == "--to" ||
                        arg == "--out" || arg == "--quality" || arg == "--release" || arg == "--segment";
@@ -337,6 +343,7 @@ int main(int argc, char** argv) {
   OfflinePlayer::Settings settings;
   settings.displayModeRow = o.mode;
   settings.fsaaRow = o.fsaaRow;
+  settings.gles = o.gles;
   settings.fps = o.fps;
   if (!OfflinePlayer::Start(settings)) {
     std::fprintf(stderr, "capture: the demo did not start; see %s/demo.log\n", o.release.c_str());
