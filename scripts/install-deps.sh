@@ -23,6 +23,8 @@ packages=(
   libfreetype-dev fonts-dejavu-core fonts-jura
   # tests: unit tests, shader validation, a virtual display driven by real key presses
   googletest libgtest-dev glslang-tools xvfb xauth xdotool
+  # tests: the engine's GL calls compiled against the GLES 3 headers (scripts/check-gles.sh)
+  libgles-dev
   # tests: a window's pixels read back from the screen and kept as PNG, crafted image files
   zlib1g-dev
   # fuzzing: clang with its libFuzzer and sanitizer runtimes, llvm-symbolizer for the reports

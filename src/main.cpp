@@ -24,5 +24,5 @@ int main(int argc, char** argv) {
   }
   Platform::Install(GtkPlatform());
   GlDebug::Enable(GlDebug::RequestedByEnvironment());  // DEMO_GL_DEBUG=1: GL errors go to demo.log
-  return command == CommandLine::kMaker ? RunMaker(options) : RunDemo();
+  return command == CommandLine::kMaker ? RunMaker(options) : RunDemo(options.gles);
 }

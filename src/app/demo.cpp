@@ -5,7 +5,7 @@
 #include "core/launch_settings.h"
 #include "core/platform.h"
 
-int RunDemo() {
+int RunDemo(bool gles) {
   LaunchChoices choices;
   switch (Platform::RunLaunchDialog(&choices)) {  // no window and no demo.log unless "Go!"
     case LaunchResult::kGo: break;
@@ -15,6 +15,7 @@ int RunDemo() {
 
   StartOptions start;
   start.settings = ApplyLaunchChoices(choices, LaunchSettings());
+  start.settings.gles = gles;
   start.endOnWindowLoss = true;
   if (!StartDemo(start)) return kExitFailure;  // nothing is released on this path
 

@@ -1,7 +1,7 @@
 // Start-up in its fixed order, the frame loop and shutdown.
 #include "app/system.h"
 
-#include <GL/glew.h>
+#include "core/gl_api.h"
 
 #include <cstdio>
 #include <string>
@@ -16,6 +16,7 @@
 #include "music/music_system.h"
 #include "postprocess/postprocess.h"
 #include "resources/config_manager.h"
+#include "gl/desktop_only.h"
 #include "gl/render_target.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
@@ -36,20 +37,6 @@ void ReportMusicLength() {
   if (length == 0 || length >= kDemoEnd) return;
   const std::string subject = "data/music.mp3 lasts " + std::to_string(length) + " ms of " + std::to_string(kDemoEnd);
   LogError(Messages::kLogMusicShort, subject.c_str());
-}
-
-// What the demo needs of the GL and the window's context lacks, "" when nothing: OpenGL 2.0
-// (GLSL 1.10 programs, multitexturing, point sprites) and the framebuffer-object extension for
-// every render target. Both named when both are missing, with what the driver offers instead.
-std::string MissingGlFeatures() {
-  std::string missing;
-  if (!GLEW_VERSION_2_0) missing = "OpenGL 2.0";
-  if (!GLEW_EXT_framebuffer_object) missing += std::string(missing.empty() ? "" : " and ") + "GL_EXT_framebuffer_object";
-  if (missing.empty()) return missing;
-  const char* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
-  const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-  return missing + " (it offers OpenGL " + (version ? version : "of unknown version") + " on " +
-         (renderer ? renderer : "an unknown renderer") + ")";
 }
 
 }  // namespace
@@ -74,10 +61,10 @@ bool Init() {
 
   if (!OpenWindow(options.hiddenWindow)) return Fail(Messages::kBoxWindow, Messages::kCaptionError);
   StartupClock::Mark("window");
-  if (glewInit() != GLEW_OK) return Fail(Messages::kBoxGlew, Messages::kCaptionError);
+  if (!LoadGlEntryPoints()) return Fail(Messages::kBoxGlew, Messages::kCaptionError);
 
   OpenLog("demo.log");  // when it cannot be written, it says so and lines go to standard error
-  // without these GLEW leaves the entry points the demo calls empty: the same failure as no GLEW
+  // without these the entry points the demo calls stay empty: the same failure as no GL at all
   const std::string missing = MissingGlFeatures();
   if (!missing.empty()) {
     LogError(Messages::kLogGlMissing, missing.c_str());

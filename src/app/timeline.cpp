@@ -1,5 +1,5 @@
 // The scene list and the per-frame pick of scenes.
-#include <GL/glew.h>
+#include "core/gl_api.h"
 
 #include "app/scene_table.h"
 #include "app/system.h"

@@ -11,6 +11,7 @@ struct LaunchSettings {
   int fsaaSamples = 2;         // 0 = none
   bool fullscreen = false;
   bool sound = true;           // false plays the music at volume 0, the clock still runs
+  bool gles = false;           // an OpenGL ES 3.0 context instead of desktop OpenGL's
 };
 
 extern LaunchSettings launchSettings;  // process-wide, filled before System::Init

@@ -1,6 +1,6 @@
 #include "core/pass_timer.h"
 
-#include <GL/glew.h>
+#include "core/gl_api.h"
 
 #include <time.h>
 

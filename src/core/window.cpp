@@ -1,5 +1,7 @@
 #include "core/window.h"
 
+#include "core/gl_api.h"
+#define GLFW_INCLUDE_NONE
 #include <GLFW/glfw3.h>
 
 #include <cstdio>
@@ -59,6 +61,11 @@ GLFWwindow* TryOpen(int samples) {
   glfwWindowHint(GLFW_DEPTH_BITS, 24);
   glfwWindowHint(GLFW_STENCIL_BITS, 0);
   if (GlDebug::Enabled()) glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+  if (launchSettings.gles) {
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+  }
   GLFWmonitor* monitor = launchSettings.fullscreen ? glfwGetPrimaryMonitor() : nullptr;
   const PixelSize size = WindowSizeToAsk();
   return glfwCreateWindow(size.width, size.height, "Tarrowin DemoSystem", monitor, nullptr);

@@ -27,8 +27,9 @@ struct Matrix4 {
   // translation as glTranslated gives it).
   void LookAt(const Float3& eye, const Float3& centre, const Float3& up);
 
-  // gluPerspective's matrix: vertical field of view in degrees, width over height, the near and
-  // far planes (worked in double precision, then stored in single, as glMultMatrixd stores it).
+  // The GL utility library's perspective matrix: vertical field of view in degrees, width over
+  // height, the near and far planes (worked in double precision, then stored in single, as
+  // glMultMatrixd stores it).
   static Matrix4 Perspective(float fovDegrees, float aspect, float nearPlane, float farPlane);
   // glOrtho's matrix (what gluOrtho2D gives with near -1 and far 1).
   static Matrix4 Ortho(float left, float right, float bottom, float top, float nearPlane, float farPlane);

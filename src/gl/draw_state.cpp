@@ -1,6 +1,6 @@
 #include "gl/draw_state.h"
 
-#include <GL/glew.h>
+#include "core/gl_api.h"
 
 void SetDrawState(unsigned bits) {
   glUseProgram(0);

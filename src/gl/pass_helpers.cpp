@@ -1,6 +1,6 @@
 #include "gl/pass_helpers.h"
 
-#include <GL/glew.h>
+#include "core/gl_api.h"
 
 #include "core/window.h"
 #include "gl/matrices.h"

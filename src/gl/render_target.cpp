@@ -2,7 +2,7 @@
 // texture of that class. The colour attachment is made again on every bind.
 #include "gl/render_target.h"
 
-#include <GL/glew.h>
+#include "core/gl_api.h"
 
 #include "core/gl_debug.h"
 #include "core/launch_settings.h"
@@ -33,10 +33,10 @@ const SizeClass& Class(TargetSize size) {
 }
 
 void Bind(const SizeClass& target, Texture* texture) {
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, target.framebuffer);
-  glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D,
+  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                             texture ? texture->id : 0, 0);
-  glFramebufferRenderbufferEXT(GL_FRAMEBUFFER_EXT, GL_DEPTH_ATTACHMENT_EXT, GL_RENDERBUFFER_EXT,
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                                target.depth);
   CheckFBOStatus();
   glViewport(0, 0, target.width, target.height);
@@ -67,15 +67,15 @@ bool CreateFBOs() {
   fbo256.height = 144;
 
   for (SizeClass* target : {&fullScreen, &fbo512, &fbo256}) {
-    glGenFramebuffersEXT(1, &target->framebuffer);
+    glGenFramebuffers(1, &target->framebuffer);
   }
   for (SizeClass* target : {&fullScreen, &fbo512, &fbo256}) {
-    glGenRenderbuffersEXT(1, &target->depth);
-    glBindRenderbufferEXT(GL_RENDERBUFFER_EXT, target->depth);
-    glRenderbufferStorageEXT(GL_RENDERBUFFER_EXT, GL_DEPTH_COMPONENT24, target->width,
+    glGenRenderbuffers(1, &target->depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, target->depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, target->width,
                              target->height);
   }
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return true;
 }
 
@@ -88,7 +88,7 @@ void CreateTargetTextures() {
     targetTextures[target.slot] = TextureManager::GetTexure(target.name);
     Bind(Class(target.size), targetTextures[target.slot]);
   }
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 void BindFBOFullScreen(Texture* texture) { Bind(fullScreen, texture); }
@@ -104,28 +104,28 @@ void BindTarget(const RenderTarget& target) {
 void UnbindTarget() {
   GlDebug::SetTarget(nullptr);
   PassTimer::SetTarget(nullptr);
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool ReadTexturePixels(const Texture& texture, std::vector<unsigned char>* rgba) {
   GLuint framebuffer = 0;
-  glGenFramebuffersEXT(1, &framebuffer);
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, framebuffer);
-  glFramebufferTexture2DEXT(GL_FRAMEBUFFER_EXT, GL_COLOR_ATTACHMENT0_EXT, GL_TEXTURE_2D, texture.id, 0);
-  const bool complete = glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT) == GL_FRAMEBUFFER_COMPLETE_EXT;
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.id, 0);
+  const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
   if (complete) {
     rgba->resize(size_t(texture.width) * size_t(texture.height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, texture.width, texture.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba->data());
   }
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-  glDeleteFramebuffersEXT(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &framebuffer);
   return complete;
 }
 
 const char* FboStatusText(unsigned int status) {
   switch (status) {
-    case GL_FRAMEBUFFER_COMPLETE_EXT: return nullptr;
+    case GL_FRAMEBUFFER_COMPLETE: return nullptr;
     case 0x8CD6: return Messages::kLogFboAttachment;
     case 0x8CD7: return Messages::kLogFboMissing;
     case 0x8CD9: return Messages::kLogFboDimensions;
@@ -138,6 +138,6 @@ const char* FboStatusText(unsigned int status) {
 }
 
 void CheckFBOStatus() {
-  const char* text = FboStatusText(glCheckFramebufferStatusEXT(GL_FRAMEBUFFER_EXT));
+  const char* text = FboStatusText(glCheckFramebufferStatus(GL_FRAMEBUFFER));
   if (text) LogError(text, "");
 }

@@ -3,7 +3,7 @@
 // handle that finds its texture without a name look-up; binding it also sets the viewport to its
 // class's size. It does NOT clear anything: callers clear what they use.
 // Drawing into a target updates its level 0 only; whoever reads a target smaller than its size
-// (a smaller mipmap level) rebuilds the chain first with glGenerateMipmapEXT, as the
+// (a smaller mipmap level) rebuilds the chain first with glGenerateMipmap, as the
 // post-processing down-samples do.
 #pragma once
 

@@ -1,6 +1,6 @@
 #include "gl/texture_bind.h"
 
-#include <GL/glew.h>
+#include "core/gl_api.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,7 +3,7 @@
 // patterns and are kept in buffers that grow to the largest draw.
 #include "gl/vertex_stream.h"
 
-#include <GL/glew.h>
+#include "core/gl_api.h"
 
 #include <algorithm>
 #include <cmath>
@@ -344,9 +344,29 @@ void DrawLines(const LineStream& lines, float width, bool textured) {
 void DrawPoints(const ShaderProgram* program, const VertexStream& stream, float size) {
   if (stream.Count() == 0 || !UseWithMatrices(program)) return;
   ShaderManager::SetUniform1f(program, "pointSize", size);
-  const unsigned enabled = BindStream(stream);
+  // Desktop OpenGL drops a point whose centre lies outside the view, however large its sprite;
+  // OpenGL ES draws the part of the sprite inside. The layer drops those points itself, so both
+  // draw the same sprites.
+  static VertexStream inside;
+  inside.Clear();
+  const Matrix4 mvp = Projection() * ModelView();
+  const int count = stream.Count();
+  const bool coloured = int(stream.colours.size()) == count * 4, textured = int(stream.texCoords.size()) == count * 2;
+  const bool turned = int(stream.normals.size()) == count * 3;
+  for (int i = 0; i < count; ++i) {
+    const float* p = &stream.positions[size_t(i) * 3];
+    float clip[4];
+    for (int r = 0; r < 4; ++r) clip[r] = mvp.m[r] * p[0] + mvp.m[4 + r] * p[1] + mvp.m[8 + r] * p[2] + mvp.m[12 + r];
+    if (std::fabs(clip[0]) > clip[3] || std::fabs(clip[1]) > clip[3] || std::fabs(clip[2]) > clip[3]) continue;
+    inside.positions.insert(inside.positions.end(), p, p + 3);
+    if (coloured) inside.colours.insert(inside.colours.end(), &stream.colours[size_t(i) * 4], &stream.colours[size_t(i) * 4] + 4);
+    if (textured) inside.texCoords.insert(inside.texCoords.end(), &stream.texCoords[size_t(i) * 2], &stream.texCoords[size_t(i) * 2] + 2);
+    if (turned) inside.normals.insert(inside.normals.end(), &stream.normals[size_t(i) * 3], &stream.normals[size_t(i) * 3] + 3);
+  }
+  if (inside.Count() == 0) return;
+  const unsigned enabled = BindStream(inside);
   EnablePointSprites(true);
-  glDrawArrays(GL_POINTS, 0, stream.Count());
+  glDrawArrays(GL_POINTS, 0, inside.Count());
   EnablePointSprites(false);
   Unbind(enabled);
 }

@@ -291,6 +291,7 @@ int RunMaker(const MakerOptions& options) {
   choices.sound = true;  // the silent clock takes over where there is no device
   StartOptions start;
   start.settings = ApplyLaunchChoices(choices, LaunchSettings());
+  start.settings.gles = options.gles;
   start.bottomStrip = MakerBottomStrip(start.settings);
   start.endOnWindowLoss = true;
   start.warmUp = false;  // the session's first seek draws the opening frame

@@ -33,6 +33,10 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, MakerOptions* op
       maker = true;
       continue;
     }
+    if (arg == "--gles") {
+      options->gles = true;  // the demo's too
+      continue;
+    }
     if (arg == "--paused") {
       options->paused = true;
       withoutMaker = arg;
@@ -79,6 +83,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, MakerOptions* op
     *error = "unknown argument '" + arg + "'";
     return CommandLine::kError;
   }
+  if (!maker && withoutMaker.empty()) return CommandLine::kDemo;
   if (!maker) {
     *error = withoutMaker + " belongs to the maker's mode: add --maker";
     return CommandLine::kError;
@@ -88,7 +93,7 @@ CommandLine ParseCommandLine(int argc, const char* const* argv, MakerOptions* op
 
 std::string CommandLineHelp() {
   std::string help =
-      "usage: morvane                 the demo: the launch dialog, then the whole play\n"
+      "usage: morvane [--gles]        the demo: the launch dialog, then the whole play\n"
       "       morvane --maker [options]\n"
       "\n"
       "The maker's mode opens the demo's window at once, windowed, without the dialog, with sound\n"
@@ -104,6 +109,7 @@ std::string CommandLineHelp() {
       "  --source DIR   read the shader pairs from DIR/shaders/ and the config from DIR/config.txt\n"
       "                 (its readable source) instead of the release copies, and watch them: with\n"
       "                 the repository's data/ folder, an edit there shows at once\n"
+      "  --gles         on an OpenGL ES 3.0 context instead of desktop OpenGL's (also the demo's)\n"
       "  --help         this text\n"
       "\n"
       "Keys:\n";

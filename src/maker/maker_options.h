@@ -11,10 +11,11 @@ struct MakerOptions {
   uint32_t start = 0;      // ms: where the play opens
   bool paused = false;     // open paused at `start`
   std::string source;      // a data folder to read the shaders and config.txt from, "" for none
+  bool gles = false;       // an OpenGL ES 3.0 context (the demo's or the maker's mode)
 };
 
 enum class CommandLine {
-  kDemo,   // no arguments: the demo as it always was
+  kDemo,   // no arguments (or --gles alone): the demo as it always was
   kMaker,  // --maker and its options
   kHelp,   // --help: print CommandLineHelp, exit 0
   kError,  // `error` says what is wrong: print it and exit 1

@@ -1,6 +1,6 @@
 #include "maker/overlay.h"
 
-#include <GL/glew.h>
+#include "core/gl_api.h"
 
 #include "core/window.h"
 #include "geometry/matrix4.h"

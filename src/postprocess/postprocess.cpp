@@ -2,7 +2,7 @@
 // begins and leaves the default framebuffer bound with the viewport of its last target.
 #include "postprocess/postprocess.h"
 
-#include <GL/glew.h>
+#include "core/gl_api.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,7 +52,7 @@ void BindForDownsample(const RenderTarget& source, int width, int height, Wrap w
   if (fullMipmapRebuilds) {
     BindTexture(0, source, Filter::kMipmapNearest, wrap);
     TimeRebuildApart(source);
-    glGenerateMipmapEXT(GL_TEXTURE_2D);
+    glGenerateMipmap(GL_TEXTURE_2D);
     return;
   }
   const float shrink = std::max(float(texture->width) / float(width), float(texture->height) / float(height));
@@ -65,7 +65,7 @@ void BindForDownsample(const RenderTarget& source, int width, int height, Wrap w
   const int levelRead = int(std::floor(std::log2(shrink) + 0.5f));
   TimeRebuildApart(source);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, levelRead + 1);
-  glGenerateMipmapEXT(GL_TEXTURE_2D);
+  glGenerateMipmap(GL_TEXTURE_2D);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 1000);  // the GL's default
 }
 

@@ -3,7 +3,7 @@
 // skipped. Compile and link errors are logged and the program is kept anyway.
 #include "resources/shader_manager.h"
 
-#include <GL/glew.h>
+#include "core/gl_api.h"
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +15,7 @@
 
 #include "core/gl_debug.h"
 #include "core/pass_timer.h"
+#include "core/launch_settings.h"
 #include "core/log.h"
 #include "core/messages.h"
 #include "resources/shader_prelude.h"
@@ -281,7 +282,9 @@ GLuint CompileAlone(GLenum kind, const std::string& path, std::string* error) {
 
 std::string CompiledSource(const std::string& fileText, bool vertexStage) {
   if (DeclaresVersion(fileText)) return fileText;
-  return ShaderPrelude(vertexStage ? ShaderStage::kVertex : ShaderStage::kPixel, ShaderDialect::kGlsl110) + fileText;
+  return ShaderPrelude(vertexStage ? ShaderStage::kVertex : ShaderStage::kPixel,
+                       launchSettings.gles ? ShaderDialect::kGlslEs300 : ShaderDialect::kGlsl110) +
+         fileText;
 }
 
 std::string FirstErrorLine(const std::string& infoLog) {

@@ -3,8 +3,7 @@
 // are taken from the GL.
 #include "resources/texture_manager.h"
 
-#include <GL/glew.h>
-#include <GL/glu.h>
+#include "core/gl_api.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -23,6 +22,7 @@
 #include "resources/image_decoding.h"
 #include "resources/image_file.h"
 #include "resources/list_files.h"
+#include "resources/texture_upload_desktop_only.h"
 
 namespace {
 
@@ -76,8 +76,7 @@ void Upload(const Texture& texture, const DecodedEntry& entry) {
   // GLU builds the chain where it rescales: sides that are not powers of two
   const bool built = !entry.smaller.empty() || (texture.width == 1 && texture.height == 1);
   if (!built) {
-    gluBuild2DMipmaps(GL_TEXTURE_2D, GL_RGBA8, texture.width, texture.height, GL_RGBA, GL_UNSIGNED_BYTE,
-                      entry.image.rgba.data());
+    BuildRescaledMipmaps(texture.width, texture.height, entry.image.rgba.data());
   } else {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width, texture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  entry.image.rgba.data());
@@ -164,7 +163,7 @@ bool CreateTexture(const std::string& name, int width, int height) {
     glTexImage2D(GL_TEXTURE_2D, level, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     if (w == 1 && h == 1) break;
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, 1);
+  EnableAutomaticMipmaps();
   glBindTexture(GL_TEXTURE_2D, 0);
   textures[name] = texture;
   targetNames.insert(name);

@@ -21,6 +21,10 @@ Parsed Parse(std::vector<const char*> args) {
 
 TEST(MakerOptionsTest, NoArgumentsIsTheDemoAndMakerOptionsNeedMaker) {
   EXPECT_EQ(Parse({}).command, CommandLine::kDemo);
+  const Parsed es = Parse({"--gles"});
+  EXPECT_EQ(es.command, CommandLine::kDemo) << es.error;
+  EXPECT_TRUE(es.options.gles);
+  EXPECT_FALSE(Parse({"--maker"}).options.gles);
   EXPECT_EQ(Parse({"--help"}).command, CommandLine::kHelp);
   EXPECT_EQ(Parse({"--maker", "--mode", "2", "-h"}).command, CommandLine::kHelp);
 
@@ -33,13 +37,14 @@ TEST(MakerOptionsTest, NoArgumentsIsTheDemoAndMakerOptionsNeedMaker) {
   EXPECT_EQ(defaults.options.source, "");
 
   const Parsed all = Parse({"--mode", "0", "--maker", "--fsaa", "1", "--start", "180000", "--paused", "--source",
-                            "../../data"});
+                            "../../data", "--gles"});
   ASSERT_EQ(all.command, CommandLine::kMaker) << all.error;
   EXPECT_EQ(all.options.displayModeRow, 0);
   EXPECT_EQ(all.options.fsaaRow, 1);
   EXPECT_EQ(all.options.start, 180000u);
   EXPECT_TRUE(all.options.paused);
   EXPECT_EQ(all.options.source, "../../data/");  // a folder, ready for file names
+  EXPECT_TRUE(all.options.gles);
 }
 
 TEST(MakerOptionsTest, WrongCommandLinesSayWhatIsWrong) {
@@ -50,6 +55,7 @@ TEST(MakerOptionsTest, WrongCommandLinesSayWhatIsWrong) {
   const Case cases[] = {
       {{"--mode", "3"}, "--mode belongs to the maker's mode: add --maker"},
       {{"--paused"}, "--paused belongs to the maker's mode: add --maker"},
+      {{"--gles", "--paused"}, "--paused belongs to the maker's mode: add --maker"},
       {{"--maker", "--mode"}, "--mode needs a whole number from 0 to 9"},
       {{"--maker", "--mode", "10"}, "--mode needs a whole number from 0 to 9, not '10'"},
       {{"--maker", "--mode", "-1"}, "--mode needs a whole number from 0 to 9, not '-1'"},

@@ -53,6 +53,7 @@ struct Options {
   int segment = 0, segments = 0;  // --segment K/N; 0: the whole stretch
   bool steps = false;   // --steps: where the frames' time went, at the end
   bool serial = false;  // --serial: every step alone, one after the other
+  bool gles = false;    // on an OpenGL ES 3.0 context
 };
 
 void PrintHelp() {
@@ -79,6 +80,7 @@ void PrintHelp() {
       "                  veryfast, faster, fast, medium, slow, slower, veryslow, placebo (smaller\n"
       "                  files at the same quality, more time)\n"
       "  --release DIR   release folder to run in (default: this build's)\n"
+      "  --gles          draw on an OpenGL ES 3.0 context instead of desktop OpenGL's\n"
       "  --segment K/N   only segment K of N of the stretch: its frames split into N runs that\n"
       "                  differ by at most a frame; the file records the capture's settings and\n"
       "                  its place, and the video of every K joins with\n"
@@ -124,6 +126,10 @@ bool Parse(int argc, char** argv, Options* o, bool* help, std::string* problem) 
     }
     if (arg == "--steps" || arg == "--serial") {
       (arg == "--steps" ? o->steps : o->serial) = true;
+      continue;
+    }
+    if (arg == "--gles") {
+      o->gles = true;
       continue;
     }
     const bool known = arg == "--mode" || arg == "--fsaa" || arg == "--fps" || arg == "--from" || arg == "--to" ||
@@ -365,6 +371,7 @@ int main(int argc, char** argv) {
   OfflinePlayer::Settings settings;
   settings.displayModeRow = o.mode;
   settings.fsaaRow = o.fsaaRow;
+  settings.gles = o.gles;
   settings.fps = o.fps;
   if (!OfflinePlayer::Start(settings)) {
     std::fprintf(stderr, "capture: the demo did not start; see %s/demo.log\n", o.release.c_str());

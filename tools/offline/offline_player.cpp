@@ -61,6 +61,7 @@ bool Start(const Settings& settings) {
   choices.sound = false;
   StartOptions start;
   start.settings = ApplyLaunchChoices(choices, LaunchSettings());
+  start.settings.gles = settings.gles;
   start.system.hiddenWindow = true;
   start.system.offlineClock = true;
   start.system.render = settings.render;

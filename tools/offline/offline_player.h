@@ -17,6 +17,7 @@ struct Settings {
   int fsaaRow = 3;         // no multisampling: the same pixels on every run
   double fps = 60.0;       // the rate of the play; 0: only the frames asked for, none between
   RenderOptions render;    // how the scenes draw
+  bool gles = false;       // on an OpenGL ES 3.0 context
 };
 
 // The demo started (StartDemo) without the dialog and without a sound device: the settings'

@@ -50,6 +50,7 @@ struct Options {
   int columns = 4;
   int thumbWidth = 320;
   bool glDebug = false;   // watch the GL for errors
+  bool gles = false;      // an OpenGL ES 3.0 context
   bool memory = false;    // sample the resident size instead of keeping pictures
   int passes = 1;         // times the list of times is played
   std::vector<uint32_t> times;
@@ -82,6 +83,7 @@ void PrintHelp() {
       "  --reference     draw as first written, the pictures the tests compare against: small\n"
       "                  objects one by one in immediate mode, every overlay whole, every\n"
       "                  mipmap chain rebuilt\n"
+      "  --gles          draw on an OpenGL ES 3.0 context instead of desktop OpenGL's\n"
       "  --gl-debug      check every pass for GL errors and log the first of each kind with its\n"
       "                  scene and pass (also with DEMO_GL_DEBUG=1); their count is reported\n"
       "  --memory        keep no pictures: sample the resident size at every time (GL idle, free\n"
@@ -207,6 +209,8 @@ bool Parse(int argc, char** argv, Options* o) {
       }
     } else if (arg == "--gl-debug") {
       o->glDebug = true;
+    } else if (arg == "--gles") {
+      o->gles = true;
     } else if (arg == "--memory") {
       o->memory = true;
     } else if (arg == "--passes") {
@@ -372,6 +376,7 @@ int main(int argc, char** argv) {
   OfflinePlayer::Settings settings;
   settings.displayModeRow = o.mode;
   settings.fsaaRow = o.fsaaRow;
+  settings.gles = o.gles;
   settings.fps = o.bench ? o.benchOptions.fps : o.fps;
   if (o.reference) settings.render = RenderOptions::AsFirstWritten();
   GlDebug::Enable(o.glDebug || GlDebug::RequestedByEnvironment());

@@ -1,6 +1,6 @@
 #include "scenes/medusas/medusas_scene.h"
 
-#include <GL/glew.h>
+#include "core/gl_api.h"
 
 #include <algorithm>
 #include <cmath>
