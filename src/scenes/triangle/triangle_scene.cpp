@@ -20,6 +20,7 @@
 #include "gl/screen_quad.h"
 #include "gl/texture_bind.h"
 #include "scenes/state_dump.h"
+#include "scenes/tetra_stream.h"
 
 bool TriangleScene::flashArmed = true;
 float TriangleScene::timeOffset = 0.0f;
@@ -186,19 +187,11 @@ void BuildTetraBatch(const std::vector<Tetra>& tetras, float musicLevel, std::ve
 void TriangleScene::DrawTetras(const ShaderProgram* program) {
   if (renderOptions.reference) {
     // one small draw per tetrahedron, each placed by the model-view, from the one shared mesh
-    static VertexStream mesh;
-    if (mesh.Count() == 0) {
-      for (int i = 0; i < kTetraVertexCount; ++i) {
-        const float* v = &kTetraVertices[i * kTetraVertexFloats];
-        mesh.Add(v[5], v[6], v[7], v[0], v[1]);
-        mesh.normals.insert(mesh.normals.end(), {v[2], v[3], v[4]});
-      }
-    }
     const Matrix4 view = ModelView();
     for (const Tetra& tetra : tetras) {
       SetModelView(view);
       ApplyPlacement(tetra.Place(musicLevel));
-      DrawTriangles(program, mesh);
+      DrawTriangles(program, TetraMesh());
     }
     SetModelView(view);
     return;
@@ -206,11 +199,7 @@ void TriangleScene::DrawTetras(const ShaderProgram* program) {
   // the frame's batch, built once for both passes
   if (tetraStream_.Count() * kTetraVertexFloats != int(batch_.size())) {
     tetraStream_.Clear();
-    for (size_t i = 0; i < batch_.size(); i += kTetraVertexFloats) {
-      const float* v = &batch_[i];
-      tetraStream_.Add(v[5], v[6], v[7], v[0], v[1]);
-      tetraStream_.normals.insert(tetraStream_.normals.end(), {v[2], v[3], v[4]});
-    }
+    AddTetraVertices(&tetraStream_, batch_.data(), int(batch_.size()) / kTetraVertexFloats);
   }
   DrawTriangles(program, tetraStream_);
 }

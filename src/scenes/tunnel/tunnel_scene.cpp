@@ -17,6 +17,7 @@
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "scenes/state_dump.h"
+#include "scenes/tetra_stream.h"
 
 float TunnelScene::lightPhase = 0.0f;
 FixedSteps TunnelScene::lightSteps;
@@ -173,19 +174,11 @@ void TunnelScene::DrawTetraStream(const ShaderProgram* program) {
 }
 
 void TunnelScene::DrawTetras(const ShaderProgram* program) const {
-  static VertexStream mesh;
-  if (mesh.Count() == 0) {
-    for (int i = 0; i < kTetraVertexCount; ++i) {
-      const float* v = &kTetraVertices[i * kTetraVertexFloats];
-      mesh.Add(v[5], v[6], v[7], v[0], v[1]);
-      mesh.normals.insert(mesh.normals.end(), {v[2], v[3], v[4]});
-    }
-  }
   const Matrix4 view = ModelView();
   for (const TunnelTetra& tetra : tetras) {
     SetModelView(view);
     ApplyPlacement(tetra.Place());
-    DrawTriangles(program, mesh);
+    DrawTriangles(program, TetraMesh());
   }
   SetModelView(view);
 }
