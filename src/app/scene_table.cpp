@@ -5,6 +5,7 @@
 #include "scenes/kernel/kernel_scene.h"
 #include "scenes/medusas/medusas_scene.h"
 #include "scenes/octopus/octopus_scene.h"
+#include "scenes/process_state.h"
 #include "scenes/scene_windows.h"
 #include "scenes/tree/tree_scene.h"
 #include "scenes/triangle/triangle_scene.h"
@@ -26,8 +27,5 @@ void RegisterScenes() {
 void ResetProcessState() {
   SetRandomState(kRandomStartState);
   ResetRuntimeRand();
-  TunnelScene::ResetProcessState();
-  OctopusScene::ResetProcessState();
-  TriangleScene::ResetProcessState();
-  KernelScene::ResetProcessState();
+  processState = ProcessState();
 }

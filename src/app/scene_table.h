@@ -6,6 +6,6 @@
 void RegisterScenes();
 
 // Every process-wide value the scenes keep, as at program start: the shared generator, the C
-// runtime's rand() sequence and each scene class's own (ResetProcessState of each class). The
+// runtime's rand() sequence and the scenes' one process-wide value (scenes/process_state.h). The
 // System calls it when a play starts over; scene objects keep their state until their Reset.
 void ResetProcessState();

@@ -45,7 +45,8 @@ class Scene {
   // after the process-wide values are back at their start.
   virtual void Reset() {}
   // Every value that decides the scene's next frames, for tests that compare two ways of reaching
-  // one moment.
+  // one moment. A scene whose state is one listed value writes it from its list
+  // (scenes/scene_state.h).
   virtual void DescribeState(StateDump* out) const { (void)out; }
 };
 

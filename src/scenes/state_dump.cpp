@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/fixed_steps.h"
+#include "geometry/tentacle.h"
 
 void StateDump::Push(const std::string& name, Kind kind, uint64_t bits, std::string text) {
   values_.push_back(Value{prefix_ + name, kind, bits, std::move(text)});
@@ -45,6 +46,14 @@ void StateDump::Add(const std::string& name, const GatedSteps& steps) {
   AddInteger(name + ".taken", int64_t(steps.Taken()));
   AddInteger(name + ".lastStep", steps.LastStep());
   AddInteger(name + ".origin", steps.Origin());
+}
+
+void Describe(StateDump* out, const std::string& name, const Tentacle& tentacle) {
+  const BezierPath& path = tentacle.path;
+  for (int p = 0; p < path.count; ++p) {
+    out->Add(name + ".points[" + std::to_string(p) + "]", path.points[size_t(p)]);
+    out->Add(name + ".controls[" + std::to_string(p) + "]", path.controls[size_t(p)]);
+  }
 }
 
 std::string StateDump::Line(size_t i) const {

@@ -4,6 +4,7 @@
 // as text only where two dumps differ: a dump of every scene is taken hundreds of times a test.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <type_traits>
@@ -13,6 +14,7 @@
 
 class FixedSteps;
 class GatedSteps;
+struct Tentacle;
 
 class StateDump {
  public:
@@ -57,3 +59,42 @@ class StateDump {
 
 // The first value where two dumps differ, both written out ("a  vs  b"), "" when they are the same.
 std::string FirstDifference(const StateDump& a, const StateDump& b);
+
+// --- Values of listed fields (core/listed_fields.h) written out whole ---
+
+// A strand as it sways: its path's points and controls (the rest never moves once built).
+void Describe(StateDump* out, const std::string& name, const Tentacle& tentacle);
+
+namespace state_dump_detail {
+template <typename T, typename = void>
+struct IsListed : std::false_type {};
+template <typename T>
+struct IsListed<T, std::void_t<typename T::ListedFields>> : std::true_type {};
+template <typename T>
+struct IsVector : std::false_type {};
+template <typename T, typename A>
+struct IsVector<std::vector<T, A>> : std::true_type {};
+template <typename T>
+struct IsArray : std::false_type {};
+template <typename T, size_t N>
+struct IsArray<std::array<T, N>> : std::true_type {};
+}  // namespace state_dump_detail
+
+// `value` under `name`: a listed value field by field ("name.field", or "field" when the name is
+// ""), a list with its size then element by element ("name.size", "name[i]"), an array element by
+// element, anything else as StateDump::Add writes it.
+template <typename T>
+void Describe(StateDump* out, const std::string& name, const T& value) {
+  using namespace state_dump_detail;
+  static_assert(!std::is_pointer_v<T>, "a state holds values: what a pointer reaches is not compared");
+  if constexpr (IsListed<T>::value) {
+    value.ForEachField([&](const char* field, const auto& v) {
+      Describe(out, name.empty() ? std::string(field) : name + "." + field, v);
+    });
+  } else if constexpr (IsVector<T>::value || IsArray<T>::value) {
+    if constexpr (IsVector<T>::value) out->Add(name + ".size", value.size());
+    for (size_t i = 0; i < value.size(); ++i) Describe(out, name + "[" + std::to_string(i) + "]", value[i]);
+  } else {
+    out->Add(name, value);
+  }
+}

@@ -15,6 +15,7 @@
 #include "music/music_system.h"
 #include "scenes/octopus/credits_roll.h"
 #include "scenes/octopus/octopus_scene.h"
+#include "scenes/process_state.h"
 #include "scenes/triangle/triangle_scene.h"
 #include "support/gl_harness.h"
 #include "support/steady_frames.h"
@@ -186,7 +187,7 @@ TEST_F(OctopusArtTest, GlowSwellsOnLoudMomentsAndRestsOnQuietOnes) {
     SCOPED_TRACE(c.what);
     if (c.credits) {
       ResetCreditsRoll();
-      for (int i = 0; i < kCreditsSteps; ++i) creditsState.Step();
+      for (int i = 0; i < kCreditsSteps; ++i) processState.credits.Step();
     }
     // the loudest and the quietest 30 fps frame of the stretch
     uint32_t loud = c.from, quiet = c.from;
@@ -246,7 +247,7 @@ Hsv ToHsv(const gltest::Pixel& p) {
 class TetrasArtTest : public gltest::ScenesTest {
  protected:
   void SetUp() override {
-    TriangleScene::ResetProcessState();
+    processState = ProcessState();
     ScenesTest::SetUp();
     if (HasFatalFailure()) return;
     scene = SceneNamed<TriangleScene>("tetras");
@@ -255,7 +256,7 @@ class TetrasArtTest : public gltest::ScenesTest {
     scene->Init();
   }
   void TearDown() override {
-    TriangleScene::ResetProcessState();
+    processState = ProcessState();
     ScenesTest::TearDown();
   }
   // The scene's steps alone up to `ms`, 40 ms apart from `ms` - 700 (past the flash), then the

@@ -1,4 +1,5 @@
 #include "scenes/octopus/credits_roll.h"
+#include "scenes/process_state.h"
 
 #include <gtest/gtest.h>
 
@@ -92,7 +93,7 @@ Played PlayRoll(double fps, double seconds) {
   const uint32_t first = 148018;
   testutil::PlayFrames(fps, first, first + uint32_t(std::lround(seconds * 1000.0)),
                        [](uint32_t t) { AdvanceCreditsRoll(t); });
-  return {creditsSteps.Taken(), creditsState};
+  return {processState.creditsSteps.Taken(), processState.credits};
 }
 
 TEST(CreditsRollClockTest, SixtyStepsASecondAtEveryFrameRate) {
@@ -117,7 +118,7 @@ TEST(CreditsRollClockTest, SixtyStepsASecondAtEveryFrameRate) {
 TEST(CreditsRollClockTest, AtSixtyFramesASecondOneStepAFrameAndTheRollLastsItsStepCount) {
   ResetCreditsRoll();
   long frames = 0;
-  for (; creditsState.stage != 10; ++frames) {
+  for (; processState.credits.stage != 10; ++frames) {
     ASSERT_EQ(AdvanceCreditsRoll(148018 + FrameGrid::TimeOf(frames, 60.0)), 1) << frames;
   }
   EXPECT_EQ(frames, kCreditsSteps);
@@ -132,22 +133,22 @@ TEST(CreditsRollClockTest, AFrameDrawsTheRollAsItStoodAndTheMusicMovesTheNext) {
   for (int i = 23; i <= 115; ++i) spectrum[i] = 0.01f;  // a level of 1
   const uint32_t first = 148018;
   UpdateCreditsRoll(first, spectrum);
-  EXPECT_TRUE(SameState(creditsDrawn, CreditsState()));
+  EXPECT_TRUE(SameState(processState.creditsDrawn, CreditsState()));
   CreditsState once;
   once.wobble = CreditsWobble(once, first, spectrum);
   ASSERT_NE(once.wobble, 0.0f);
   once.Step();
-  EXPECT_TRUE(SameState(creditsState, once));
+  EXPECT_TRUE(SameState(processState.credits, once));
 
   const uint32_t second = first + 17;
   UpdateCreditsRoll(second, spectrum);
-  EXPECT_TRUE(SameState(creditsDrawn, once));
-  EXPECT_NE(creditsDrawn.wobble, 0.0f);
+  EXPECT_TRUE(SameState(processState.creditsDrawn, once));
+  EXPECT_NE(processState.creditsDrawn.wobble, 0.0f);
 
   ResetCreditsRoll();
-  EXPECT_TRUE(SameState(creditsState, CreditsState()));
-  EXPECT_TRUE(SameState(creditsDrawn, CreditsState()));
-  EXPECT_EQ(creditsSteps.Taken(), 0u);
+  EXPECT_TRUE(SameState(processState.credits, CreditsState()));
+  EXPECT_TRUE(SameState(processState.creditsDrawn, CreditsState()));
+  EXPECT_EQ(processState.creditsSteps.Taken(), 0u);
 }
 
 }  // namespace

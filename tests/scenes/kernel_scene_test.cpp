@@ -9,6 +9,7 @@
 #include "core/fixed_steps.h"
 #include "geometry/random.h"
 #include "scenes/kernel/kernel_scene.h"
+#include "scenes/process_state.h"
 #include "test_util.h"
 #include "support/steady_frames.h"
 
@@ -27,7 +28,7 @@ class KernelSceneTest : public ::testing::Test {
  protected:
   void SetUp() override {
     SetRandomState(kSeed);
-    KernelScene::ResetProcessState();
+    processState = ProcessState();
     scene_.startTime = kStart;
     scene_.Init();
   }
@@ -232,19 +233,19 @@ TEST_F(KernelSceneTest, TheLightSwingsAtSixtyStepsASecondOfClock) {
     for (int i = 0; i < int(seconds * 60.0) + 1; ++i) expected += 0.02f;
     for (double fps : {30.0, 60.0, 144.0}) {
       SCOPED_TRACE(std::to_string(fps) + " fps, " + std::to_string(seconds) + " s");
-      KernelScene::ResetProcessState();
+      processState = ProcessState();
       KernelScene scene;
       scene.startTime = kStart;
       scene.Init();
       testutil::PlayFrames(fps, kStart, end, [&scene](uint32_t t) { testutil::StepScene(scene, t); });
-      EXPECT_EQ(KernelScene::lightAngle, expected);
+      EXPECT_EQ(processState.kernelLightAngle, expected);
       EXPECT_EQ(scene.light[0], 4.0f * std::sin(expected) + 2.0f);
 
-      KernelScene::ResetProcessState();
+      processState = ProcessState();
       scene.Reset();
       scene.currentTime = kStart;
       scene.Update();
-      EXPECT_EQ(KernelScene::lightAngle, 0.02f);
+      EXPECT_EQ(processState.kernelLightAngle, 0.02f);
     }
   }
 }

@@ -19,6 +19,7 @@
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "scenes/octopus/credits_roll.h"
+#include "scenes/process_state.h"
 #include "scenes/octopus/octopus_scene.h"
 #include "gl/pass_helpers.h"
 #include "gl/programs.h"
@@ -75,13 +76,13 @@ class OctopusFramesTest : public gltest::ScenesTest {
   // state, then takes its first step.
   static void RollAfter(int steps) {
     ResetCreditsRoll();
-    for (int i = 0; i < steps; ++i) creditsState.Step();
+    for (int i = 0; i < steps; ++i) processState.credits.Step();
   }
   // What the roll alone adds to the frame at `ms`: the frame, then the same moment again with
   // the roll dark (nothing else changes when the clock stands still).
   gltest::Image RollLight(uint32_t ms, const std::string& name) {
     const gltest::Image with = FrameAt(ms, name);
-    creditsState.brightness = 0.0f;
+    processState.credits.brightness = 0.0f;
     const gltest::Image without = FrameAt(ms, name + "_dark");
     gltest::Image light = with;
     for (size_t i = 0; i < light.rgba.size(); ++i) {
@@ -202,7 +203,7 @@ TEST_F(OctopusFramesTest, GroupLogoFadesInDuringItsEvent) {
 // wobble. The card reads "MORVANE" over a thin rule, "a real-time demo by Vesperine" below.
 TEST_F(OctopusFramesTest, CreditsTitleCardReadsTheRightWayRoundAtItsPause) {
   RollAfter(230);
-  ASSERT_EQ(creditsState.stage, 2);
+  ASSERT_EQ(processState.credits.stage, 2);
   const gltest::Image light = RollLight(151800, "title_card");
   auto lit = [&light](int x, int y) { return light.At(x, y).Brightest() > 90; };
 
@@ -265,9 +266,9 @@ TEST_F(OctopusFramesTest, CreditsTitleCardReadsTheRightWayRoundAtItsPause) {
 
 TEST_F(OctopusFramesTest, AfterTheRollTheBandStillShowsTheOctopus) {
   RollAfter(kCreditsSteps);
-  ASSERT_EQ(creditsState.stage, 10);
+  ASSERT_EQ(processState.credits.stage, 10);
   const gltest::Image image = FrameAt(175000, "after_roll");
-  EXPECT_EQ(creditsState.stage, 10);
+  EXPECT_EQ(processState.credits.stage, 10);
   const gltest::Stats band = gltest::MeasureBand(image);
   EXPECT_GT(band.litShare, 0.2);
   // the creature: deep blue pixels above the floor's horizon

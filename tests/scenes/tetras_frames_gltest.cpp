@@ -20,6 +20,7 @@
 #include "resources/shader_manager.h"
 #include "scenes/music_level.h"
 #include "gl/pass_helpers.h"
+#include "scenes/process_state.h"
 #include "scenes/triangle/triangle_scene.h"
 #include "support/gl_harness.h"
 #include "support/steady_frames.h"
@@ -37,7 +38,7 @@ class TetrasFramesTest : public gltest::ScenesTest {
  protected:
   static constexpr uint32_t kLayoutSeed = 1234567u;
   void SetUp() override {
-    TriangleScene::ResetProcessState();  // another test of this process may have passed 79000
+    processState = ProcessState();  // another test of this process may have passed 79000
     ScenesTest::SetUp();
     if (HasFatalFailure()) return;
     scene = SceneNamed<TriangleScene>("tetras");
@@ -48,7 +49,7 @@ class TetrasFramesTest : public gltest::ScenesTest {
     scene->Init();
   }
   void TearDown() override {
-    TriangleScene::ResetProcessState();
+    processState = ProcessState();
     ScenesTest::TearDown();
   }
   gltest::Image FrameAt(uint32_t ms, const std::string& save = "") {
@@ -90,7 +91,7 @@ TEST_F(TetrasFramesTest, WhiteBandAtTheCutAndAfter79000OncePerRunAndAgainAfterAR
     StepThrough(78900, 78901);
     expectNoFlash(79017, "replayed without a reset");
 
-    TriangleScene::ResetProcessState();
+    processState = ProcessState();
     scene->Init();
   }
 }

@@ -8,6 +8,7 @@
 
 #include "app/system.h"
 #include "geometry/random.h"
+#include "scenes/process_state.h"
 #include "support/steady_frames.h"
 #include "test_util.h"
 
@@ -27,14 +28,14 @@ class TriangleSceneTest : public ::testing::Test {
   void SetUp() override {
     System::ResetTimeline();
     System::AddEvent("TetrasFade", Event{97982, 3000});
-    TriangleScene::ResetProcessState();
+    processState = ProcessState();
     SetRandomState(kSeed);
     scene_.startTime = kStart;
     scene_.Init();
   }
   void TearDown() override {
     System::ResetTimeline();
-    TriangleScene::ResetProcessState();
+    processState = ProcessState();
     SetRandomState(kRandomStartState);
   }
   void Frame(uint32_t t) { testutil::StepScene(scene_, t); }
@@ -166,13 +167,13 @@ TEST_F(TriangleSceneTest, SecondFlashOnceAfter79000SnapsHomeAndPushesTheWobbleAh
   for (uint32_t t = kStart; t <= 78990; t += 30) Frame(t);
   ASSERT_LE(scene_.flashLevel, 0.0f);
   Frame(79000);  // not yet
-  EXPECT_TRUE(TriangleScene::flashArmed);
+  EXPECT_TRUE(processState.tetrasFlashArmed);
   EXPECT_LE(scene_.flashLevel, 0.0f);
 
   Frame(79001);  // the step of 79000 taken: the snap, no step after it
-  EXPECT_FALSE(TriangleScene::flashArmed);
+  EXPECT_FALSE(processState.tetrasFlashArmed);
   EXPECT_EQ(scene_.flashLevel, 1.0f);
-  EXPECT_EQ(TriangleScene::timeOffset, 3000.0f);
+  EXPECT_EQ(processState.tetrasTimeOffset, 3000.0f);
   for (const Tetra& t : scene_.tetras) ASSERT_EQ(std::memcmp(&t.position, &t.home, sizeof(Float3)), 0);
 
   Frame(79040);  // scene time 79040 - 77701 + 3000
@@ -188,10 +189,10 @@ TEST_F(TriangleSceneTest, SecondFlashOnceAfter79000SnapsHomeAndPushesTheWobbleAh
   Frame(78000);
   Frame(79500);
   EXPECT_LE(scene_.flashLevel, 0.0f);
-  EXPECT_EQ(TriangleScene::timeOffset, 3000.0f);
+  EXPECT_EQ(processState.tetrasTimeOffset, 3000.0f);
 
   // a new run: both flashes again, the same field from the same generator state
-  TriangleScene::ResetProcessState();
+  processState = ProcessState();
   SetRandomState(kSeed);
   scene_.Init();
   EXPECT_EQ(GetRandomState(), 3031800276u);
@@ -199,10 +200,10 @@ TEST_F(TriangleSceneTest, SecondFlashOnceAfter79000SnapsHomeAndPushesTheWobbleAh
   EXPECT_FLOAT_EQ(scene_.flashLevel, 0.9f);
   for (uint32_t t = kStart + 30; t <= 79000; t += 30) Frame(t);
   Frame(79000);
-  EXPECT_TRUE(TriangleScene::flashArmed);
+  EXPECT_TRUE(processState.tetrasFlashArmed);
   Frame(79001);
   EXPECT_EQ(scene_.flashLevel, 1.0f);
-  EXPECT_EQ(TriangleScene::timeOffset, 3000.0f);
+  EXPECT_EQ(processState.tetrasTimeOffset, 3000.0f);
 }
 
 TEST(TetraMusicLevel, MeanOfBins23To115TimesFifty) {

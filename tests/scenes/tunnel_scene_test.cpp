@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/system.h"
+#include "scenes/process_state.h"
 #include "scenes/tunnel/tunnel_scene.h"
 #include "support/steady_frames.h"
 #include "test_util.h"
@@ -16,7 +17,7 @@ class TunnelSceneTest : public ::testing::Test {
   void SetUp() override {
     System::ResetTimeline();
     System::AddEvent("TunnelEnd", Event{53000, 3500});
-    TunnelScene::ResetProcessState();
+    processState = ProcessState();
     scene_.startTime = 34623;
     scene_.Init();
   }
@@ -82,10 +83,10 @@ TEST_F(TunnelSceneTest, TheLightsSwaySixtyStepsASecondAtAnyFrameRate) {
     for (int i = 0; i < steps; ++i) phase = float(phase + 0.01);
     for (double fps : {30.0, 60.0, 144.0}) {
       SCOPED_TRACE(std::to_string(fps) + " fps, " + std::to_string(seconds) + " s");
-      TunnelScene::ResetProcessState();
+      processState = ProcessState();
       PlayFrames(&scene_, fps, seconds);
-      EXPECT_EQ(TunnelScene::lightSteps.Taken(), uint64_t(steps));
-      EXPECT_EQ(TunnelScene::lightPhase, phase);
+      EXPECT_EQ(processState.tunnelLightSteps.Taken(), uint64_t(steps));
+      EXPECT_EQ(processState.tunnelLightPhase, phase);
       EXPECT_EQ(scene_.light2[0], 5.0f * std::sin(float(0.9 * phase)));
       EXPECT_EQ(scene_.light1[0], 3.0f * std::sin(float(-3.5 * phase)));
     }
@@ -96,8 +97,8 @@ TEST_F(TunnelSceneTest, FirstRespawnFixesTheBaseTimeAndComesBackAboveHome) {
   TunnelTetra& tetra = scene_.tetras[7];
   tetra.position.z = -0.2f;  // reaches 0.1 in this step
   Frame(40000);
-  EXPECT_TRUE(TunnelScene::respawnBaseTimeSet);
-  EXPECT_EQ(TunnelScene::respawnBaseTime, 40000.0f);
+  EXPECT_TRUE(processState.tunnelRespawnBaseTimeSet);
+  EXPECT_EQ(processState.tunnelRespawnBaseTime, 40000.0f);
   EXPECT_EQ(tetra.position.z, -40.0f);
   EXPECT_EQ(tetra.position.x, tetra.home.x);
   EXPECT_EQ(tetra.position.y, tetra.home.y);

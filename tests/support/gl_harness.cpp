@@ -25,6 +25,7 @@
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "scenes/music_level.h"
+#include "scenes/process_state.h"
 
 namespace gltest {
 
@@ -412,6 +413,7 @@ StateDump Snapshot() {
   StateDump dump;
   dump.Add("randomState", GetRandomState());
   dump.Add("runtimeRandDrawn", RuntimeRandDrawn());
+  Describe(&dump, "process", processState);
   for (const SceneEntry& entry : System::Scenes()) {
     dump.SetPrefix(entry.name + ".");
     entry.scene->DescribeState(&dump);

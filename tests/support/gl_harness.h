@@ -129,8 +129,8 @@ class SystemTest : public ::testing::Test {
   bool shared_ = false;         // the test runs on the start ScenesTest shares: TearDown keeps it
 };
 
-// Every registered scene's state and the shared generators', as named values: two moments reached
-// two ways compare value for value.
+// The shared generators', the scenes' process-wide value and every registered scene's state, as
+// named values: two moments reached two ways compare value for value.
 StateDump Snapshot();
 
 // The launch dialog's display-mode row (0: 640x480 with a 640x360 band) with no multisampling.

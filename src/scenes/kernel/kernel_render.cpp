@@ -339,5 +339,5 @@ void KernelScene::Render() {
   BeginBand();
 
   // 9. the picture through the tv filter; its uniforms are set while it is in use
-  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(System::time), 1.0f);
+  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(currentTime), 1.0f);
 }

@@ -8,9 +8,7 @@
 #include "geometry/random.h"
 #include "resources/shader_manager.h"
 #include "scenes/music_level.h"
-#include "scenes/state_dump.h"
-
-float KernelScene::lightAngle = 0.0f;
+#include "scenes/process_state.h"
 
 namespace {
 
@@ -73,8 +71,6 @@ void Spark::Step(RandomDraw draw) {
 
 // --- Start-up ---
 
-void KernelScene::ResetProcessState() { lightAngle = 0.0f; }
-
 int KernelScene::Init() {
   camera = Camera();
   camera.viewportWidth = launchSettings.width;
@@ -94,7 +90,7 @@ void KernelScene::Reset() {
     float radius, baseTilt, spinSpeed;
   };
   const RingShape shapes[kRingCount] = {{13, 0, 1.0f}, {9, 45, -2.0f}, {11, -60, 1.8f}, {16, -45, -1.8f}};
-  rings.clear();
+  state() = KernelState();
   for (const RingShape& shape : shapes) {
     Ring ring;
     ring.phase = 360.0f * RandomFloat();
@@ -109,9 +105,6 @@ void KernelScene::Reset() {
     rings.push_back(ring);
   }
 
-  light[0] = 2.0f; light[1] = 0.0f; light[2] = 1.0f; light[3] = 1.0f;
-
-  smokes.clear();
   for (int i = 0; i < kSmokeCount; ++i) {
     Smoke smoke;
     const float r1 = RandomFloat();
@@ -122,7 +115,6 @@ void KernelScene::Reset() {
     smokes.push_back(smoke);
   }
 
-  sparks.clear();
   for (int i = 0; i < kSparkCount; ++i) {
     Spark spark;
     spark.direction = DrawDirection(RandomFloat);
@@ -134,51 +126,15 @@ void KernelScene::Reset() {
 
   lastStepTime = startTime;  // the first step comes more than 17 ms into the window
   simulationSteps.Reset(lastStepTime);
-  lightSteps_ = FixedSteps();
-  musicLevel = 0.0f;
-}
-
-void KernelScene::DescribeState(StateDump* out) const {
-  for (size_t i = 0; i < rings.size(); ++i) {
-    const Ring& r = rings[i];
-    const std::string name = "rings[" + std::to_string(i) + "]";
-    out->Add(name + ".radius", r.radius);
-    out->Add(name + ".axisX", r.axisX);
-    out->Add(name + ".axisZ", r.axisZ);
-    out->Add(name + ".baseTilt", r.baseTilt);
-    out->Add(name + ".phase", r.phase);
-    out->Add(name + ".tiltRate", r.tiltRate);
-    out->Add(name + ".spinSpeed", r.spinSpeed);
-    out->Add(name + ".burstTimer", r.burstTimer);
-    out->Add(name + ".bursting", r.bursting);
-  }
-  for (size_t i = 0; i < smokes.size(); ++i) {
-    const std::string name = "smokes[" + std::to_string(i) + "]";
-    out->Add(name + ".freqX", smokes[i].freqX);
-    out->Add(name + ".freqY", smokes[i].freqY);
-    out->Add(name + ".textureName", smokes[i].textureName);
-  }
-  for (size_t i = 0; i < sparks.size(); ++i) {
-    const std::string name = "sparks[" + std::to_string(i) + "]";
-    out->Add(name + ".direction", sparks[i].direction);
-    out->Add(name + ".position", sparks[i].position);
-    out->Add(name + ".life", sparks[i].life);
-  }
-  out->Add("light", light, 4);
-  out->Add("lastStepTime", lastStepTime);
-  out->Add("simulationSteps", simulationSteps);
-  out->Add("lightSteps", lightSteps_);
-  out->Add("lightAngle", lightAngle);
-  out->Add("musicLevel", musicLevel);
 }
 
 // --- Simulation ---
 
 void KernelScene::Update() {
   // the light's swing runs on a fixed grid of the clock from the scene's first frame
-  for (int n = lightSteps_.Advance(currentTime); n > 0; --n) {
-    lightAngle += 0.02f;
-    light[0] = 4.0f * std::sin(lightAngle) + 2.0f;
+  for (int n = lightSteps.Advance(currentTime); n > 0; --n) {
+    processState.kernelLightAngle += 0.02f;
+    light[0] = 4.0f * std::sin(processState.kernelLightAngle) + 2.0f;
   }
 
   // the steps of a 60 fps play that lets a frame step only 17 ms after the last: 30 a second

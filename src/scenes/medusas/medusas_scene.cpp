@@ -22,7 +22,6 @@
 #include "gl/programs.h"
 #include "gl/screen_quad.h"
 #include "gl/texture_bind.h"
-#include "scenes/state_dump.h"
 
 namespace {
 
@@ -109,8 +108,8 @@ int MedusasScene::Init() {
 }
 
 void MedusasScene::Reset() {
+  state() = MedusasState();
   SetRandomState(kRandomSeed);
-  medusas.clear();
   for (int j = 0; j < 4; ++j) {
     Medusa medusa;
     medusa.mesh = &mesh;
@@ -128,55 +127,10 @@ void MedusasScene::Reset() {
     medusas[size_t(j)].driftY = kPlacements[j].driftY;
   }
 
-  roundParticles.clear();
-  hexParticles.clear();
   for (int i = 0; i < kRoundParticles; ++i) roundParticles.push_back(MakeParticle(false));
   for (int i = 0; i < kHexParticles; ++i) hexParticles.push_back(MakeParticle(true));
 
-  lastUpdateTime = 0;
-  simulationSteps.Reset(0);
-  power = 0.0f;
   ResetRise(startTime);
-}
-
-void MedusasScene::DescribeState(StateDump* out) const {
-  for (size_t j = 0; j < medusas.size(); ++j) {
-    const Medusa& medusa = medusas[j];
-    const std::string name = "medusas[" + std::to_string(j) + "]";
-    out->Add(name + ".position", medusa.position);
-    out->Add(name + ".driftX", medusa.driftX);
-    out->Add(name + ".driftY", medusa.driftY);
-    for (size_t i = 0; i < medusa.tentacles.size(); ++i) {
-      const BezierPath& path = medusa.tentacles[i].path;
-      for (int p = 0; p < path.count; ++p) {
-        const std::string at = name + ".tentacles[" + std::to_string(i) + "][" + std::to_string(p) + "]";
-        out->Add(at + ".point", path.points[size_t(p)]);
-        out->Add(at + ".control", path.controls[size_t(p)]);
-      }
-    }
-  }
-  const struct {
-    const char* name;
-    const std::vector<OverlayParticle>* list;
-  } lists[] = {{"round", &roundParticles}, {"hex", &hexParticles}};
-  for (const auto& list : lists) {
-    for (size_t i = 0; i < list.list->size(); ++i) {
-      const OverlayParticle& p = (*list.list)[i];
-      const std::string name = std::string(list.name) + "[" + std::to_string(i) + "]";
-      out->Add(name + ".position", p.position);
-      out->Add(name + ".origin", p.origin);
-      out->Add(name + ".size", p.size);
-      out->Add(name + ".alpha", p.alpha);
-      out->Add(name + ".swayRate", p.swayRate);
-      out->Add(name + ".riseSpeed", p.riseSpeed);
-      out->Add(name + ".variant", p.variant);
-    }
-  }
-  out->Add("lastUpdateTime", lastUpdateTime);
-  out->Add("simulationSteps", simulationSteps);
-  out->Add("power", power);
-  out->Add("medusaRise", medusaRise);
-  out->Add("riseSteps", riseSteps);
 }
 
 // --- Simulation ---
@@ -384,6 +338,6 @@ void MedusasScene::Render() {
   DrawTargetQuad(Targets::kFullScreen3, 0);
 
   // 10. fade in from black over "MedusasFade"; fully transparent it changes no pixel
-  const float cover = 1.0f - EventProgress(fadeEvent, int32_t(System::time));
+  const float cover = 1.0f - EventProgress(fadeEvent, int32_t(currentTime));
   if (cover > 0.0f || !renderOptions.trimOverlays) DrawFade(cover);
 }

@@ -11,34 +11,63 @@
 
 #include "core/camera.h"
 #include "core/fixed_steps.h"
+#include "core/listed_fields.h"
 #include "core/scene.h"
 #include "geometry/float3.h"
 #include "geometry/mesh.h"
 #include "geometry/tentacle.h"
 #include "gl/vertex_stream.h"
+#include "scenes/scene_state.h"
 
 struct ShaderProgram;
 
+#define MEDUSA_FIELDS(X)                                                          \
+  X(Float3, position, {})                                                         \
+  X(float, driftX, 0.0f)  /* how fast the shared rise moves it, per axis */       \
+  X(float, driftY, 0.0f)                                                          \
+  X(std::vector<Tentacle>, tentacles, {})  /* one per body vertex, in vertex order */
+
 struct Medusa {
-  Float3 position;
-  float driftX = 0.0f;  // how fast the shared rise moves it, per axis
-  float driftY = 0.0f;
-  const Mesh* mesh = nullptr;        // the scene's body, shared by all four
-  std::vector<Tentacle> tentacles;  // one per body vertex, in vertex order
+  DEMO_LISTED_FIELDS(MEDUSA_FIELDS)
+  // What it draws with, loaded by the scene's Init: the scene's body, shared by all four. Not
+  // state, so not in the list.
+  const Mesh* mesh = nullptr;
 };
 
 // A sprite in a 16 x 9 overlay space, x to the right, y downwards.
+#define OVERLAY_PARTICLE_FIELDS(X)                                                \
+  X(Float3, position, {})    /* z stays 0 */                                      \
+  X(Float3, origin, {})      /* where it was made; its x is the centre of the sway */ \
+  X(float, size, 0.0f)       /* half the side of its square */                    \
+  X(float, alpha, 0.0f)                                                           \
+  X(float, swayRate, 0.0f)                                                        \
+  X(float, riseSpeed, 0.0f)  /* overlay units per step */                         \
+  X(float, variant, 0.0f)    /* in [0, 1]: which of the two images of its kind */
+
 struct OverlayParticle {
-  Float3 position;  // z stays 0
-  Float3 origin;    // where it was made; its x is the centre of the sway
-  float size = 0.0f;  // half the side of its square
-  float alpha = 0.0f;
-  float swayRate = 0.0f;
-  float riseSpeed = 0.0f;  // overlay units per step
-  float variant = 0.0f;    // in [0, 1]: which of the two images of its kind
+  DEMO_LISTED_FIELDS(OVERLAY_PARTICLE_FIELDS)
 };
 
-class MedusasScene : public Scene {
+// What a frame advances; what Init loads stays in the scene.
+// The jellyfish rise: `medusaRise` is the offset the body pass of the current frame draws with
+// (times each jellyfish's drift). It starts at -2 and gains 0.002 per step, on a fixed grid of 60
+// steps a second of demo clock from the window's start; the flare pass of a frame draws 0.001
+// higher. So the height is a function of the clock alone, whatever the frame rate.
+#define MEDUSAS_STATE_FIELDS(X)                                                              \
+  X(uint32_t, lastUpdateTime, 0)      /* ms of the last simulation step */                   \
+  X(GatedSteps, simulationSteps, {})  /* the sway and the drifting sprites */                \
+  X(std::vector<Medusa>, medusas, {})                                                        \
+  X(std::vector<OverlayParticle>, roundParticles, {})                                        \
+  X(std::vector<OverlayParticle>, hexParticles, {})                                          \
+  X(float, power, 0.0f)               /* the music level of the current frame */             \
+  X(float, medusaRise, -2.0f)                                                                \
+  X(FixedSteps, riseSteps, {})
+
+struct MedusasState {
+  DEMO_LISTED_FIELDS(MEDUSAS_STATE_FIELDS)
+};
+
+class MedusasScene : public SceneWithState<MedusasState> {
  public:
   static constexpr uint32_t kRandomSeed = 0x7C46A602u;
   static constexpr int kRoundParticles = 100;
@@ -48,28 +77,16 @@ class MedusasScene : public Scene {
   void Update() override;
   void Render() override;
   void Reset() override;
-  void DescribeState(StateDump* out) const override;
 
-  // --- Simulation state, readable by tests ---
+  // --- What Init loads ---
   Event* fadeEvent = nullptr;  // "MedusasFade"
   Camera camera;
   Mesh mesh;
   ShaderProgram* combineProgram = nullptr;  // "combine3"
   ShaderProgram* tvProgram = nullptr;       // "tv": looked up; the final copy runs without it
-  uint32_t lastUpdateTime = 0;              // ms of the last simulation step
-  GatedSteps simulationSteps;               // the sway and the drifting sprites
-  std::vector<Medusa> medusas;
-  std::vector<OverlayParticle> roundParticles;
-  std::vector<OverlayParticle> hexParticles;
-  float flareSize = 1.0f;  // pixels across one tip flare
-  float power = 0.0f;      // the music level of the current frame
+  float flareSize = 1.0f;                   // pixels across one tip flare
 
-  // The jellyfish rise: the offset the body pass of the current frame draws with (times each
-  // jellyfish's drift). It starts at -2 and gains 0.002 per step, on a fixed grid of 60 steps a
-  // second of demo clock from the window's start; the flare pass of a frame draws 0.001 higher.
-  // So the height is a function of the clock alone, whatever the frame rate.
-  float medusaRise = -2.0f;
-  FixedSteps riseSteps;
+  // The rise (medusaRise, riseSteps) from -2 on its grid of the clock from `windowStart`.
   void ResetRise(uint32_t windowStart);
   // Takes every step owed by the frame at `time`; the step due at the window's start draws at -2.
   void AdvanceRise(uint32_t time);

@@ -10,10 +10,7 @@
 #include "resources/texture_manager.h"
 #include "scenes/music_level.h"
 #include "scenes/octopus/octopus_scene.h"
-
-CreditsState creditsState;
-CreditsState creditsDrawn;
-FixedSteps creditsSteps;
+#include "scenes/process_state.h"
 
 // --- Stage machine ---
 
@@ -76,9 +73,9 @@ void CreditsState::Step() {
 }
 
 void ResetCreditsRoll() {
-  creditsState = CreditsState();
-  creditsDrawn = CreditsState();
-  creditsSteps = FixedSteps();
+  processState.credits = CreditsState();
+  processState.creditsDrawn = CreditsState();
+  processState.creditsSteps = FixedSteps();
 }
 
 float CreditsWobble(const CreditsState& state, uint32_t time, const float* spectrum) {
@@ -88,14 +85,14 @@ float CreditsWobble(const CreditsState& state, uint32_t time, const float* spect
 }
 
 int AdvanceCreditsRoll(uint32_t time) {
-  const int steps = creditsSteps.Advance(time);
-  for (int n = 0; n < steps; ++n) creditsState.Step();
+  const int steps = processState.creditsSteps.Advance(time);
+  for (int n = 0; n < steps; ++n) processState.credits.Step();
   return steps;
 }
 
 void UpdateCreditsRoll(uint32_t time, const float* spectrum) {
-  creditsDrawn = creditsState;
-  creditsState.wobble = CreditsWobble(creditsState, time, spectrum);
+  processState.creditsDrawn = processState.credits;
+  processState.credits.wobble = CreditsWobble(processState.credits, time, spectrum);
   AdvanceCreditsRoll(time);
 }
 
@@ -144,5 +141,5 @@ void DrawRollSquare(const OctopusScene& scene, const CreditsState& s) {
 void DrawCreditsRoll(const OctopusScene& scene) {
   // 1..6. Faded out (stage 10) the square would add black: the picture is the same without it.
   // 7..8. (the next frame's wobble and the steps) are the frame's update: UpdateCreditsRoll
-  if (creditsDrawn.brightness > 0.0f) DrawRollSquare(scene, creditsDrawn);
+  if (processState.creditsDrawn.brightness > 0.0f) DrawRollSquare(scene, processState.creditsDrawn);
 }

@@ -20,7 +20,6 @@
 #include "resources/texture_manager.h"
 #include "scenes/music_level.h"
 #include "scenes/octopus/credits_roll.h"
-#include "scenes/state_dump.h"
 
 ShaderProgram* OctopusScene::tentacleProgram = nullptr;
 
@@ -86,18 +85,12 @@ int OctopusScene::Init() {
 
 void OctopusScene::Reset() {
   // the octopus: the same shape in both objects and on every run
+  state() = OctopusState();
   SetRandomState(kSeed);
   for (int i = 0; i < 6; ++i) RandomFloat();  // two triples that only advance the generator
-  creature.tentacles.clear();
   for (int i = 0; i < kTentacles; ++i) creature.tentacles.push_back(BuildOctopusTentacle());
 
-  turnPhase = 0.0f;
-  lastStepTime = 0.0f;
-  simulationSteps.Reset(0);
-  power = 0.0f;
-
   // squares in a slab behind the octopus
-  squares.clear();
   for (int i = 0; i < kSquares; ++i) {
     const float r1 = RandomFloat();
     const float r2 = RandomFloat();
@@ -111,48 +104,6 @@ void OctopusScene::Reset() {
     square.pulse = r6;
     squares.push_back(square);
   }
-}
-
-void OctopusScene::ResetProcessState() { ResetCreditsRoll(); }
-
-void OctopusScene::DescribeState(StateDump* out) const {
-  for (size_t i = 0; i < creature.tentacles.size(); ++i) {
-    const Tentacle& tentacle = creature.tentacles[i];
-    const std::string name = "tentacles[" + std::to_string(i) + "]";
-    for (int p = 0; p < tentacle.path.count; ++p) {
-      out->Add(name + ".points[" + std::to_string(p) + "]", tentacle.path.points[size_t(p)]);
-      out->Add(name + ".controls[" + std::to_string(p) + "]", tentacle.path.controls[size_t(p)]);
-    }
-  }
-  out->Add("turnPhase", turnPhase);
-  out->Add("lastStepTime", lastStepTime);
-  out->Add("simulationSteps", simulationSteps);
-  out->Add("power", power);
-  for (size_t i = 0; i < squares.size(); ++i) {
-    const std::string name = "squares[" + std::to_string(i) + "]";
-    out->Add(name + ".position", squares[i].position);
-    out->Add(name + ".spin", squares[i].spin);
-    out->Add(name + ".pulse", squares[i].pulse);
-  }
-  const struct {
-    const char* name;
-    const CreditsState* state;
-  } rolls[] = {{"credits", &creditsState}, {"creditsDrawn", &creditsDrawn}};
-  for (const auto& roll : rolls) {
-    const std::string name = roll.name;
-    const CreditsState& c = *roll.state;
-    out->Add(name + ".stage", c.stage);
-    out->Add(name + ".slideX", c.slideX);
-    out->Add(name + ".slideY", c.slideY);
-    out->Add(name + ".angle", c.angle);
-    out->Add(name + ".scrollV", c.scrollV);
-    out->Add(name + ".upX", c.upX);
-    out->Add(name + ".upY", c.upY);
-    out->Add(name + ".pause", c.pause);
-    out->Add(name + ".brightness", c.brightness);
-    out->Add(name + ".wobble", c.wobble);
-  }
-  out->Add("creditsSteps", creditsSteps);
 }
 
 void OctopusScene::Update() {

@@ -11,11 +11,13 @@
 
 #include "core/camera.h"
 #include "core/fixed_steps.h"
+#include "core/listed_fields.h"
 #include "core/scene.h"
 #include "geometry/float3.h"
 #include "geometry/placement.h"
 #include "geometry/tentacle.h"
 #include "gl/vertex_stream.h"
+#include "scenes/scene_state.h"
 #include "scenes/scene_windows.h"
 
 struct ShaderProgram;
@@ -23,10 +25,13 @@ struct ShaderProgram;
 // The corners of a square of side 1 at z = 0, as its quad lists them.
 inline constexpr float kSquareCorners[4][2] = {{-0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, -0.5f}};
 
+#define FLOATING_SQUARE_FIELDS(X)                                              \
+  X(Float3, position, {})  /* x in (-20, 20), y in (0, 8), z in (-30, -10) */  \
+  X(float, spin, 0.0f)     /* degrees about (1, 1, 1) */                        \
+  X(float, pulse, 0.0f)    /* 0..1: how much the music swells it */
+
 struct FloatingSquare {
-  Float3 position;  // x in (-20, 20), y in (0, 8), z in (-30, -10)
-  float spin;       // degrees about (1, 1, 1)
-  float pulse;      // 0..1: how much the music swells it
+  DEMO_LISTED_FIELDS(FLOATING_SQUARE_FIELDS)
 
   // One step sideways, wrapping at +-20; `turned` runs it the other way.
   void Step(bool turned);
@@ -34,11 +39,27 @@ struct FloatingSquare {
   Placement Place(float power) const;
 };
 
+#define OCTOPUS_FIELDS(X) X(std::vector<Tentacle>, tentacles, {}) /* 12 */
+
 struct Octopus {
-  std::vector<Tentacle> tentacles;  // 12
+  DEMO_LISTED_FIELDS(OCTOPUS_FIELDS)
 };
 
-class OctopusScene : public Scene {
+// What a frame advances; what Init loads stays in the scene. The credits roll is process-wide
+// (scenes/process_state.h).
+#define OCTOPUS_STATE_FIELDS(X)                                                                    \
+  X(Octopus, creature, {})                                                                         \
+  X(float, turnPhase, 0.0f)            /* kTurnedPhase for good once the turn event began */       \
+  X(float, lastStepTime, 0.0f)         /* ms, last step of the squares */                          \
+  X(GatedSteps, simulationSteps, {})   /* the squares' steps */                                    \
+  X(float, power, 0.0f)                /* the music level of the current frame */                  \
+  X(std::vector<FloatingSquare>, squares, {})
+
+struct OctopusState {
+  DEMO_LISTED_FIELDS(OCTOPUS_STATE_FIELDS)
+};
+
+class OctopusScene : public SceneWithState<OctopusState> {
  public:
   static constexpr uint32_t kSeed = 2537077822u;  // the creature's shape
   static constexpr int kTentacles = 12;
@@ -51,10 +72,6 @@ class OctopusScene : public Scene {
   void Update() override;
   void Render() override;
   void Reset() override;
-  void DescribeState(StateDump* out) const override;
-
-  // The credits roll's state, shared by both objects (credits_roll.h), as at program start.
-  static void ResetProcessState();
 
   // 50000 during the lit half of the strobe's ~63 ms square wave, strictly inside its event;
   // 0 otherwise.
@@ -62,19 +79,13 @@ class OctopusScene : public Scene {
   // The music level the glow and the squares follow: the mean of spectrum values 0..510, x 100.
   static float MusicPower(const float* spectrum);
 
-  // --- Simulation state, readable by tests ---
+  // --- What Init loads ---
   ShaderProgram* floorProgram = nullptr;  // "reflex"
   ShaderProgram* tvProgram = nullptr;     // "tv"
   Event* turnEvent = nullptr;             // "OctopusCh"
   Event* strobeEvent = nullptr;           // "OctopusDel"
   Event* logoEvent = nullptr;             // "OctopusLogo"
-  float turnPhase = 0.0f;                 // kTurnedPhase for good once the turn event began
-  float lastStepTime = 0.0f;              // ms, last step of the squares
-  GatedSteps simulationSteps;             // the squares' steps
   Camera camera;
-  Octopus creature;
-  std::vector<FloatingSquare> squares;
-  float power = 0.0f;  // the music level of the current frame
 
   // What Init found: a missing image or target was logged once there, and the pass that needs
   // it draws a plainer picture instead.

@@ -55,45 +55,9 @@ int TreeScene::Init() {
 }
 
 void TreeScene::Reset() {
-  branchAngle = 0.0f;
-  sway = 0.0f;
-  lastStepTime = System::time;
-  simulationSteps.Reset(lastStepTime);
-  cameraTurned = 0;
-  cueRan = 0;
-  glyphCount = 0;
-  cursorColumn = 0;
-  cursorRow = 0;
-  cursorSteps = FixedSteps();
-  glyphTimer = 0;
-  // no glyph typed yet: the cells of an earlier play are gone too
-  for (int i = 0; i < kGlyphSlots; ++i) glyphColumn[i] = glyphRow[i] = glyphLineBreak[i] = 0;
-  textOriginX = 4.0f;
-  textOriginY = 4.0f;
-  distortion = 0.0f;
-}
-
-void TreeScene::DescribeState(StateDump* out) const {
-  out->Add("branchAngle", branchAngle);
-  out->Add("lastStepTime", lastStepTime);
-  out->Add("sway", sway);
-  out->Add("cameraTurned", cameraTurned);
-  out->Add("cueRan", cueRan);
-  for (int i = 0; i < kGlyphSlots; ++i) {
-    const std::string glyph = "glyph[" + std::to_string(i) + "]";
-    out->Add(glyph + ".column", glyphColumn[i]);
-    out->Add(glyph + ".row", glyphRow[i]);
-    out->Add(glyph + ".lineBreak", glyphLineBreak[i]);
-  }
-  out->Add("glyphCount", glyphCount);
-  out->Add("cursorColumn", cursorColumn);
-  out->Add("cursorRow", cursorRow);
-  out->Add("cursorSteps", cursorSteps);
-  out->Add("simulationSteps", simulationSteps);
-  out->Add("glyphTimer", glyphTimer);
-  out->Add("textOriginX", textOriginX);
-  out->Add("textOriginY", textOriginY);
-  out->Add("distortion", distortion);
+  // no glyph typed yet: the cells of an earlier play are gone too; the first step comes more
+  // than 17 ms after the clock's start
+  state() = TreeState();
 }
 
 // --- Simulation ---
@@ -139,7 +103,7 @@ void TreeScene::Update() {
   // the camera cue: the frame after the first one it runs in sees the tree from the second
   // camera place, and every frame after that
   if (cueRan) cameraTurned = 1;
-  const float cue = EventProgress(cueEvent, int32_t(System::time));
+  const float cue = EventProgress(cueEvent, int32_t(t));
   if (cue > 0.0f && cue < 1.0f) cueRan = 1;
 }
 
@@ -358,15 +322,15 @@ void TreeScene::Render() {
   DrawClouds();
 
   // 12. the picture through the tv filter, added onto the clouds
-  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(System::time), 1.0f, kBlendAdd);
+  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(currentTime), 1.0f, kBlendAdd);
 
   // 13. fade in from black. A cover of 0 leaves every pixel as it is, so once the fade is over it
   //     is not drawn (unless overlays are drawn whole).
-  const float cover = 1.0f - EventProgress(fadeInEvent, int32_t(System::time));
+  const float cover = 1.0f - EventProgress(fadeInEvent, int32_t(currentTime));
   if (cover > 0.0f || !renderOptions.trimOverlays) DrawFade(cover);
 
   // 14. the logo, as opaque as its event has run
-  const float logo = EventProgress(logoEvent, int32_t(System::time));
+  const float logo = EventProgress(logoEvent, int32_t(currentTime));
   if (logo > 0.0f || !renderOptions.trimOverlays) {
     SetDrawState(kBlendAlpha);
     SetColour(1.0f, 1.0f, 1.0f, logo);

@@ -4,15 +4,18 @@
 // text places from RandomFloat.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/camera.h"
 #include "core/fixed_steps.h"
+#include "core/listed_fields.h"
 #include "core/scene.h"
 #include "gl/vertex_stream.h"
 #include "resources/texture_manager.h"
+#include "scenes/scene_state.h"
 #include "scenes/tree/tree_geometry.h"
 
 struct ShaderProgram;
@@ -23,38 +26,45 @@ struct GlyphPlace {
   float x, y;  // top-left corner in the 16 x 9 text space, y down
 };
 
-class TreeScene : public Scene {
- public:
-  static constexpr int kGlyphSlots = 160;
+using GlyphCells = std::array<int, 160>;
 
+// What a frame advances; what Init loads stays in the scene.
+#define TREE_STATE_FIELDS(X)                                                                     \
+  X(float, branchAngle, 0.0f)    /* degrees, between 15 and 30 */                               \
+  X(uint32_t, lastStepTime, 0)   /* ms */                                                       \
+  X(float, sway, 0.0f)                                                                          \
+  X(int, cameraTurned, 0)        /* 1 for good from the frame after the first one "Font1" runs in */ \
+  X(int, cueRan, 0)              /* "Font1" ran in a frame already: the next one turns the camera */ \
+  X(GlyphCells, glyphColumn, {})                                                                \
+  X(GlyphCells, glyphRow, {})                                                                   \
+  X(GlyphCells, glyphLineBreak, {})                                                             \
+  X(int, glyphCount, 0)          /* committed glyphs; the one at this index is the cursor */    \
+  X(int, cursorColumn, 0)        /* the cursor's atlas cell, drawn anew 60 times a second */    \
+  X(int, cursorRow, 0)                                                                          \
+  X(FixedSteps, cursorSteps, {}) /* from the scene's first frame */                             \
+  X(GatedSteps, simulationSteps, {}) /* the sway, the glyph stream and the distortion's decay */ \
+  X(int, glyphTimer, 0)                                                                         \
+  X(float, textOriginX, 4.0f)    /* top-left of the text in the 16 x 9 text space */            \
+  X(float, textOriginY, 4.0f)                                                                   \
+  X(float, distortion, 0.0f)     /* strength of the distortion pass, >= 0 */
+
+struct TreeState {
+  static constexpr int kGlyphSlots = std::tuple_size<GlyphCells>::value;
+  DEMO_LISTED_FIELDS(TREE_STATE_FIELDS)
+};
+
+class TreeScene : public SceneWithState<TreeState> {
+ public:
   int Init() override;
   void Update() override;
   void Render() override;
   void Reset() override;
-  void DescribeState(StateDump* out) const override;
 
-  // --- Simulation state, readable by tests ---
+  // --- What Init loads ---
   std::string rules[3];
-  float branchAngle = 0.0f;      // degrees, between 15 and 30
-  uint32_t lastStepTime = 0;     // ms
-  float sway = 0.0f;
   ShaderProgram* tvProgram = nullptr;
   ShaderProgram* tunnelProgram = nullptr;
   ShaderProgram* distProgram = nullptr;
-  int cameraTurned = 0;          // 1 for good from the frame after the first one "Font1" runs in
-  int cueRan = 0;                // "Font1" ran in a frame already: the next one turns the camera
-  int glyphColumn[kGlyphSlots] = {};
-  int glyphRow[kGlyphSlots] = {};
-  int glyphLineBreak[kGlyphSlots] = {};
-  int glyphCount = 0;            // committed glyphs; the one at this index is the cursor
-  int cursorColumn = 0;          // the cursor's atlas cell, drawn anew 60 times a second of clock
-  int cursorRow = 0;
-  FixedSteps cursorSteps;        // from the scene's first frame
-  GatedSteps simulationSteps;    // the sway, the glyph stream and the distortion's decay
-  int glyphTimer = 0;
-  float textOriginX = 4.0f;      // top-left of the text in the 16 x 9 text space
-  float textOriginY = 4.0f;
-  float distortion = 0.0f;       // strength of the distortion pass, >= 0
   Event* cueEvent = nullptr;     // "Font1"
   Event* fadeInEvent = nullptr;  // "TreeIFade"
   Event* logoEvent = nullptr;    // "TreeFFade"

@@ -19,11 +19,8 @@
 #include "gl/programs.h"
 #include "gl/screen_quad.h"
 #include "gl/texture_bind.h"
-#include "scenes/state_dump.h"
+#include "scenes/process_state.h"
 #include "scenes/tetra_stream.h"
-
-bool TriangleScene::flashArmed = true;
-float TriangleScene::timeOffset = 0.0f;
 
 namespace {
 
@@ -67,11 +64,6 @@ void Tetra::Step() {
   }
 }
 
-void TriangleScene::ResetProcessState() {
-  flashArmed = true;
-  timeOffset = 0.0f;
-}
-
 int TriangleScene::Init() {
   camera = Camera();
   camera.viewportWidth = launchSettings.width;
@@ -87,56 +79,25 @@ int TriangleScene::Init() {
 }
 
 void TriangleScene::Reset() {
-  tetras.clear();
-  light1[0] = -8.0f; light1[1] = 0.0f; light1[2] = -15.0f; light1[3] = 0.0f;
-  light2[0] = 5.0f;  light2[1] = 0.0f; light2[2] = -15.0f; light2[3] = 0.0f;
+  state() = TriangleState();
   for (int i = 0; i < kTetraCount; ++i) {
-    Tetra tetra{};
+    Tetra tetra;
     tetra.Spawn();
     tetras.push_back(tetra);
   }
-  wobbleX = 0.0f;
-  wobbleY = 0.0f;
-  lastStepTime = 0.0f;
-  simulationSteps.Reset(0);
-  flashLevel = 1.0f;  // the window opens on a white flash
-  musicLevel = 0.0f;
-}
-
-void TriangleScene::DescribeState(StateDump* out) const {
-  for (size_t i = 0; i < tetras.size(); ++i) {
-    const Tetra& tetra = tetras[i];
-    const std::string name = "tetras[" + std::to_string(i) + "]";
-    out->Add(name + ".position", tetra.position);
-    out->Add(name + ".home", tetra.home);
-    out->Add(name + ".speed", tetra.speed);
-    out->Add(name + ".size", tetra.size);
-    out->Add(name + ".angle", tetra.angle);
-    out->Add(name + ".pulse", tetra.pulse);
-  }
-  out->Add("light1", light1, 4);
-  out->Add("light2", light2, 4);
-  out->Add("wobbleX", wobbleX);
-  out->Add("wobbleY", wobbleY);
-  out->Add("flashLevel", flashLevel);
-  out->Add("lastStepTime", lastStepTime);
-  out->Add("simulationSteps", simulationSteps);
-  out->Add("musicLevel", musicLevel);
-  out->Add("flashArmed", flashArmed);
-  out->Add("timeOffset", timeOffset);
 }
 
 void TriangleScene::Update() {
   // 1. the second flash, once per run: everything snaps home
-  if (currentTime > kSecondFlashTime && flashArmed) {
+  if (currentTime > kSecondFlashTime && processState.tetrasFlashArmed) {
     flashLevel = 1.0f;
-    flashArmed = false;
-    timeOffset += 3000.0f;
+    processState.tetrasFlashArmed = false;
+    processState.tetrasTimeOffset += 3000.0f;
     for (Tetra& tetra : tetras) tetra.position = tetra.home;
   }
 
   // 2. scene time, pushed ahead by the second flash
-  const float t = float(currentTime - startTime) + timeOffset;
+  const float t = float(currentTime - startTime) + processState.tetrasTimeOffset;
 
   // 3..7. the steps of a 60 fps play that lets a frame step only 17 ms after the last: 30 a second
   for (int steps = simulationSteps.Advance(currentTime); steps > 0; --steps) {
@@ -328,12 +289,12 @@ void TriangleScene::Render() {
   BeginBand();
 
   // 8. through the tv filter
-  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(System::time), 0.0f);
+  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(currentTime), 0.0f);
 
   // 9. flash: the picture replaced by a uniform grey
   if (flashLevel > 0.0f) DrawFlash(flashLevel);
 
   // 10. fade to black; fully transparent it would change no pixel, so it is not drawn then
-  const float fade = EventProgress(fadeEvent, int32_t(System::time));
+  const float fade = EventProgress(fadeEvent, int32_t(currentTime));
   if (fade > 0.0f || !renderOptions.trimOverlays) DrawFade(fade);
 }

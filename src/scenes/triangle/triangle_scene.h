@@ -5,25 +5,31 @@
 // It does NOT seed the shared generator: its Init draws on from wherever the sequence stands.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "core/camera.h"
 #include "core/fixed_steps.h"
+#include "core/listed_fields.h"
 #include "core/scene.h"
 #include "geometry/float3.h"
 #include "geometry/placement.h"
 #include "geometry/tetrahedron.h"
 #include "gl/vertex_stream.h"
+#include "scenes/scene_state.h"
 
 struct ShaderProgram;
 
+#define TETRA_FIELDS(X)                                                                          \
+  X(Float3, position, {})  /* where it is drawn, world units */                                  \
+  X(Float3, home, {})      /* where it started; position returns here at the second flash */     \
+  X(float, speed, 0.0f)    /* degrees added to angle per step; lifts position 1.8 x speed above home */ \
+  X(float, size, 0.0f)     /* uniform scale, 0 .. 1 */                                            \
+  X(float, angle, 0.0f)    /* degrees about (1, 1, 1) */                                          \
+  X(float, pulse, 0.0f)    /* how strongly the music enlarges it, 0 .. 1 */
+
 struct Tetra {
-  Float3 position;  // where it is drawn, world units
-  Float3 home;      // where it started; position returns here at the second flash
-  float speed;      // degrees added to angle per step; also lifts position 1.8 x speed above home
-  float size;       // uniform scale, 0 .. 1
-  float angle;      // degrees about (1, 1, 1)
-  float pulse;      // how strongly the music enlarges it, 0 .. 1
+  DEMO_LISTED_FIELDS(TETRA_FIELDS)
 
   void Spawn();  // seven draws of the shared generator
   void Step();   // two more draws when it moves back to the bottom
@@ -39,7 +45,26 @@ float TetraMusicLevel(const float* spectrum);
 // where Tetra::Place puts them. Normals are turned, not scaled.
 void BuildTetraBatch(const std::vector<Tetra>& tetras, float musicLevel, std::vector<float>* out);
 
-class TriangleScene : public Scene {
+using TetrasLight = std::array<float, 4>;
+
+// What a frame advances; what Init loads stays in the scene. The second flash is process-wide
+// (scenes/process_state.h): once a run, it pushes the wobble and light phases 3000 ms ahead.
+#define TRIANGLE_STATE_FIELDS(X)                                                                 \
+  X(std::vector<Tetra>, tetras, {})  /* in creation order */                                    \
+  X(TetrasLight, light1, {-8.0f, 0.0f, -15.0f, 0.0f})  /* eye space; x sways between -8 and 0 */ \
+  X(TetrasLight, light2, {5.0f, 0.0f, -15.0f, 0.0f})                                            \
+  X(float, wobbleX, 0.0f)  /* scroll of the flare and the light-shaft centre, texture units */  \
+  X(float, wobbleY, 0.0f)                                                                       \
+  X(float, flashLevel, 1.0f)    /* the flash overlay's grey, drawn while > 0: the window opens on one */ \
+  X(float, lastStepTime, 0.0f)  /* ms */                                                        \
+  X(GatedSteps, simulationSteps, {})  /* the field, the wobble, the light and the flash */      \
+  X(float, musicLevel, 0.0f)    /* of the current frame, the same for both passes */
+
+struct TriangleState {
+  DEMO_LISTED_FIELDS(TRIANGLE_STATE_FIELDS)
+};
+
+class TriangleScene : public SceneWithState<TriangleState> {
  public:
   static constexpr int kTetraCount = 1000;
   static constexpr uint32_t kSecondFlashTime = 79000;  // a hit of the soundtrack
@@ -48,28 +73,12 @@ class TriangleScene : public Scene {
   void Update() override;
   void Render() override;
   void Reset() override;
-  void DescribeState(StateDump* out) const override;
 
-  // --- Simulation state, readable by tests ---
+  // --- What Init loads ---
   Camera camera;
   ShaderProgram* tetraProgram = nullptr;
   ShaderProgram* tvProgram = nullptr;
-  std::vector<Tetra> tetras;  // in creation order
-  float light1[4] = {-8.0f, 0.0f, -15.0f, 0.0f};  // eye space; x sways between -8 and 0
-  float light2[4] = {5.0f, 0.0f, -15.0f, 0.0f};
-  float wobbleX = 0.0f;  // scroll of the flare and the light-shaft centre, texture units
-  float wobbleY = 0.0f;
-  float flashLevel = 0.0f;    // grey level of the flash overlay; drawn while above 0
-  float lastStepTime = 0.0f;  // ms
-  GatedSteps simulationSteps;  // the field, the wobble, the light and the flash
   Event* fadeEvent = nullptr;  // "TetrasFade"
-  float musicLevel = 0.0f;     // of the current frame, the same for both passes
-
-  // Process-wide, not reset by Init: the second flash happens once per run, and pushes the
-  // wobble and light phases 3000 ms ahead.
-  static bool flashArmed;
-  static float timeOffset;
-  static void ResetProcessState();  // as at program start: the second flash armed, no offset
 
  private:
   // The field with the program given and the layer's matrices: the frame's batch in one draw, or

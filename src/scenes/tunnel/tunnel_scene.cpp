@@ -16,33 +16,21 @@
 #include "resources/config_manager.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
-#include "scenes/state_dump.h"
+#include "scenes/process_state.h"
 #include "scenes/tetra_stream.h"
 
-float TunnelScene::lightPhase = 0.0f;
-FixedSteps TunnelScene::lightSteps;
-bool TunnelScene::respawnBaseTimeSet = false;
-float TunnelScene::respawnBaseTime = 0.0f;
-
 // --- Simulation ---
-
-void TunnelScene::ResetProcessState() {
-  lightPhase = 0.0f;
-  lightSteps = FixedSteps();
-  respawnBaseTimeSet = false;
-  respawnBaseTime = 0.0f;
-}
 
 void TunnelTetra::Step(float now, bool respawnAllowed) {
   angle += spin;
   position.z = float(position.z + 0.3);
   if (position.z > 0.0f && respawnAllowed) {
-    if (!TunnelScene::respawnBaseTimeSet) {
-      TunnelScene::respawnBaseTimeSet = true;
-      TunnelScene::respawnBaseTime = now;
+    if (!processState.tunnelRespawnBaseTimeSet) {
+      processState.tunnelRespawnBaseTimeSet = true;
+      processState.tunnelRespawnBaseTime = now;
     }
     position.z = -40.0f;
-    const float elapsed = now - TunnelScene::respawnBaseTime;
+    const float elapsed = now - processState.tunnelRespawnBaseTime;
     position.x = 4.0f * std::sin(float(elapsed * 0.001)) + home.x;
     position.y = 3.0f * std::sin(float(elapsed * 0.0005)) + home.y;
   }
@@ -62,9 +50,7 @@ int TunnelScene::Init() {
 }
 
 void TunnelScene::Reset() {
-  tetras.clear();
-  light1[0] = -8.0f; light1[1] = 0.0f; light1[2] = -8.0f; light1[3] = 0.0f;
-  light2[0] = 5.0f;  light2[1] = 0.0f; light2[2] = -15.0f; light2[3] = 0.0f;
+  state() = TunnelState();
 
   // Rings of 40 around an ellipse, 0.8 apart. The spacing accumulates in single precision,
   // which gives 51 rings, the last just short of 40 units deep.
@@ -88,7 +74,6 @@ void TunnelScene::Reset() {
   lastStepTime = startTime;
   simulationSteps.Reset(lastStepTime);
 
-  streaks.clear();
   for (int i = 0; i < kStreakCount; ++i) {
     const float r1 = RandomFloat();
     const float r2 = RandomFloat();
@@ -97,39 +82,21 @@ void TunnelScene::Reset() {
   }
 }
 
-void TunnelScene::DescribeState(StateDump* out) const {
-  for (size_t i = 0; i < tetras.size(); ++i) {
-    const TunnelTetra& tetra = tetras[i];
-    const std::string name = "tetras[" + std::to_string(i) + "]";
-    out->Add(name + ".position", tetra.position);
-    out->Add(name + ".home", tetra.home);
-    out->Add(name + ".spin", tetra.spin);
-    out->Add(name + ".scale", tetra.scale);
-    out->Add(name + ".angle", tetra.angle);
-  }
-  for (size_t i = 0; i < streaks.size(); ++i) out->Add("streaks[" + std::to_string(i) + "]", streaks[i].position);
-  out->Add("light1", light1, 4);
-  out->Add("light2", light2, 4);
-  out->Add("lastStepTime", lastStepTime);
-  out->Add("simulationSteps", simulationSteps);
-  out->Add("lightPhase", lightPhase);
-  out->Add("lightSteps", lightSteps);
-  out->Add("respawnBaseTimeSet", respawnBaseTimeSet);
-  out->Add("respawnBaseTime", respawnBaseTime);
-}
-
 void TunnelScene::Update() {
   // the lights sway by one step a frame of a 60 fps play: the steps the clock owes, whatever the
   // frame rate
-  for (int steps = lightSteps.Advance(currentTime); steps > 0; --steps) lightPhase = float(lightPhase + 0.01);
-  light2[0] = 5.0f * std::sin(float(0.9 * lightPhase));
-  light1[0] = 3.0f * std::sin(float(-3.5 * lightPhase));
+  float& phase = processState.tunnelLightPhase;
+  for (int steps = processState.tunnelLightSteps.Advance(currentTime); steps > 0; --steps) {
+    phase = float(phase + 0.01);
+  }
+  light2[0] = 5.0f * std::sin(float(0.9 * phase));
+  light1[0] = 3.0f * std::sin(float(-3.5 * phase));
 
   // the steps of a 60 fps play that lets a frame step only 17 ms after the last: 30 a second
   const uint32_t t = currentTime;
   for (int steps = simulationSteps.Advance(t); steps > 0; --steps) {
     for (TunnelTetra& tetra : tetras) {
-      const bool respawnAllowed = EventProgress(endEvent, int32_t(System::time)) == 0.0f;
+      const bool respawnAllowed = EventProgress(endEvent, int32_t(t)) == 0.0f;
       tetra.Step(float(t), respawnAllowed);
     }
     for (Streak& streak : streaks) {
@@ -262,9 +229,9 @@ void TunnelScene::Render() {
   BeginBand();
 
   // 9. through the tv filter
-  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(System::time), 0.0f);
+  DrawThroughTv(tvProgram, Targets::kFullScreen2, float(currentTime), 0.0f);
 
   // 10. the whole band turns white while the flash runs
-  const float flash = EventProgress(flashEvent, int32_t(System::time));
+  const float flash = EventProgress(flashEvent, int32_t(currentTime));
   if (flash > 0.0f && flash < 1.0f) DrawFlash(1.0f);
 }

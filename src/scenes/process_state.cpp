@@ -1,0 +1,3 @@
+#include "scenes/process_state.h"
+
+ProcessState processState;
