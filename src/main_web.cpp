@@ -121,7 +121,18 @@ void HandleKeys() {
   for (const KeyPress& press : TakeKeyPresses()) {
     const MakerAction action = MapKey(press.key, press.mods, press.repeat);
     if (action == MakerAction::kQuit) escape = true;
-    if (action == MakerAction::kTogglePause) MusicSystem::Pause(!MusicSystem::Paused());
+    if (action == MakerAction::kTogglePause) {
+      MusicSystem::Pause(!MusicSystem::Paused());
+      // paused, the picture catches up with the sound where it stopped (one more frame of the
+      // play): the clock, the title and the picture agree, and a seek goes from there
+      const uint32_t heard = std::min(MusicSystem::GetPosition(), System::kDemoEnd);
+      if (MusicSystem::Paused() && !seek && heard > System::time) {
+        System::time = target = heard;
+        drawNext = true;
+      } else if (MusicSystem::Paused() && !seek) {
+        MusicSystem::Seek(System::time);  // the frame shown is ahead of the sound
+      }
+    }
     const bool step = action == MakerAction::kStepForward || action == MakerAction::kStepBack;
     if (Transport::MovesClock(action) && (!step || MusicSystem::Paused())) {
       target = Transport::SeekTarget(action, target, spans, System::kDemoEnd);
@@ -243,6 +254,11 @@ EMSCRIPTEN_KEEPALIVE void web_escape() { escape = true; }
 EMSCRIPTEN_KEEPALIVE int web_running() { return running ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE void web_request_readback() { readBack = true; }
+
+// An exact seek to `ms`, as the keys do it (a link's moment without a reload: the tests).
+EMSCRIPTEN_KEEPALIVE void web_seek(double ms) {
+  if (running) SeekTo(uint32_t(std::clamp(ms, 0.0, double(System::kDemoEnd))));
+}
 
 // What the page's tests read. The clock as the last frame read it, and the spectrum the scenes
 // read at this moment (GetSpectrum) beside the one at that clock (GetSpectrumAt), 512 values each.
