@@ -1,14 +1,11 @@
 // The demo in a web page: the page (web/page.js) fetches the release's files into the module's
 // file system, decodes the music and, when the viewer clicks Go, calls web_start with the form's
-// choices. The start-up then runs in the desktop's order on the same engine: the choices, the
-// config, the window (a WebGL 2 canvas through GLFW), the log, the images, the music started,
-// the clock. Each animation frame reads the clock and ends the run at the demo's end or on
-// Escape; the page then shows its form again.
-//
-// The scenes draw through the GL layer, which every scene is being moved onto; until it is
-// there, a frame reads the clock, keeps the title and clears the canvas, and nothing is drawn.
+// choices. The demo then starts as on the desktop (StartDemo: the config, the window, a WebGL 2
+// canvas through GLFW, the log, the images, the shaders, the music, post-processing, the scenes),
+// opens at the moment the page asks for with an exact seek, and each animation frame runs the
+// System's frame at the music's play position, until the demo's end or Escape; the page then
+// shows its form again. Space pauses, the arrows seek, as in the maker's mode.
 #include <GLES3/gl3.h>
-#include <GLFW/glfw3.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -19,17 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "app/start.h"
+#include "app/system.h"
 #include "core/demo_clock.h"
 #include "core/launch_settings.h"
 #include "core/log.h"
-#include "core/messages.h"
 #include "core/platform.h"
-#include "maker/maker_keys.h"
 #include "core/window.h"
+#include "maker/maker_keys.h"
 #include "maker/transport.h"
 #include "music/audio_output.h"
 #include "music/music_system.h"
-#include "resources/config_manager.h"
 #include "resources/image_decoding.h"
 
 // clang-format off
@@ -63,15 +60,14 @@ namespace {
 
 constexpr int kFitWindowRow = -2;      // the page's "fit the window": the size is given
 
-GLFWwindow* window = nullptr;
 bool running = false;
 bool escape = false;
+bool drawNext = false;     // a seek landed: its frame is drawn even while paused
 long frames = 0;
 long logBytesRead = 0;     // of demo.log, passed on to the page
 std::string shownTitle;
-std::vector<KeyPress> keys;
-bool keepImages = false;
 bool readBack = false;     // the page's tests asked for the next frame's pixels
+std::vector<SceneSpan> spans;                    // the scene windows, for Page Up / Page Down
 std::map<std::string, DecodedImage> keptImages;  // for the page's tests only
 
 // demo.log is the desktop's: the lines appended since the last look go to the console and the
@@ -107,34 +103,53 @@ void ShowTitle() {
   emscripten_set_window_title(title.c_str());
 }
 
-void OnKey(GLFWwindow*, int key, int, int action, int mods) {
-  if (action == GLFW_PRESS || action == GLFW_REPEAT) keys.push_back(KeyPress{key, mods, action == GLFW_REPEAT});
+// The exact moment `target`, as the maker's mode lands on it: every frame of a 60 fps play before
+// it stepped from 0, its own frame run at the next animation frame, the music heard from there.
+void SeekTo(uint32_t target) {
+  System::SeekTo(target, Transport::kFps);
+  System::time = target;
+  MusicSystem::Seek(target);
+  drawNext = true;
 }
 
-// Space pauses, the arrows seek, Home goes back to 0, as in the maker's mode; Escape ends.
+// Space pauses, the arrows seek, Home goes back to 0, Page Up / Down go by scene, as in the
+// maker's mode (steps only while paused); Escape ends. Keys pressed faster than frames add up
+// into one seek.
 void HandleKeys() {
-  for (const KeyPress& press : keys) {
+  bool seek = false;
+  uint32_t target = System::time;
+  for (const KeyPress& press : TakeKeyPresses()) {
     const MakerAction action = MapKey(press.key, press.mods, press.repeat);
     if (action == MakerAction::kQuit) escape = true;
-    if (action == MakerAction::kTogglePause) MusicSystem::Pause(!MusicSystem::Paused());
-    if (Transport::MovesClock(action)) {
-      const uint32_t target = Transport::SeekTarget(action, System::time, {}, System::kDemoEnd);
-      MusicSystem::Seek(target);
-      System::time = target;
+    if (action == MakerAction::kTogglePause) {
+      MusicSystem::Pause(!MusicSystem::Paused());
+      // paused, the picture catches up with the sound where it stopped (one more frame of the
+      // play): the clock, the title and the picture agree, and a seek goes from there
+      const uint32_t heard = std::min(MusicSystem::GetPosition(), System::kDemoEnd);
+      if (MusicSystem::Paused() && !seek && heard > System::time) {
+        System::time = target = heard;
+        drawNext = true;
+      } else if (MusicSystem::Paused() && !seek) {
+        MusicSystem::Seek(System::time);  // the frame shown is ahead of the sound
+      }
+    }
+    const bool step = action == MakerAction::kStepForward || action == MakerAction::kStepBack;
+    if (Transport::MovesClock(action) && (!step || MusicSystem::Paused())) {
+      target = Transport::SeekTarget(action, target, spans, System::kDemoEnd);
+      seek = true;
     }
   }
-  keys.clear();
+  if (seek) SeekTo(target);
 }
 
+// The engine released, and the timeline forgotten for the next Go's start-up (the scene objects
+// of this run stay, as they do until a process ends on the desktop).
 void End(const char* why) {
   running = false;
   emscripten_cancel_main_loop();
-  PassOnLogLines();
-  LogRepeatSummary();
-  MusicSystem::Release();
-  if (window) glfwDestroyWindow(window);
-  window = nullptr;
-  glfwTerminate();
+  System::Release();
+  PassOnLogLines();  // with the lines that came again, counted
+  System::ResetTimeline();
   CloseLog();
   web_demo_ended(why);
 }
@@ -142,57 +157,46 @@ void End(const char* why) {
 void Frame() {
   if (!running) return;
   HandleKeys();
-  PassOnLogLines();
   if (escape) return End("escape");
-  if (System::time >= System::kDemoEnd) return End("end");
-  System::time = MusicSystem::GetPosition();
-
-  int width = 0, height = 0;
-  glfwGetFramebufferSize(window, &width, &height);
-  glViewport(0, 0, width, height);
-  glDisable(GL_SCISSOR_TEST);
-  glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT);
+  if (drawNext) {
+    System::RunFrame(System::time);  // a seek's own moment, playing or paused
+    drawNext = false;
+  } else if (!MusicSystem::Paused()) {
+    if (System::time >= System::kDemoEnd) return End("end");
+    System::Update();
+  } else if (readBack) {
+    System::Redraw();  // paused: the same picture, for the page's read-back
+  } else {
+    ShowTitle();
+    return;  // paused: the canvas keeps the last picture
+  }
+  PassOnLogLines();
   ShowTitle();
   if (readBack) {
     readBack = false;
-    web_read_back(width, height);
+    const PixelSize size = WindowFramebufferSize();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    web_read_back(size.width, size.height);
   }
-  if (frames++ == 0) {
-    web_first_frame();
-  }
+  if (frames++ == 0) web_first_frame();
 }
 
-bool OpenWebWindow() {
-  if (!glfwInit()) return false;
-  glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
-  glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-  glfwWindowHint(GLFW_SAMPLES, launchSettings.fsaaSamples);
-  window = glfwCreateWindow(launchSettings.width, launchSettings.height, "Tarrowin DemoSystem", nullptr, nullptr);
-  if (!window) {
-    glfwTerminate();
-    return false;
-  }
-  glfwMakeContextCurrent(window);
-  glfwSetKeyCallback(window, OnKey);
-  return true;
-}
-
-// Every image of the folder decoded and checked as the texture loader does it, each failure one
-// line naming the file; the uploads come with the GL layer.
-void DecodeImages() {
+// Every image of the folder decoded again as the texture loader decodes it, kept for the page's
+// tests to compare with the desktop's bytes.
+void KeepDecodedImages() {
   GLint maxSide = 0;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSide);
   ImageDecoder decoder;
   decoder.Start();
   decoder.SetMaxSide(int(maxSide));
   keptImages.clear();
+  MuteLog(true);  // the start-up named the bad ones already
   for (size_t i = 0; i < decoder.Names().size(); ++i) {
     const std::string& name = decoder.Names()[i];
     DecodedEntry entry = decoder.Take(i);
-    if (!ImageDecoded(kImagesFolder + name, &entry, int(maxSide))) continue;
-    if (keepImages) keptImages[name] = std::move(entry.image);
+    if (ImageDecoded(kImagesFolder + name, &entry, int(maxSide))) keptImages[name] = std::move(entry.image);
   }
+  MuteLog(false);
   decoder.Stop();
 }
 
@@ -213,41 +217,32 @@ EMSCRIPTEN_KEEPALIVE int web_start(int row, int width, int height, int fsaaRow, 
   Platform::Install(WebPlatform(choices));
   LaunchChoices given;
   Platform::RunLaunchDialog(&given);
-  launchSettings = ApplyLaunchChoices(given, LaunchSettings());
+
+  StartOptions start;
+  start.settings = ApplyLaunchChoices(given, LaunchSettings());
   if (row == kFitWindowRow) {  // the band is the window: no bars
-    launchSettings.width = std::max(16, width);
-    launchSettings.height = std::max(9, height);
-    launchSettings.letterboxOffset = 0;
-    launchSettings.letterboxHeight = launchSettings.height;
+    start.settings.width = std::max(16, width);
+    start.settings.height = std::max(9, height);
+    start.settings.letterboxOffset = 0;
+    start.settings.letterboxHeight = start.settings.height;
   }
-  ConfigManager::Load();
-
-  if (!OpenWebWindow()) {
-    Platform::ShowErrorBox(Messages::kBoxWindow, Messages::kCaptionError);
-    return 1;
-  }
+  start.settings.gles = true;          // WebGL 2 is OpenGL ES 3.0
+  start.settings.fullscreen = false;   // the page takes the screen itself; the canvas keeps its size
   logBytesRead = 0;
-  OpenLog("demo.log");
-  ConfigManager::ReportLoad();
-  keepImages = keepDecodedImages != 0;
-  DecodeImages();
+  const bool started = StartDemo(start);
+  PassOnLogLines();
+  if (!started) return 1;  // its box was shown
 
-  if (!MusicSystem::Init()) {
-    PassOnLogLines();
-    Platform::ShowErrorBox(Messages::kBoxMusic, Messages::kCaptionPewPew);
-    return 1;
-  }
-  MusicSystem::Load("music.mp3");
-  MusicSystem::Play(launchSettings.sound ? 1.0f : 0.0f);
-  const uint32_t start = uint32_t(std::clamp(startMs, 0.0, double(System::kDemoEnd)));
-  if (start > 0) MusicSystem::Seek(start);
-  if (paused) MusicSystem::Pause(true);
-  System::time = start;
+  spans.clear();
+  for (const SceneEntry& entry : System::Scenes()) spans.push_back({entry.name, entry.start, entry.end});
+  if (keepDecodedImages) KeepDecodedImages();
   escape = false;
+  readBack = false;
   frames = 0;
   shownTitle.clear();
-  keys.clear();
-  PassOnLogLines();
+  TakeKeyPresses();  // nothing pressed before Go counts
+  SeekTo(uint32_t(std::clamp(startMs, 0.0, double(System::kDemoEnd))));
+  MusicSystem::Pause(paused != 0);
   running = true;
   emscripten_set_main_loop(Frame, 0, 0);
   return 0;
@@ -259,6 +254,11 @@ EMSCRIPTEN_KEEPALIVE void web_escape() { escape = true; }
 EMSCRIPTEN_KEEPALIVE int web_running() { return running ? 1 : 0; }
 
 EMSCRIPTEN_KEEPALIVE void web_request_readback() { readBack = true; }
+
+// An exact seek to `ms`, as the keys do it (a link's moment without a reload: the tests).
+EMSCRIPTEN_KEEPALIVE void web_seek(double ms) {
+  if (running) SeekTo(uint32_t(std::clamp(ms, 0.0, double(System::kDemoEnd))));
+}
 
 // What the page's tests read. The clock as the last frame read it, and the spectrum the scenes
 // read at this moment (GetSpectrum) beside the one at that clock (GetSpectrumAt), 512 values each.

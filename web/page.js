@@ -279,6 +279,7 @@
       spectrum: Array.from(values.subarray(0, 512)), spectrumAt: Array.from(values.subarray(512)),
     };
   };
+  page.seek = (ms) => Module._web_seek(ms);  // an exact seek, drawn at the next frame
   page.spectrumAt = (ms) => {
     const at = Module._malloc(512 * 4);
     Module._web_spectrum_at(ms, at);

@@ -35,10 +35,13 @@ namespace {
 // Together they take the images' step of the start-up to about half its time with the
 // allocator's defaults; the other threads allocate little once frames run, and the frames cost
 // the same with a heap each (scripts/heap-policy-bench.sh measures the three).
+// A browser's WebAssembly memory has one heap and one thread, and only grows: nothing to set there.
 void KeepFreedMemory() {
+#ifndef __EMSCRIPTEN__
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   mallopt(M_ARENA_MAX, 1);
+#endif
 }
 
 }  // namespace

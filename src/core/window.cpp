@@ -38,11 +38,15 @@ void KeepFramebufferSize(GLFWwindow*, int width, int height) {
 PixelSize WindowSizeToAsk() {
   const PixelSize mode{launchSettings.width, launchSettings.height + bottomStrip};
   if (launchSettings.fullscreen || hiddenWindow) return mode;
+#ifdef __EMSCRIPTEN__
+  return mode;  // a page's canvas: the page scales it into the browser's window
+#else
   GLFWmonitor* monitor = glfwGetPrimaryMonitor();
   if (!monitor) return mode;
   int x = 0, y = 0, width = 0, height = 0;
   glfwGetMonitorWorkarea(monitor, &x, &y, &width, &height);
   return FitWindow(mode.width, mode.height, width, height);
+#endif
 }
 
 void ReportGlfwError(int code, const char* text) {

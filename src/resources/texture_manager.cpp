@@ -113,10 +113,10 @@ bool Load() {
   for (size_t i = 0; i < decoder.Names().size(); ++i) {
     const std::string& name = decoder.Names()[i];
     const std::string path = kImagesFolder + name;
-    glEnable(GL_TEXTURE_2D);  // on while an image loads, off again after each one that loaded
+    SetFixedTexturing2D(true);  // on while an image loads, off again after each one that loaded
     DecodedEntry entry = decoder.Take(i);
     if (!ImageDecoded(path, &entry, maxSide)) continue;  // left out, 2D texturing still on; its name fails lookups
-    glDisable(GL_TEXTURE_2D);
+    SetFixedTexturing2D(false);
     Texture* texture = NewRecord(entry.image.width, entry.image.height);
     texture->pixels = const_cast<unsigned char*>(entry.image.rgba.data());
     Upload(*texture, entry);
@@ -179,10 +179,10 @@ void Release() {
 bool LoadImageFile(const std::string& name, const std::string& path) {
   if (targetNames.count(name)) return false;
   const int maxSide = MaxTextureSide();
-  glEnable(GL_TEXTURE_2D);  // on while an image loads, off again once it loaded
+  SetFixedTexturing2D(true);  // on while an image loads, off again once it loaded
   DecodedEntry entry = DecodeFile(path, name, maxSide);
   if (!ImageDecoded(path, &entry, maxSide)) return false;
-  glDisable(GL_TEXTURE_2D);
+  SetFixedTexturing2D(false);
   const auto found = textures.find(name);
   Texture* texture = found != textures.end() ? found->second : NewRecord(entry.image.width, entry.image.height);
   texture->width = entry.image.width;

@@ -18,3 +18,12 @@ void BuildRescaledMipmaps(int width, int height, const unsigned char* rgba) {
 void EnableAutomaticMipmaps() {
   if (!launchSettings.gles) glTexParameteri(GL_TEXTURE_2D, GL_GENERATE_MIPMAP, 1);
 }
+
+void SetFixedTexturing2D(bool on) {
+  if (launchSettings.gles) return;
+  if (on) {
+    glEnable(GL_TEXTURE_2D);
+  } else {
+    glDisable(GL_TEXTURE_2D);
+  }
+}

@@ -2,7 +2,10 @@
 //  - played from a moment: the clock runs with the audio context's time, the spectrum at a clock is
 //    the desktop's for that clock, the spectrum the scenes read is the desktop's within the sound's
 //    own change over the clock's granularity; Space pauses (the title says so); the demo's end and
-//    Escape return to the page, and Go plays again; the canvas reads back;
+//    Escape return to the page, and Go plays again;
+//  - paused at a moment in each scene window (?t=, then exact seeks), the canvas is render-frames'
+//    frame of that moment and display row within the tolerance stated below, and the console
+//    has no error and no WebGL warning;
 //  - every decoded image is the desktop's: PNG and TGA byte for byte, JPEG within 0.25 levels on
 //    the mean and 8 at worst (two IDCTs and upsamplers: measured 0.02 and 3);
 //  - a damaged image and a missing music file are named on the page and in the console, and the
@@ -10,7 +13,8 @@
 //  - a browser without WebGL 2 gets one clear message.
 // Prints what it measured (start-up, sizes) and "N passed, N failed".
 //
-//   node web_test.mjs --source DIR --web build/web --release build/release --reference web_reference
+//   node web_test.mjs --source DIR --web build/web --release build/release --reference web_reference \
+//                     --render-frames build/tools/render_frames/render-frames   (on a display)
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -19,7 +23,7 @@ import * as h from "./harness.mjs";
 
 const args = {};
 for (let i = 2; i < process.argv.length; i += 2) args[process.argv[i].replace(/^--/, "")] = process.argv[i + 1];
-for (const name of ["source", "web", "release", "reference"]) {
+for (const name of ["source", "web", "release", "reference", "render-frames"]) {
   if (!args[name]) { console.error(`web_test: --${name} is needed`); process.exit(2); }
   args[name] = path.resolve(args[name]);
 }
@@ -56,6 +60,53 @@ const server = await h.serve(path.resolve(args.web));
 const timings = { chromiumStartMs: launchMs };
 
 try {
+  // --- paused at a moment in each scene window, against render-frames ---
+  // One page load at the first moment (?t=, paused, display row 0, no anti-aliasing as
+  // render-frames draws by default), then an exact seek to each next one; each canvas read back
+  // against render-frames' frame of the same moment and row. The two renderers differ: the page
+  // draws through Chromium's WebGL 2 on SwiftShader (ANGLE), the desktop on Mesa's llvmpipe, with
+  // their own rasterisation rules, line and point coverage and float precision, and the
+  // post-processing's blur and glow spread small differences out. So the pictures are close, not
+  // equal: mean absolute difference at most 2 levels, 99th percentile at most 24, and at most
+  // 1 % of pixels off by more than 48 in a channel.
+  {
+    const moments = [20000, 40000, 60000, 90000, 110000, 135000, 160000];  // one in each window
+    const desktopDir = fs.mkdtempSync(path.join(os.tmpdir(), "web-frames-"));
+    const artifacts = path.join(path.dirname(args.release), "test-artifacts");
+    fs.mkdirSync(artifacts, { recursive: true });
+    try {
+      execFileSync(args["render-frames"], ["--release", args.release, "--mode", "0", "--out", desktopDir, ...moments.map(String)],
+                   { stdio: "ignore" });
+      const { page, consoleLines } = await h.openPage(browser, `${server.url}?t=${moments[0]}&paused=1&mode=0`);
+      check(await h.waitForState(page, ["ready", "failed"], 120000) === "ready", "the page loads the release's files");
+      await page.select("#fsaa", "3");
+      const goAt = Date.now();
+      await page.click("#go");
+      const state = await h.waitForState(page, ["playing", "failed", "ended"], 120000);
+      timings.pausedGoToFirstFrameMs = Date.now() - goAt;
+      check(state === "playing", "?t= and paused=1 open the demo at a moment", state);
+      const seekMs = [];
+      for (const [i, ms] of moments.entries()) {
+        const seekAt = Date.now();
+        if (i > 0) await page.evaluate((at) => window.morvane.seek(at), ms);
+        const canvas = await page.evaluate(() => window.morvane.readCanvas());
+        seekMs.push(Date.now() - seekAt);
+        const title = await page.title();
+        h.writePng(path.join(artifacts, `web-frame-${ms}.png`), canvas.width, canvas.height, h.canvasRows(canvas));
+        const c = h.compareFrames(canvas, h.readPng(path.join(desktopDir, `frame_${ms}.png`)));
+        check(c.sameSize && c.mean <= 2 && c.p99 <= 24 && c.farShare <= 0.01 && title.endsWith(" paused"),
+          `the page at ${ms} ms, paused, draws render-frames' frame`,
+          c.sameSize ? `mean ${c.mean.toFixed(2)}, p99 ${c.p99}, ${(100 * c.farShare).toFixed(2)} % far off; "${title}"` : c.detail);
+      }
+      timings.seekAndReadMs = seekMs;
+      const errors = consoleLines.filter((l) => l.type === "error" || l.type === "pageerror" || /WebGL|GL_INVALID/.test(l.text));
+      check(errors.length === 0, "the console has no error and no WebGL warning", errors.map((l) => l.text).slice(0, 5).join(" | "));
+      await page.close();
+    } finally {
+      fs.rmSync(desktopDir, { recursive: true, force: true });
+    }
+  }
+
   // --- played from a moment ---
   {
     const startMs = 60000;  // the octopus: the glow pulses with the music
@@ -123,23 +174,6 @@ try {
     const seekedTo = await page.evaluate(() => window.morvane.probe().position);
     check(seekedTo === pausedAt + 1000 || seekedTo === Math.ceil((pausedAt + 1000)),
       "Right seeks 1 s on, still paused", `${pausedAt} to ${seekedTo}`);
-
-    // the canvas reads back at the display mode's size; nothing draws on it until the scenes do
-    const canvas = await page.evaluate(() => window.morvane.readCanvas());
-    const pixels = Buffer.from(canvas.base64, "base64");
-    const lit = pixels.some((v, i) => i % 4 !== 3 && v !== 0);
-    check(canvas.width === 640 && canvas.height === 480 && !lit, "the canvas reads back: 640 x 480, black until the scenes draw",
-      `${canvas.width} x ${canvas.height}`);
-    // The frame comparison, end to end: the canvas kept as a PNG for a person to look at, read
-    // back and compared as a render-frames frame of the same moment and row will be once the
-    // scenes draw here (now the picture is black on both sides).
-    const artifacts = path.join(path.dirname(args.release), "test-artifacts");
-    fs.mkdirSync(artifacts, { recursive: true });
-    const shot = path.join(artifacts, "web-canvas.png");
-    h.writePng(shot, canvas.width, canvas.height, h.canvasRows(canvas));
-    const compared = h.compareFrames(canvas, h.readPng(shot));
-    check(compared.sameSize && compared.mean === 0 && compared.farShare === 0, "the canvas compares with a PNG of it",
-      JSON.stringify(compared));
 
     // every image the desktop decodes, decoded alike
     const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "web-images-"));
