@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -131,8 +132,14 @@ TEST(SegmentedCapture, ThreeSegmentsJoinedAreTheWholeCaptureAndMismatchedPartsAr
       {"a whole capture as a part",
        {scratch / "part-1.mp4", scratch / "whole.mp4", scratch / "part-3.mp4"},
        scratch / "whole.mp4" + " is not a segment of a capture"},
-      {"not a video", {scratch / "part-1.mp4", scratch / "whole.log"}, "cannot read " + scratch / "whole.log"},
+      {"not a video", {scratch / "part-1.mp4", scratch / "notes"}, "cannot read " + scratch / "notes"},
   };
+  // a file of fixed text: what a capture's log holds changes from run to run, and now and then
+  // such text probes as a container with no video in it, which is refused in other words
+  {
+    std::ofstream notes(scratch / "notes");
+    notes << "Segments of one capture, joined in order.\n";
+  }
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     const std::string out = scratch / "refused.mp4";
