@@ -19,12 +19,9 @@ struct RenderOptions {
   bool trimOverlays = true;
   // Post-processing rebuilds only the mipmap levels a pass reads, and reads level 0 plainly linear.
   bool leanMipmaps = true;
-  // Light shafts of many samples summed in two levels, a few samples of a few samples each;
-  // off, every sample of a shaft read from the picture in one pass.
-  bool twoLevelShafts = true;
 
   // Everything as first written: the slow drawing the batched pictures are compared against.
-  static RenderOptions AsFirstWritten() { return RenderOptions{true, false, false, false}; }
+  static RenderOptions AsFirstWritten() { return RenderOptions{true, false, false}; }
 };
 
 class Scene {

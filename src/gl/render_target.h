@@ -33,13 +33,12 @@ inline constexpr RenderTarget k512{"FBO512", TargetSize::k512, 3};
 inline constexpr RenderTarget kFullScreen{"FBOFullScreen", TargetSize::kFull, 4};
 inline constexpr RenderTarget kFullScreen2{"FBOFullScreen_2", TargetSize::kFull, 5};
 inline constexpr RenderTarget kFullScreen3{"FBOFullScreen_3", TargetSize::kFull, 6};
-inline constexpr RenderTarget k512_2{"FBO512_2", TargetSize::k512, 7};  // the light shafts' far level
 // In the order they are created.
-inline constexpr RenderTarget kAll[] = {k256, k256_2, k256_3, k512, kFullScreen, kFullScreen2, kFullScreen3, k512_2};
+inline constexpr RenderTarget kAll[] = {k256, k256_2, k256_3, k512, kFullScreen, kFullScreen2, kFullScreen3};
 }  // namespace Targets
 
 bool CreateFBOs();            // framebuffers and depth buffers; ends with framebuffer 0 bound
-// "FBO256".."FBOFullScreen_3" and "FBO512_2", each bound once to check it, their textures kept in the handles.
+// "FBO256".."FBOFullScreen_3", each bound once to check it, their textures kept in the handles.
 void CreateTargetTextures();
 // The texture must belong to the bind's size class: the depth buffer and viewport are the
 // class's. A null texture (a failed GetTexure, which logged it) leaves the class without a colour

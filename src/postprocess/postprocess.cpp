@@ -23,12 +23,10 @@
 namespace {
 
 bool fullMipmapRebuilds = false;  // the render options' leanMipmaps switched off
-bool twoLevelShafts = true;       // the render options' twoLevelShafts
 
 const ShaderProgram* blurX = nullptr;
 const ShaderProgram* blurY = nullptr;
 const ShaderProgram* radial = nullptr;
-const ShaderProgram* radialFar = nullptr;
 const ShaderProgram* combine = nullptr;
 
 // The frame-cost bench counts a mipmap rebuild as a pass of its own.
@@ -83,10 +81,7 @@ void Downsample(const RenderTarget& source, const RenderTarget& target) {
 
 namespace PostProcess {
 
-void Configure(const RenderOptions& options) {
-  fullMipmapRebuilds = !options.leanMipmaps;
-  twoLevelShafts = options.twoLevelShafts;
-}
+void Configure(const RenderOptions& options) { fullMipmapRebuilds = !options.leanMipmaps; }
 
 bool Init() {
   CreateTargetTextures();
@@ -96,7 +91,6 @@ bool Init() {
   blurX = ShaderManager::Get("blur_x");
   blurY = ShaderManager::Get("blur_y");
   radial = ShaderManager::Get("radial");
-  radialFar = ShaderManager::Get("radial_far");
   combine = ShaderManager::Get("combine");
 
   const struct {
@@ -105,7 +99,6 @@ bool Init() {
   } checks[] = {{blurX, Messages::kLogNoBlurX},
                 {blurY, Messages::kLogNoBlurY},
                 {radial, Messages::kLogNoRadial},
-                {radialFar, Messages::kLogNoRadial},
                 {combine, Messages::kLogNoCombine}};
   for (const auto& check : checks) {
     if (!check.program) {
@@ -152,75 +145,22 @@ RenderTarget Blur(const RenderTarget& source, int passes, float scaleX, float sc
 }
 
 // --- Light shafts ---
-
-namespace {
-
-// The samples a pixel takes at each of the two levels of a shaft: the square root of its
-// samples where that is whole, at least 4; 0 where the shaft is summed in one pass: few samples,
-// a decay (the far level's weights stand for its spacing, not for a decay), or a density that
-// reaches the light or beyond it (no stride towards the light covers that).
-int TwoLevelSamples(int numSamples, float decay, float density) {
-  if (!twoLevelShafts || decay != 1.0f || !(density > 0.0f && density < 1.0f)) return 0;
-  const int root = int(std::lround(std::sqrt(double(std::max(numSamples, 0)))));
-  return root >= 4 && root * root == numSamples ? root : 0;
-}
-
-// The far level into "FBO512_2", from the source bound on unit 0: n samples a pixel, the k-th at
-// stride^k of its distance from the light, the stride being what the near level's n samples,
-// `spacing` of the way apart, fill (program "radial_far").
-void FarLevel(int numSamples, int n, double stride, double spacing, float density, float lightX, float lightY) {
-  // the level of detail the one-level pass gives a sample nearer the light by a factor f is that
-  // of the pixel plus log2 f: the near samples sharing a far one differ by their own factors
-  double bias = 0;
-  for (int i = 1; i <= n; ++i) bias += std::log2(1.0 - i * spacing);
-  BindTarget(Targets::k512_2);
-  ShaderManager::Use(radialFar);
-  ShaderManager::SetUniform1i(radialFar, "NUM_SAMPLES", n);
-  ShaderManager::SetUniform1f(radialFar, "stride", float(stride));
-  ShaderManager::SetUniform1f(radialFar, "spacing", float(spacing));
-  ShaderManager::SetUniform1f(radialFar, "evenSpacing", density / float(numSamples));
-  ShaderManager::SetUniform1f(radialFar, "nearCentre", float(1.0 - spacing * (n + 1) / 2.0));
-  ShaderManager::SetUniform1f(radialFar, "lodBias", float(bias / n));
-  ShaderManager::SetUniform2f(radialFar, "lightPositionOnScreen", lightX, lightY);
-  DrawScreenQuad(radialFar, false, true);
-  UnbindTarget();
-}
-
-}  // namespace
-
 RenderTarget RadialBlur(const RenderTarget& source, int numSamples, float exposure, float decay, float density,
                         float weight, float lightX, float lightY) {
-  // 1. the source. Every sample lies between its pixel and a light inside the picture, so the
-  //    wrap decides only the outer half texel: clamped to the edge, the software renderer's fast
-  //    path.
+  // 1..2. the source, the samples overwriting the target. Every sample lies between its pixel and
+  //       a light inside the picture, so the wrap decides only the outer half texel: clamped to
+  //       the edge, the software renderer's fast path.
   SetDrawState(0);
   BindForDownsample(source, 512, 288, Wrap::kEdge);
-
-  // A hundred samples a pixel make this the dearest pass of a frame on a software renderer, so
-  // a shaft of n x n samples is summed in two levels of n, 2 n fetches a pixel: the far level
-  // (FarLevel) reads the source along each ray into "FBO512_2", and the "radial" pass below reads
-  // n evenly spaced samples of that picture instead of n x n of the source, each standing for n.
-  int samples = numSamples;
-  float shaftDensity = density, shaftWeight = weight;
-  const int n = TwoLevelSamples(numSamples, decay, density);
-  if (n > 0) {
-    const double stride = std::pow(1.0 - double(density), 1.0 / double(n));
-    const double spacing = (1.0 - stride) / double(n);
-    FarLevel(numSamples, n, stride, spacing, density, lightX, lightY);
-    BindTexture(0, Targets::k512_2, Filter::kLinear, Wrap::kEdge);
-    samples = n;
-    shaftDensity = float(1.0 - stride);
-    shaftWeight = weight * float(numSamples) / float(n);
-  }
-
-  // 2..4. the target, the program and its quad, the samples overwriting the target
   BindTarget(Targets::k512);
+
+  // 3..4. the program and its quad
   ShaderManager::Use(radial);
-  ShaderManager::SetUniform1i(radial, "NUM_SAMPLES", samples);
+  ShaderManager::SetUniform1i(radial, "NUM_SAMPLES", numSamples);
   ShaderManager::SetUniform1f(radial, "exposure", exposure);
   ShaderManager::SetUniform1f(radial, "decay", decay);
-  ShaderManager::SetUniform1f(radial, "density", shaftDensity);
-  ShaderManager::SetUniform1f(radial, "weight", shaftWeight);
+  ShaderManager::SetUniform1f(radial, "density", density);
+  ShaderManager::SetUniform1f(radial, "weight", weight);
   ShaderManager::SetUniform2f(radial, "lightPositionOnScreen", lightX, lightY);
   DrawScreenQuad(radial, false, true);
   UnbindTarget();

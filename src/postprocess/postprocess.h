@@ -14,8 +14,6 @@ bool Init();  // creates the target textures, finds the layer's programs, then t
 // width grows from 0 to (passes - 1) / passes of the scales. The result is in "FBO256_2".
 RenderTarget Blur(const RenderTarget& source, int passes, float scaleX, float scaleY, float alpha);
 // Light shafts of `source` towards (lightX, lightY) in its 0..1 texture space, into "FBO512".
-// A shaft of n x n samples without decay is summed in two levels of n through "FBO512_2" (the
-// render options' twoLevelShafts; off, in one pass).
 RenderTarget RadialBlur(const RenderTarget& source, int numSamples, float exposure, float decay, float density,
                         float weight, float lightX, float lightY);
 // `base` and `overlay` (magnified to the viewport, fading at its edges as if black lay beyond

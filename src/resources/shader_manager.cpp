@@ -132,7 +132,7 @@ namespace ShaderManager {
 const std::set<std::string>& DemoPrograms() {
   static const std::set<std::string> programs = {
       "tv", "tunnel", "dist", "tunnel2", "reflex", "octopus", "tetra", "combine3", "kernel",
-      "edge", "edge2", "combine2", "feye", "blur_x", "blur_y", "radial", "radial_far", "combine",
+      "edge", "edge2", "combine2", "feye", "blur_x", "blur_y", "radial", "combine",
       "flat", "textured", "sprite", "line", "line_textured"};
   return programs;
 }

@@ -84,7 +84,6 @@ TEST_F(RenderTargetsTest, SizesFollowTheDisplayMode) {
         {"FBOFullScreen", BindFBOFullScreen, c.fullWidth, c.fullHeight},
         {"FBOFullScreen_2", BindFBOFullScreen, c.fullWidth, c.fullHeight},
         {"FBOFullScreen_3", BindFBOFullScreen, c.fullWidth, c.fullHeight},
-        {"FBO512_2", BindFBO512, 512, 288},
     };
     for (const Target& t : targets) {
       Texture* texture = TextureManager::GetTexure(t.name);

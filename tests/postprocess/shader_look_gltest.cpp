@@ -44,8 +44,6 @@ TEST_F(ReleaseShadersTest, BuildWithoutAnyLogLine) {
       {"blur_y", {"tex0", "blurscale", "bluralpha"}},
       {"radial",
        {"tex0", "NUM_SAMPLES", "exposure", "decay", "density", "weight", "lightPositionOnScreen"}},
-      {"radial_far",
-       {"tex0", "NUM_SAMPLES", "stride", "spacing", "evenSpacing", "nearCentre", "lodBias", "lightPositionOnScreen"}},
       {"combine", {"tex0", "tex1", "bluralpha", "tex1Border"}},
       {"tv", {"tex0", "time", "flash", "tex0Border"}},
       // the layer's stand-ins for the fixed pipeline
@@ -431,64 +429,6 @@ TEST_F(ShaderLookTest, LightShaftsFallAwayFromTheLightAndStopBehindOccluders) {
   EXPECT_GT(left, 20.0) << "no shaft beyond the flare";
   EXPECT_GT(left, leftFar) << "shafts must fade with the distance";
   EXPECT_LT(right, 0.7 * left) << "the block must shadow the shaft behind it";
-
-  // Those shafts were summed in two levels. In one pass, every sample read from the source, they
-  // must be the same but for rounding, also with many shadows' edges on every ray (black squares
-  // strewn over a flare filling the picture, as the tetrahedra are over theirs): no brighter or
-  // darker on the whole (a sum leaning towards one end of the rays shows there), within a level
-  // on average. The shafts here are seven times as bright as the tetrahedra's, so more of their
-  // pixels are off by 3 or more than in the frames (about 4 %, 0.3 % there).
-  BindTarget(Targets::kFullScreen2);
-  ClearTarget();
-  SetDrawState(0);
-  FixedSetOrtho2D(640, 360);
-  for (int ring = 0; ring < 12; ++ring) {
-    const float k = float(ring) / 12.0f;
-    Disc(262, 155, 420.0f * (1.0f - k), 0.1f + 0.9f * k, 0.07f + 0.8f * k, 0.02f + 0.5f * k);
-  }
-  glColor4f(0, 0, 0, 1);
-  for (int y = 0; y < 360; y += 23) {
-    for (int x = (y / 23) % 2 * 11; x < 640; x += 22) glRectf(float(x), float(y), float(x + 7), float(y + 7));
-  }
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
-  gltest::SaveTexturePng("FBOFullScreen_2", "look_radial_source_strewn.png");
-  const float light[2] = {0.41f, 0.57f};
-  PostProcess::RadialBlur(Targets::kFullScreen2, 100, 0.005f, 1.0f, 0.84f, 2.65f, light[0], light[1]);
-  const gltest::Image twoLevels = gltest::ReadTexture("FBO512");
-  RenderOptions onePass;
-  onePass.twoLevelShafts = false;
-  PostProcess::Configure(onePass);
-  PostProcess::RadialBlur(Targets::kFullScreen2, 100, 0.005f, 1.0f, 0.84f, 2.65f, light[0], light[1]);
-  PostProcess::Configure(RenderOptions());
-  const gltest::Image whole = gltest::ReadTexture("FBO512");
-  gltest::SavePng(twoLevels, "look_radial_strewn_two_levels.png");
-  gltest::SavePng(whole, "look_radial_strewn_one_pass.png");
-  ASSERT_EQ(whole.rgba.size(), twoLevels.rgba.size());
-  long off = 0;
-  int largest = 0;
-  double lean = 0, spread = 0, lit = 0;  // summed differences, their sizes and the values
-  for (size_t i = 0; i < whole.rgba.size(); i += 4) {
-    int worst = 0;
-    for (size_t c = 0; c < 3; ++c) {
-      const int d = int(twoLevels.rgba[i + c]) - int(whole.rgba[i + c]);
-      worst = std::max(worst, std::abs(d));
-      lean += d;
-      spread += std::abs(d);
-      lit += whole.rgba[i + c];
-    }
-    largest = std::max(largest, worst);
-    if (worst > 2) ++off;
-  }
-  const double share = double(off) / double(whole.width * whole.height);
-  const double samples = 3.0 * whole.width * whole.height;
-  std::printf("  shafts in two levels against one pass: %.4f %% of pixels off by more than 2, largest %d, "
-              "%+.3f levels on average, %.3f apart (of %.1f)\n", 100 * share, largest, lean / samples, spread / samples,
-              lit / samples);
-  EXPECT_GT(lit / samples, 100.0) << "shafts worth comparing";
-  EXPECT_LE(std::fabs(lean / samples), 0.05);
-  EXPECT_LE(spread / samples, 1.0);
-  EXPECT_LE(largest, 20);
-  EXPECT_TRUE(LogLines().empty());
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The scenes' vertex-array drawing against their reference drawing (small objects one by one in
-// immediate mode, every overlay whole, every mipmap chain rebuilt, every light shaft summed in one
-// pass, as the passes were first written): the same frames of one play through the real system
-// must match within a tolerance at the smallest display mode and at a large one.
+// immediate mode, every overlay whole, every mipmap chain rebuilt, as the passes were first
+// written): the same frames of one play through the real system must match within a tolerance at
+// the smallest display mode and at a large one.
 #include <gtest/gtest.h>
 
 #include <algorithm>

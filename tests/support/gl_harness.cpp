@@ -163,7 +163,7 @@ bool GlTest::LoadAll() {
 void CopyLayerPrograms() {
   namespace fs = std::filesystem;
   fs::create_directories("data/shaders");
-  for (const char* name : {"flat", "textured", "sprite", "line", "line_textured", "radial_far"}) {
+  for (const char* name : {"flat", "textured", "sprite", "line", "line_textured"}) {
     for (const char* extension : {".vsh", ".fsh"}) {
       const fs::path file = fs::path("data/shaders") / (std::string(name) + extension);
       if (!fs::exists(file)) fs::copy_file(fs::path(DEMO_RELEASE_DIR) / file, file);

@@ -62,9 +62,8 @@ void WriteShaderPair(const std::string& name, const std::string& vertex, const s
 // A vertex stage for screen quads in the layer's words (no version line: the prelude's): the
 // layer's transform, and "uv" (unit 0's coordinates) and "colour" for the pixel stage.
 extern const char kQuadVertexShader[];
-// The layer's stand-in programs ("flat", "textured", "sprite", "line", "line_textured") and the
-// light shafts' far level ("radial_far") copied from the release folder into "data/shaders/"
-// where the test has not written its own (LoadAll does this).
+// The layer's stand-in programs ("flat", "textured", "sprite", "line", "line_textured") copied from the release
+// folder into "data/shaders/" where the test has not written its own (LoadAll does this).
 void CopyLayerPrograms();
 
 // --- Read-back ---
