@@ -17,7 +17,8 @@
   /* the tetras' second flash happens once a run and pushes their wobble and light 3000 ms on */ \
   X(bool, tetrasFlashArmed, true)                                                                 \
   X(float, tetrasTimeOffset, 0.0f)                                                                \
-  /* the swing of the kernel's light, 0.02 rad at 60 steps a second of clock */                   \
+  /* the swing of the kernel's light, 0.02 rad at 60 steps a second of clock; the ring pass  */  \
+  /* sets its own light, so the swing never reaches the picture */                                \
   X(float, kernelLightAngle, 0.0f)                                                                \
   /* the credits roll, shared by both octopus objects (credits_roll.h) */                         \
   X(CreditsState, credits, {})                                                                    \

@@ -81,17 +81,10 @@ StateDump DumpOf(const T& value) {
   return dump;
 }
 
+// Every field of T, changed alone in T's listed value, is the first difference of the dumps.
 template <typename T>
-class ListedStateTest : public ::testing::Test {};
-
-// Every scene, the records its state lists, and the process-wide value.
-using ListedTypes = ::testing::Types<TreeScene, TunnelScene, TunnelTetra, Streak, OctopusScene, Octopus,
-                                     FloatingSquare, TriangleScene, Tetra, MedusasScene, Medusa, OverlayParticle,
-                                     KernelScene, Ring, Smoke, Spark, ProcessState, CreditsState>;
-TYPED_TEST_SUITE(ListedStateTest, ListedTypes);
-
-TYPED_TEST(ListedStateTest, EachFieldChangedAloneIsTheFirstDifferenceNamed) {
-  TypeParam value;
+void EachFieldChangedAloneIsNamed() {
+  T value;
   const auto fresh = Listed(value);  // a plain copy
   const StateDump before = DumpOf(value);
   EXPECT_EQ(FirstDifference(before, DumpOf(value)), "");
@@ -114,6 +107,37 @@ TYPED_TEST(ListedStateTest, EachFieldChangedAloneIsTheFirstDifferenceNamed) {
 
     Listed(value) = fresh;  // assigned back whole: the next field starts from the same dump
     ASSERT_EQ(FirstDifference(before, DumpOf(value)), "");
+  }
+}
+
+// Every scene, the records its state lists, and the process-wide value: one test, one process.
+TEST(ListedState, EachFieldChangedAloneIsTheFirstDifferenceNamed) {
+  const struct {
+    const char* type;
+    void (*check)();
+  } cases[] = {
+      {"TreeScene", EachFieldChangedAloneIsNamed<TreeScene>},
+      {"TunnelScene", EachFieldChangedAloneIsNamed<TunnelScene>},
+      {"TunnelTetra", EachFieldChangedAloneIsNamed<TunnelTetra>},
+      {"Streak", EachFieldChangedAloneIsNamed<Streak>},
+      {"OctopusScene", EachFieldChangedAloneIsNamed<OctopusScene>},
+      {"Octopus", EachFieldChangedAloneIsNamed<Octopus>},
+      {"FloatingSquare", EachFieldChangedAloneIsNamed<FloatingSquare>},
+      {"TriangleScene", EachFieldChangedAloneIsNamed<TriangleScene>},
+      {"Tetra", EachFieldChangedAloneIsNamed<Tetra>},
+      {"MedusasScene", EachFieldChangedAloneIsNamed<MedusasScene>},
+      {"Medusa", EachFieldChangedAloneIsNamed<Medusa>},
+      {"OverlayParticle", EachFieldChangedAloneIsNamed<OverlayParticle>},
+      {"KernelScene", EachFieldChangedAloneIsNamed<KernelScene>},
+      {"Ring", EachFieldChangedAloneIsNamed<Ring>},
+      {"Smoke", EachFieldChangedAloneIsNamed<Smoke>},
+      {"Spark", EachFieldChangedAloneIsNamed<Spark>},
+      {"ProcessState", EachFieldChangedAloneIsNamed<ProcessState>},
+      {"CreditsState", EachFieldChangedAloneIsNamed<CreditsState>},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.type);
+    c.check();
   }
 }
 
