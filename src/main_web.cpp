@@ -253,6 +253,9 @@ EMSCRIPTEN_KEEPALIVE void web_escape() { escape = true; }
 
 EMSCRIPTEN_KEEPALIVE int web_running() { return running ? 1 : 0; }
 
+// Frames drawn since Go (the benchmark's frame rate).
+EMSCRIPTEN_KEEPALIVE double web_frames() { return double(frames); }
+
 EMSCRIPTEN_KEEPALIVE void web_request_readback() { readBack = true; }
 
 // An exact seek to `ms`, as the keys do it (a link's moment without a reload: the tests).

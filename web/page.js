@@ -280,6 +280,7 @@
     };
   };
   page.seek = (ms) => Module._web_seek(ms);  // an exact seek, drawn at the next frame
+  page.framesDrawn = () => Module._web_frames();
   page.spectrumAt = (ms) => {
     const at = Module._malloc(512 * 4);
     Module._web_spectrum_at(ms, at);
