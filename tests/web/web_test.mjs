@@ -99,6 +99,16 @@ try {
           c.sameSize ? `mean ${c.mean.toFixed(2)}, p99 ${c.p99}, ${(100 * c.farShare).toFixed(2)} % far off; "${title}"` : c.detail);
       }
       timings.seekAndReadMs = seekMs;
+      // Escape, then Go again: the second start-up opens at the link's moment with the same picture
+      await page.keyboard.press("Escape");
+      await h.waitForState(page, ["ended", "failed"], 10000);
+      await page.click("#go");
+      const again = await h.waitForState(page, ["playing", "failed", "ended"], 120000);
+      const canvas = await page.evaluate(() => window.morvane.readCanvas());
+      const c = h.compareFrames(canvas, h.readPng(path.join(desktopDir, `frame_${moments[0]}.png`)));
+      check(again === "playing" && c.sameSize && c.mean <= 2 && c.p99 <= 24 && c.farShare <= 0.01,
+        `Escape and Go again: the page at ${moments[0]} ms draws the same frame again`,
+        c.sameSize ? `${again}, mean ${c.mean.toFixed(2)}, p99 ${c.p99}, ${(100 * c.farShare).toFixed(2)} % far off` : c.detail);
       const errors = consoleLines.filter((l) => l.type === "error" || l.type === "pageerror" || /WebGL|GL_INVALID/.test(l.text));
       check(errors.length === 0, "the console has no error and no WebGL warning", errors.map((l) => l.text).slice(0, 5).join(" | "));
       await page.close();
