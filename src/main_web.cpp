@@ -22,6 +22,7 @@
 #include "core/launch_settings.h"
 #include "core/log.h"
 #include "core/platform.h"
+#include "core/startup_clock.h"
 #include "core/window.h"
 #include "maker/maker_keys.h"
 #include "maker/transport.h"
@@ -178,7 +179,10 @@ void Frame() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     web_read_back(size.width, size.height);
   }
-  if (frames++ == 0) web_first_frame();
+  if (frames++ == 0) {
+    StartupClock::Mark("first frame");
+    web_first_frame();
+  }
 }
 
 // Every image of the folder decoded again as the texture loader decodes it, kept for the page's
@@ -229,6 +233,8 @@ EMSCRIPTEN_KEEPALIVE int web_start(int row, int width, int height, int fsaaRow, 
   start.settings.gles = true;          // WebGL 2 is OpenGL ES 3.0
   start.settings.fullscreen = false;   // the page takes the screen itself; the canvas keeps its size
   logBytesRead = 0;
+  StartupClock::Clear();
+  StartupClock::Mark("Go");
   const bool started = StartDemo(start);
   PassOnLogLines();
   if (!started) return 1;  // its box was shown
@@ -242,6 +248,7 @@ EMSCRIPTEN_KEEPALIVE int web_start(int row, int width, int height, int fsaaRow, 
   shownTitle.clear();
   TakeKeyPresses();  // nothing pressed before Go counts
   SeekTo(uint32_t(std::clamp(startMs, 0.0, double(System::kDemoEnd))));
+  StartupClock::Mark("seek");
   MusicSystem::Pause(paused != 0);
   running = true;
   emscripten_set_main_loop(Frame, 0, 0);
@@ -252,6 +259,13 @@ EMSCRIPTEN_KEEPALIVE int web_start(int row, int width, int height, int fsaaRow, 
 EMSCRIPTEN_KEEPALIVE void web_escape() { escape = true; }
 
 EMSCRIPTEN_KEEPALIVE int web_running() { return running ? 1 : 0; }
+
+// The start-up's steps, each one's end since the page began to load and what it took.
+EMSCRIPTEN_KEEPALIVE const char* web_startup_report() {
+  static std::string report;
+  report = StartupClock::Report();
+  return report.c_str();
+}
 
 // Frames drawn since Go (the benchmark's frame rate).
 EMSCRIPTEN_KEEPALIVE double web_frames() { return double(frames); }

@@ -281,6 +281,7 @@
   };
   page.seek = (ms) => Module._web_seek(ms);  // an exact seek, drawn at the next frame
   page.framesDrawn = () => Module._web_frames();
+  page.startupSteps = () => Module.UTF8ToString(Module._web_startup_report());
   page.spectrumAt = (ms) => {
     const at = Module._malloc(512 * 4);
     Module._web_spectrum_at(ms, at);

@@ -141,8 +141,12 @@ try {
       "the clock advances with the audio context's time", `${clockRun} ms of clock over ${audioRun.toFixed(1)} ms of context time`);
     check(first.position >= startMs && first.position - startMs <= first.contextTime * 1000 + 50,
       "the clock starts at the moment asked for", `${first.position} ms with the context at ${(first.contextTime * 1000).toFixed(0)} ms`);
+    // the title shows the clock of the last frame drawn: after the first probe, before the next
     const titles = await page.title();
-    check(/^Morvane 1:0\d\.\d{3}$/.test(titles), "the title shows the clock", titles);
+    const after = await page.evaluate(() => window.morvane.probe().position);
+    const shown = /^Morvane (\d+):(\d\d)\.(\d{3})$/.exec(titles);
+    const shownMs = shown ? Number(shown[1]) * 60000 + Number(shown[2]) * 1000 + Number(shown[3]) : -1;
+    check(shownMs >= first.position && shownMs <= after, "the title shows the clock", `"${titles}", the clock at ${after} ms`);
 
     // One run of the desktop's reference for every clock asked below: the probes' and the 4 ms after each.
     const spread = [];
