@@ -62,6 +62,8 @@ namespace {
 constexpr int kFitWindowRow = -2;      // the page's "fit the window": the size is given
 
 bool running = false;
+bool engineStarted = false;  // StartDemo ran and nothing was released since
+LaunchSettings startedWith;
 bool escape = false;
 bool drawNext = false;     // a seek landed: its frame is drawn even while paused
 long frames = 0;
@@ -143,16 +145,30 @@ void HandleKeys() {
   if (seek) SeekTo(target);
 }
 
-// The engine released, and the timeline forgotten for the next Go's start-up (the scene objects
-// of this run stay, as they do until a process ends on the desktop).
+// The run stops where it is, the music paused; the engine stays for the next Go (core/window.h's
+// window is the page's canvas, and its one WebGL context keeps what the start-up made in it).
 void End(const char* why) {
   running = false;
   emscripten_cancel_main_loop();
+  MusicSystem::Pause(true);
+  PassOnLogLines();
+  web_demo_ended(why);
+}
+
+// Another display band, anti-aliasing or sound than the engine started with: everything released
+// and the timeline forgotten for a new start-up. The GL objects the engine made stay in the
+// context (the desktop's process ends there), so this costs their memory once more.
+bool SameStart(const LaunchSettings& a, const LaunchSettings& b) {
+  return a.width == b.width && a.height == b.height && a.letterboxOffset == b.letterboxOffset &&
+         a.letterboxHeight == b.letterboxHeight && a.fsaaSamples == b.fsaaSamples && a.sound == b.sound;
+}
+
+void ReleaseEngine() {
   System::Release();
   PassOnLogLines();  // with the lines that came again, counted
   System::ResetTimeline();
   CloseLog();
-  web_demo_ended(why);
+  engineStarted = false;
 }
 
 void Frame() {
@@ -232,12 +248,17 @@ EMSCRIPTEN_KEEPALIVE int web_start(int row, int width, int height, int fsaaRow, 
   }
   start.settings.gles = true;          // WebGL 2 is OpenGL ES 3.0
   start.settings.fullscreen = false;   // the page takes the screen itself; the canvas keeps its size
-  logBytesRead = 0;
   StartupClock::Clear();
   StartupClock::Mark("Go");
-  const bool started = StartDemo(start);
-  PassOnLogLines();
-  if (!started) return 1;  // its box was shown
+  if (engineStarted && !SameStart(start.settings, startedWith)) ReleaseEngine();
+  if (!engineStarted) {  // the first Go, or other settings: the start-up
+    logBytesRead = 0;
+    const bool started = StartDemo(start);
+    PassOnLogLines();
+    if (!started) return 1;  // its box was shown
+    engineStarted = true;
+    startedWith = start.settings;
+  }
 
   spans.clear();
   for (const SceneEntry& entry : System::Scenes()) spans.push_back({entry.name, entry.start, entry.end});

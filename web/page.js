@@ -197,11 +197,10 @@
     if (page.state !== "ready" && page.state !== "ended") return;
     page.goMs = performance.now();
     page.firstFrameMs = null;
-    // sound may start only here, in the click
+    // sound may start only here, in the click; the page keeps one context, silent between runs
     try {
-      const ctx = new AudioContext({ latencyHint: "interactive" });
-      ctx.resume();
-      Module.morvaneAudio = { ctx };
+      if (!Module.morvaneAudio) Module.morvaneAudio = { ctx: new AudioContext({ latencyHint: "interactive" }) };
+      Module.morvaneAudio.ctx.resume();
     } catch (e) {
       Module.morvaneAudio = null;
       notice("Web Audio: " + e.message + " (the music plays silently)", "warn");
@@ -238,8 +237,7 @@
     page.ended = why;
     page.state = why === "failed" ? "failed" : "ended";
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    if (Module.morvaneAudio && Module.morvaneAudio.ctx) Module.morvaneAudio.ctx.close();
-    Module.morvaneAudio = null;
+    if (Module.morvaneAudio && Module.morvaneAudio.ctx) Module.morvaneAudio.ctx.suspend();
     $("stage").hidden = true;
     $("launch").hidden = false;
     document.title = "Morvane";

@@ -46,6 +46,19 @@ function desktopSpectra(times) {
   return out.trim().split("\n").map((line) => JSON.parse(line));
 }
 
+// The resident size of chromium's GPU process (WebGL's software renderer), in kB; 0 when not found.
+function gpuProcessKb(browser) {
+  for (const pid of fs.readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
+      if (!new RegExp(`^PPid:\\s+${browser.process().pid}$`, "m").test(status)) continue;
+      if (!fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=gpu-process")) continue;
+      return Number(/^VmRSS:\s+(\d+)/m.exec(status)[1]);
+    } catch (e) { /* gone meanwhile */ }
+  }
+  return 0;
+}
+
 const mean = (values) => values.reduce((a, b) => a + b, 0) / values.length;
 // The scenes read music levels: means of bin ranges. The octopus glow's is bins 0 to 510.
 const level = (spectrum) => mean(spectrum.slice(0, 511));
@@ -99,7 +112,10 @@ try {
           c.sameSize ? `mean ${c.mean.toFixed(2)}, p99 ${c.p99}, ${(100 * c.farShare).toFixed(2)} % far off; "${title}"` : c.detail);
       }
       timings.seekAndReadMs = seekMs;
-      // Escape, then Go again: the second start-up opens at the link's moment with the same picture
+      // Escape, then Go again: the page opens at the link's moment with the same picture again, and
+      // the GL objects of the first run are not made a second time (a start-up's are about 75 MB
+      // of the software renderer's memory)
+      const gpuBefore = gpuProcessKb(browser);
       await page.keyboard.press("Escape");
       await h.waitForState(page, ["ended", "failed"], 10000);
       await page.click("#go");
@@ -109,6 +125,9 @@ try {
       check(again === "playing" && c.sameSize && c.mean <= 2 && c.p99 <= 24 && c.farShare <= 0.01,
         `Escape and Go again: the page at ${moments[0]} ms draws the same frame again`,
         c.sameSize ? `${again}, mean ${c.mean.toFixed(2)}, p99 ${c.p99}, ${(100 * c.farShare).toFixed(2)} % far off` : c.detail);
+      const gpuGrowth = gpuProcessKb(browser) - gpuBefore;
+      check(gpuBefore > 0 && gpuGrowth < 30000, "Go again keeps the GPU process's memory",
+        `${(gpuGrowth / 1000).toFixed(1)} MB more than the first run's ${(gpuBefore / 1000).toFixed(0)} MB`);
       const errors = consoleLines.filter((l) => l.type === "error" || l.type === "pageerror" || /WebGL|GL_INVALID/.test(l.text));
       check(errors.length === 0, "the console has no error and no WebGL warning", errors.map((l) => l.text).slice(0, 5).join(" | "));
       await page.close();
