@@ -22,6 +22,7 @@
 #include "core/launch_settings.h"
 #include "core/log.h"
 #include "core/platform.h"
+#include "core/startup_clock.h"
 #include "core/window.h"
 #include "maker/maker_keys.h"
 #include "maker/transport.h"
@@ -61,6 +62,8 @@ namespace {
 constexpr int kFitWindowRow = -2;      // the page's "fit the window": the size is given
 
 bool running = false;
+bool engineStarted = false;  // StartDemo ran and nothing was released since
+LaunchSettings startedWith;
 bool escape = false;
 bool drawNext = false;     // a seek landed: its frame is drawn even while paused
 long frames = 0;
@@ -142,16 +145,30 @@ void HandleKeys() {
   if (seek) SeekTo(target);
 }
 
-// The engine released, and the timeline forgotten for the next Go's start-up (the scene objects
-// of this run stay, as they do until a process ends on the desktop).
+// The run stops where it is, the music paused; the engine stays for the next Go (core/window.h's
+// window is the page's canvas, and its one WebGL context keeps what the start-up made in it).
 void End(const char* why) {
   running = false;
   emscripten_cancel_main_loop();
+  MusicSystem::Pause(true);
+  PassOnLogLines();
+  web_demo_ended(why);
+}
+
+// Another display band, anti-aliasing or sound than the engine started with: everything released
+// and the timeline forgotten for a new start-up. The GL objects the engine made stay in the
+// context (the desktop's process ends there), so this costs their memory once more.
+bool SameStart(const LaunchSettings& a, const LaunchSettings& b) {
+  return a.width == b.width && a.height == b.height && a.letterboxOffset == b.letterboxOffset &&
+         a.letterboxHeight == b.letterboxHeight && a.fsaaSamples == b.fsaaSamples && a.sound == b.sound;
+}
+
+void ReleaseEngine() {
   System::Release();
   PassOnLogLines();  // with the lines that came again, counted
   System::ResetTimeline();
   CloseLog();
-  web_demo_ended(why);
+  engineStarted = false;
 }
 
 void Frame() {
@@ -178,7 +195,10 @@ void Frame() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     web_read_back(size.width, size.height);
   }
-  if (frames++ == 0) web_first_frame();
+  if (frames++ == 0) {
+    StartupClock::Mark("first frame");
+    web_first_frame();
+  }
 }
 
 // Every image of the folder decoded again as the texture loader decodes it, kept for the page's
@@ -228,10 +248,17 @@ EMSCRIPTEN_KEEPALIVE int web_start(int row, int width, int height, int fsaaRow, 
   }
   start.settings.gles = true;          // WebGL 2 is OpenGL ES 3.0
   start.settings.fullscreen = false;   // the page takes the screen itself; the canvas keeps its size
-  logBytesRead = 0;
-  const bool started = StartDemo(start);
-  PassOnLogLines();
-  if (!started) return 1;  // its box was shown
+  StartupClock::Clear();
+  StartupClock::Mark("Go");
+  if (engineStarted && !SameStart(start.settings, startedWith)) ReleaseEngine();
+  if (!engineStarted) {  // the first Go, or other settings: the start-up
+    logBytesRead = 0;
+    const bool started = StartDemo(start);
+    PassOnLogLines();
+    if (!started) return 1;  // its box was shown
+    engineStarted = true;
+    startedWith = start.settings;
+  }
 
   spans.clear();
   for (const SceneEntry& entry : System::Scenes()) spans.push_back({entry.name, entry.start, entry.end});
@@ -242,6 +269,7 @@ EMSCRIPTEN_KEEPALIVE int web_start(int row, int width, int height, int fsaaRow, 
   shownTitle.clear();
   TakeKeyPresses();  // nothing pressed before Go counts
   SeekTo(uint32_t(std::clamp(startMs, 0.0, double(System::kDemoEnd))));
+  StartupClock::Mark("seek");
   MusicSystem::Pause(paused != 0);
   running = true;
   emscripten_set_main_loop(Frame, 0, 0);
@@ -252,6 +280,16 @@ EMSCRIPTEN_KEEPALIVE int web_start(int row, int width, int height, int fsaaRow, 
 EMSCRIPTEN_KEEPALIVE void web_escape() { escape = true; }
 
 EMSCRIPTEN_KEEPALIVE int web_running() { return running ? 1 : 0; }
+
+// The start-up's steps, each one's end since the page began to load and what it took.
+EMSCRIPTEN_KEEPALIVE const char* web_startup_report() {
+  static std::string report;
+  report = StartupClock::Report();
+  return report.c_str();
+}
+
+// Frames drawn since Go (the benchmark's frame rate).
+EMSCRIPTEN_KEEPALIVE double web_frames() { return double(frames); }
 
 EMSCRIPTEN_KEEPALIVE void web_request_readback() { readBack = true; }
 

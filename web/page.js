@@ -197,11 +197,10 @@
     if (page.state !== "ready" && page.state !== "ended") return;
     page.goMs = performance.now();
     page.firstFrameMs = null;
-    // sound may start only here, in the click
+    // sound may start only here, in the click; the page keeps one context, silent between runs
     try {
-      const ctx = new AudioContext({ latencyHint: "interactive" });
-      ctx.resume();
-      Module.morvaneAudio = { ctx };
+      if (!Module.morvaneAudio) Module.morvaneAudio = { ctx: new AudioContext({ latencyHint: "interactive" }) };
+      Module.morvaneAudio.ctx.resume();
     } catch (e) {
       Module.morvaneAudio = null;
       notice("Web Audio: " + e.message + " (the music plays silently)", "warn");
@@ -238,8 +237,7 @@
     page.ended = why;
     page.state = why === "failed" ? "failed" : "ended";
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-    if (Module.morvaneAudio && Module.morvaneAudio.ctx) Module.morvaneAudio.ctx.close();
-    Module.morvaneAudio = null;
+    if (Module.morvaneAudio && Module.morvaneAudio.ctx) Module.morvaneAudio.ctx.suspend();
     $("stage").hidden = true;
     $("launch").hidden = false;
     document.title = "Morvane";
@@ -280,6 +278,8 @@
     };
   };
   page.seek = (ms) => Module._web_seek(ms);  // an exact seek, drawn at the next frame
+  page.framesDrawn = () => Module._web_frames();
+  page.startupSteps = () => Module.UTF8ToString(Module._web_startup_report());
   page.spectrumAt = (ms) => {
     const at = Module._malloc(512 * 4);
     Module._web_spectrum_at(ms, at);

@@ -2,6 +2,9 @@
 
 #include <time.h>
 #include <unistd.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cstdio>
 #include <fstream>
@@ -11,6 +14,7 @@ namespace {
 
 std::vector<StartupClock::Step> steps;
 
+#ifndef __EMSCRIPTEN__
 // The process's start on the boot-time clock, in ms: field 22 of /proc/self/stat counts clock
 // ticks since boot (10 ms apart). -1 when it cannot be read.
 double ProcessStartMs() {
@@ -32,15 +36,21 @@ double BootClockMs() {
   clock_gettime(CLOCK_BOOTTIME, &now);
   return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
 }
+#endif
 
 }  // namespace
 
 namespace StartupClock {
 
+#ifdef __EMSCRIPTEN__
+// In a page: since the page began to load (the browser's performance.now()).
+double SinceProcessStartMs() { return emscripten_get_now(); }
+#else
 double SinceProcessStartMs() {
   static const double start = ProcessStartMs();
   return start < 0.0 ? 0.0 : BootClockMs() - start;
 }
+#endif
 
 void Mark(const std::string& step) { steps.push_back(Step{step, SinceProcessStartMs()}); }
 

@@ -46,6 +46,19 @@ function desktopSpectra(times) {
   return out.trim().split("\n").map((line) => JSON.parse(line));
 }
 
+// The resident size of chromium's GPU process (WebGL's software renderer), in kB; 0 when not found.
+function gpuProcessKb(browser) {
+  for (const pid of fs.readdirSync("/proc").filter((name) => /^\d+$/.test(name))) {
+    try {
+      const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
+      if (!new RegExp(`^PPid:\\s+${browser.process().pid}$`, "m").test(status)) continue;
+      if (!fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=gpu-process")) continue;
+      return Number(/^VmRSS:\s+(\d+)/m.exec(status)[1]);
+    } catch (e) { /* gone meanwhile */ }
+  }
+  return 0;
+}
+
 const mean = (values) => values.reduce((a, b) => a + b, 0) / values.length;
 // The scenes read music levels: means of bin ranges. The octopus glow's is bins 0 to 510.
 const level = (spectrum) => mean(spectrum.slice(0, 511));
@@ -99,6 +112,22 @@ try {
           c.sameSize ? `mean ${c.mean.toFixed(2)}, p99 ${c.p99}, ${(100 * c.farShare).toFixed(2)} % far off; "${title}"` : c.detail);
       }
       timings.seekAndReadMs = seekMs;
+      // Escape, then Go again: the page opens at the link's moment with the same picture again, and
+      // the GL objects of the first run are not made a second time (a start-up's are about 75 MB
+      // of the software renderer's memory)
+      const gpuBefore = gpuProcessKb(browser);
+      await page.keyboard.press("Escape");
+      await h.waitForState(page, ["ended", "failed"], 10000);
+      await page.click("#go");
+      const again = await h.waitForState(page, ["playing", "failed", "ended"], 120000);
+      const canvas = await page.evaluate(() => window.morvane.readCanvas());
+      const c = h.compareFrames(canvas, h.readPng(path.join(desktopDir, `frame_${moments[0]}.png`)));
+      check(again === "playing" && c.sameSize && c.mean <= 2 && c.p99 <= 24 && c.farShare <= 0.01,
+        `Escape and Go again: the page at ${moments[0]} ms draws the same frame again`,
+        c.sameSize ? `${again}, mean ${c.mean.toFixed(2)}, p99 ${c.p99}, ${(100 * c.farShare).toFixed(2)} % far off` : c.detail);
+      const gpuGrowth = gpuProcessKb(browser) - gpuBefore;
+      check(gpuBefore > 0 && gpuGrowth < 30000, "Go again keeps the GPU process's memory",
+        `${(gpuGrowth / 1000).toFixed(1)} MB more than the first run's ${(gpuBefore / 1000).toFixed(0)} MB`);
       const errors = consoleLines.filter((l) => l.type === "error" || l.type === "pageerror" || /WebGL|GL_INVALID/.test(l.text));
       check(errors.length === 0, "the console has no error and no WebGL warning", errors.map((l) => l.text).slice(0, 5).join(" | "));
       await page.close();
@@ -131,8 +160,12 @@ try {
       "the clock advances with the audio context's time", `${clockRun} ms of clock over ${audioRun.toFixed(1)} ms of context time`);
     check(first.position >= startMs && first.position - startMs <= first.contextTime * 1000 + 50,
       "the clock starts at the moment asked for", `${first.position} ms with the context at ${(first.contextTime * 1000).toFixed(0)} ms`);
+    // the title shows the clock of the last frame drawn: after the first probe, before the next
     const titles = await page.title();
-    check(/^Morvane 1:0\d\.\d{3}$/.test(titles), "the title shows the clock", titles);
+    const after = await page.evaluate(() => window.morvane.probe().position);
+    const shown = /^Morvane (\d+):(\d\d)\.(\d{3})$/.exec(titles);
+    const shownMs = shown ? Number(shown[1]) * 60000 + Number(shown[2]) * 1000 + Number(shown[3]) : -1;
+    check(shownMs >= first.position && shownMs <= after, "the title shows the clock", `"${titles}", the clock at ${after} ms`);
 
     // One run of the desktop's reference for every clock asked below: the probes' and the 4 ms after each.
     const spread = [];
