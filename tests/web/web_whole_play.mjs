@@ -1,7 +1,7 @@
 // The whole demo in the page, as a viewer sees it: the page loaded from the start, Go clicked,
 // the three minutes played with the music through Web Audio until the demo ends and the page shows
 // its form again. Checked along the way: the clock keeps the audio context's time from start to
-// end, the picture changes as the scenes do, the console has no error. A picture of the canvas is
+// end, the picture changes as the scenes do, the console has no error. A picture of the page is
 // kept every 30 s of the play (build/test-artifacts/web-play-<s>.png).
 // Three minutes and more: run on demand (ctest -L long), not in every test run.
 //
@@ -52,8 +52,8 @@ try {
     const probe = await page.evaluate(() => ({ ...window.morvane.probe(), frames: window.framesSeen }));
     samples.push(probe);
     if (probe.position >= nextPicture) {
-      const canvas = await page.$("canvas");
-      const shot = await canvas.screenshot({ encoding: "base64" });
+      // the page as the viewer sees it (the canvas may not be laid out yet in the first frames)
+      const shot = await page.screenshot({ encoding: "base64" });
       pictures.add(shot);
       fs.writeFileSync(path.join(args.out, `web-play-${Math.round(nextPicture / 1000)}.png`), Buffer.from(shot, "base64"));
       nextPicture += 30000;
