@@ -52,8 +52,10 @@ class PassTimerTest : public gltest::GlTest {
 };
 
 TEST_F(PassTimerTest, SplitsTheFrameAtTargetsAndPrograms) {
-  PassTimer::Start();
+  // the frame's clock starts before the timer's and stops after it: a thread put aside between
+  // the two readings must not make the passes look longer than the frame
   const auto start = std::chrono::steady_clock::now();
+  PassTimer::Start();
   Frame(20);
   const std::vector<PassTimer::Pass> passes = PassTimer::Stop();
   const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
