@@ -70,7 +70,7 @@ double PowerAt(uint32_t ms) {
 class OctopusArtTest : public gltest::ScenesTest {
  protected:
   void TearDown() override {
-    ResetCreditsRoll();
+    processState = ProcessState();  // the roll as at program start
     ScenesTest::TearDown();
   }
   gltest::Image FrameAt(uint32_t ms, const std::string& name) {
@@ -186,7 +186,7 @@ TEST_F(OctopusArtTest, GlowSwellsOnLoudMomentsAndRestsOnQuietOnes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     if (c.credits) {
-      ResetCreditsRoll();
+      processState = ProcessState();  // the roll as at program start
       for (int i = 0; i < kCreditsSteps; ++i) processState.credits.Step();
     }
     // the loudest and the quietest 30 fps frame of the stretch

@@ -1,5 +1,4 @@
 #include "scenes/octopus/credits_roll.h"
-#include "scenes/process_state.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "music/music_system.h"
+#include "scenes/process_state.h"
 #include "support/steady_frames.h"
 
 namespace {
@@ -89,7 +89,7 @@ struct Played {
   CreditsState state;
 };
 Played PlayRoll(double fps, double seconds) {
-  ResetCreditsRoll();
+  processState = ProcessState();  // the roll as at program start
   const uint32_t first = 148018;
   testutil::PlayFrames(fps, first, first + uint32_t(std::lround(seconds * 1000.0)),
                        [](uint32_t t) { AdvanceCreditsRoll(t); });
@@ -112,23 +112,23 @@ TEST(CreditsRollClockTest, SixtyStepsASecondAtEveryFrameRate) {
       EXPECT_TRUE(SameState(played.state, reference.state)) << fps << " fps, " << c.seconds << " s";
     }
   }
-  ResetCreditsRoll();
+  processState = ProcessState();  // the roll as at program start
 }
 
 TEST(CreditsRollClockTest, AtSixtyFramesASecondOneStepAFrameAndTheRollLastsItsStepCount) {
-  ResetCreditsRoll();
+  processState = ProcessState();  // the roll as at program start
   long frames = 0;
   for (; processState.credits.stage != 10; ++frames) {
     ASSERT_EQ(AdvanceCreditsRoll(148018 + FrameGrid::TimeOf(frames, 60.0)), 1) << frames;
   }
   EXPECT_EQ(frames, kCreditsSteps);
-  ResetCreditsRoll();
+  processState = ProcessState();  // the roll as at program start
 }
 
 // A frame draws the roll as it stood before the frame's own advance: the first frame draws the
 // square at rest with no wobble, while the music it reads only moves the next frame's.
 TEST(CreditsRollClockTest, AFrameDrawsTheRollAsItStoodAndTheMusicMovesTheNext) {
-  ResetCreditsRoll();
+  processState = ProcessState();  // the roll as at program start
   float spectrum[MusicSystem::kSpectrumSize] = {};
   for (int i = 23; i <= 115; ++i) spectrum[i] = 0.01f;  // a level of 1
   const uint32_t first = 148018;
@@ -145,7 +145,7 @@ TEST(CreditsRollClockTest, AFrameDrawsTheRollAsItStoodAndTheMusicMovesTheNext) {
   EXPECT_TRUE(SameState(processState.creditsDrawn, once));
   EXPECT_NE(processState.creditsDrawn.wobble, 0.0f);
 
-  ResetCreditsRoll();
+  processState = ProcessState();  // the roll as at program start
   EXPECT_TRUE(SameState(processState.credits, CreditsState()));
   EXPECT_TRUE(SameState(processState.creditsDrawn, CreditsState()));
   EXPECT_EQ(processState.creditsSteps.Taken(), 0u);

@@ -19,8 +19,8 @@
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
 #include "scenes/octopus/credits_roll.h"
-#include "scenes/process_state.h"
 #include "scenes/octopus/octopus_scene.h"
+#include "scenes/process_state.h"
 #include "gl/pass_helpers.h"
 #include "gl/programs.h"
 #include "support/gl_harness.h"
@@ -64,7 +64,7 @@ std::vector<int> Components(const gltest::Image& image, int x0, int y0, int x1, 
 class OctopusFramesTest : public gltest::ScenesTest {
  protected:
   void TearDown() override {
-    ResetCreditsRoll();
+    processState = ProcessState();  // the roll as at program start
     ScenesTest::TearDown();
   }
   gltest::Image FrameAt(uint32_t ms, const std::string& name = "") {
@@ -75,7 +75,7 @@ class OctopusFramesTest : public gltest::ScenesTest {
   // The roll's machine after `steps` steps, its step grid not started: the next frame draws this
   // state, then takes its first step.
   static void RollAfter(int steps) {
-    ResetCreditsRoll();
+    processState = ProcessState();  // the roll as at program start
     for (int i = 0; i < steps; ++i) processState.credits.Step();
   }
   // What the roll alone adds to the frame at `ms`: the frame, then the same moment again with
@@ -365,7 +365,7 @@ TEST_F(OctopusWithoutTargetsTest, DrawsTheOctopusOnTheBandAndLogsEachTargetOnce)
         << name;
   }
   EXPECT_EQ(lines.size(), linesAfterInit) << "a frame logged";
-  ResetCreditsRoll();
+  processState = ProcessState();  // the roll as at program start
   System::ResetTimeline();
 }
 

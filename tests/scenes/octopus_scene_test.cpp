@@ -8,6 +8,7 @@
 #include "app/system.h"
 #include "geometry/random.h"
 #include "scenes/octopus/credits_roll.h"
+#include "scenes/process_state.h"
 #include "support/steady_frames.h"
 #include "test_util.h"
 
@@ -28,7 +29,7 @@ class OctopusSceneTest : public ::testing::Test {
   void TearDown() override {
     System::ResetTimeline();
     SetRandomState(kRandomStartState);
-    ResetCreditsRoll();
+    processState = ProcessState();  // the roll as at program start
   }
   void Frame(OctopusScene& scene, uint32_t t) { testutil::StepScene(scene, t); }
   testutil::ScratchDir scratch_;

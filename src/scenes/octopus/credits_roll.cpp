@@ -72,12 +72,6 @@ void CreditsState::Step() {
   }
 }
 
-void ResetCreditsRoll() {
-  processState.credits = CreditsState();
-  processState.creditsDrawn = CreditsState();
-  processState.creditsSteps = FixedSteps();
-}
-
 float CreditsWobble(const CreditsState& state, uint32_t time, const float* spectrum) {
   if (state.pause != 0.05f) return 0.0f;
   const float level = SpectrumLevel(spectrum, MusicBands::kCreditsWobble);

@@ -40,9 +40,6 @@ struct CreditsState {
 
 constexpr int kCreditsSteps = 1182;  // from the first step to the end of the fade
 
-// The state as at program start: the roll's first frame still to come.
-void ResetCreditsRoll();
-
 // The wobble for the next frame: the music level of bins 23 .. 115 (times 100) swinging with
 // sin(time * 0.05); 0 whenever the roll waits (pause is not 0.05).
 float CreditsWobble(const CreditsState& state, uint32_t time, const float* spectrum);
