@@ -22,14 +22,8 @@
 
 namespace {
 
-template <typename T>
-struct IsVector : std::false_type {};
-template <typename T>
-struct IsVector<std::vector<T>> : std::true_type {};
-template <typename T>
-struct IsArray : std::false_type {};
-template <typename T, size_t N>
-struct IsArray<std::array<T, N>> : std::true_type {};
+using state_dump_detail::IsArray;
+using state_dump_detail::IsVector;
 
 // One change of a value of each kind a state holds, seen by its dump.
 template <typename T>
