@@ -43,3 +43,26 @@ inline constexpr SceneWindow kSceneWindows[kSceneCount] = {
     {"creditos", 148001, 180000, &MusicBands::kCreditsWobble},
 };
 inline constexpr const SceneWindow& kCreditsWindow = kSceneWindows[6];
+
+// Hits of the soundtrack that a scene's code reacts to on its own clock, not through an event of
+// the config: the music marks each with a strong transient (the soundtrack's synthesizer reads
+// this table), and the scenes read their times from here.
+struct SceneHit {
+  const char* name;  // as the soundtrack's cue list names it
+  uint32_t start;    // ms of the music clock
+  uint32_t length;   // ms the scene holds it (0: the scene acts once, past `start`)
+};
+
+namespace SceneHits {
+constexpr SceneHit kTreeDistortion1 = {"hit1", 14520, 106};  // the tree's glyphs distort
+constexpr SceneHit kTreeDistortion2 = {"hit2", 21374, 100};  // four bars of 140 BPM later: the camera turns
+constexpr SceneHit kTetrasSecondFlash = {"flash2", 79000, 0};  // the tetrahedra snap home
+}  // namespace SceneHits
+
+inline constexpr SceneHit kSceneHits[] = {SceneHits::kTreeDistortion1, SceneHits::kTreeDistortion2,
+                                          SceneHits::kTetrasSecondFlash};
+
+// Whether `time` lies within a held hit: [start, start + length).
+constexpr bool Within(const SceneHit& hit, uint32_t time) {
+  return time >= hit.start && time < hit.start + hit.length;
+}

@@ -26,8 +26,12 @@ TEST(StartupClockTest, CountsFromTheProcessStartAndReportsStepsInOrder) {
   EXPECT_EQ(steps[0].name, "window");
   EXPECT_EQ(steps[1].name, "images");
   EXPECT_GE(steps[0].endMs, first);
-  // the boot clock behind it ticks in milliseconds; the process start in clock ticks
-  EXPECT_NEAR(steps[1].endMs - steps[0].endMs, 60.0, 30.0);
+  // the boot clock behind it ticks in milliseconds, the process start in clock ticks: the step
+  // lasts the sleep at least and no longer than everything the test waited (a loaded machine
+  // may stretch both, never shrink them)
+  const double step = steps[1].endMs - steps[0].endMs;
+  EXPECT_GE(step, 60.0 - 2.0);
+  EXPECT_LE(step, waited + 2.0);
   EXPECT_LE(steps[1].endMs - first, waited + 5.0);
 
   // "window 12 (+12), images 75 (+63)": each end, and the step's own share after it

@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/launch_settings.h"
+#include "scenes/octopus/credits_geometry.h"
+
 namespace {
 
-constexpr float kAspect = 1.77f;
-constexpr float kFovDegrees = 65;
-constexpr float kCameraDistance = 1;  // eye at z = 1, the square at z = 0
-constexpr float kHalfSide = 0.6f * 3;
-constexpr float kWindowS = 0.14f, kWindowT = 0.38f;
+constexpr float kAspect = aspectRatio;
+using CreditsGeometry::kCameraDistance;
+using CreditsGeometry::kFovDegrees;
+using CreditsGeometry::kWindowS;
+using CreditsGeometry::kWindowT;
+constexpr float kHalfSide = CreditsGeometry::kHalfSide * CreditsGeometry::kScale;  // as drawn
 
 float HalfHeight() { return std::tan(kFovDegrees * 0.5f * 3.14159265f / 180) * kCameraDistance; }
 

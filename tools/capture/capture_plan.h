@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
+#include "core/demo_clock.h"
+
 namespace capture {
 
-constexpr uint32_t kDemoEnd = 180000;  // ms: the demo's last clock value
+constexpr uint32_t kDemoEnd = System::kDemoEnd;  // ms: the demo's last clock value
 constexpr double kMaxFps = 240.0;      // beyond this the millisecond clock repeats frames
 
 struct Plan {

@@ -7,14 +7,6 @@
 
 namespace synth {
 
-const FixedCue kFixedCues[5] = {
-    {"hit1", 14520},    // first distortion hit of the tree
-    {"hit2", 21374},    // second one, four bars of 140 BPM later: the tree camera turns
-    {"tunnel", 34623},  // the cut into the tunnel
-    {"tetras", 77701},  // white flash at the start of the tetras
-    {"flash2", 79000},  // second flash: the tetrahedra snap home
-};
-
 bool CueTable::FromConfigText(const std::string& text, CueTable* table, std::string* error) {
   std::vector<ConfigRecord> records;
   if (!ParseConfigText(text, &records, error)) return false;
@@ -50,7 +42,7 @@ std::vector<Cue> CueTable::Cues() const {
     joined += joined.empty() ? name : "+" + name;
   };
   for (const SceneWindow& w : kSceneWindows) add(int32_t(w.start), w.name);
-  for (const FixedCue& c : kFixedCues) add(c.ms, c.name);
+  for (const SceneHit& h : kSceneHits) add(int32_t(h.start), h.name);
   for (const Event& e : events_) add(e.start, e.name);
   std::vector<Cue> cues;
   for (const auto& [ms, name] : byTime) cues.push_back({name, ms});

@@ -1,7 +1,6 @@
-// The times the music must mark: the scene windows (the demo's own table, scenes/scene_windows.h),
-// the hits the scenes code in (distortion at 14520 and 21374, the tetras flashes at 77701 and
-// 79000), and the event starts of the readable config source, so moving an event there moves the
-// music with it.
+// The times the music must mark: the scene windows and the hits the scenes code in (both the
+// demo's own tables, scenes/scene_windows.h), and the event starts of the readable config source,
+// so moving an event there moves the music with it.
 // It does NOT decide what plays at those times; the score does.
 #pragma once
 
@@ -17,13 +16,6 @@ namespace synth {
 constexpr int32_t kDemoEndMs = int32_t(System::kDemoEnd);  // the last frame the demo draws
 constexpr int32_t kTrackEndMs = 186000;   // the music rings out past the demo's end
 constexpr double kNominalBeatMs = 60000.0 / 140.0;  // 140 BPM; each section stretches slightly
-
-// Hits fixed in the scenes' code, not in the config.
-struct FixedCue {
-  const char* name;
-  int32_t ms;
-};
-extern const FixedCue kFixedCues[5];
 
 struct Cue {
   std::string name;  // "tunnel", "hit1", "TunnelFlash", ...; coinciding cues are joined by '+'

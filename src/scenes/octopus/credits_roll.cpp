@@ -9,6 +9,7 @@
 #include "gl/vertex_stream.h"
 #include "resources/texture_manager.h"
 #include "scenes/music_level.h"
+#include "scenes/octopus/credits_geometry.h"
 #include "scenes/octopus/octopus_scene.h"
 #include "scenes/process_state.h"
 
@@ -111,22 +112,25 @@ void DrawRollSquare(const OctopusScene& scene, const CreditsState& s) {
 
   // 3. the camera, rolled by its up vector
   Camera camera = scene.camera;
-  LoadPerspective(camera, 65.0f);
+  using namespace CreditsGeometry;
+  LoadPerspective(camera, kFovDegrees);
   Matrix4 view = Matrix4::Identity();
-  view.LookAt({0, 0, 1}, {0, 0, -1}, {s.upX, s.upY, 0});
+  view.LookAt({0, 0, kCameraDistance}, {0, 0, -1}, {s.upX, s.upY, 0});
 
   // 4..5. the square, its texture window squeezed by the wobble
   view.Translate(s.slideX - 0.5f, s.slideY, 0.0f);
   view.Rotate(s.angle, 0.0f, 0.0f, 1.0f);
-  view.Scale(3.0f, 3.0f, 3.0f);
+  view.Scale(kScale, kScale, kScale);
   SetModelView(view);
-  const float w = s.wobble, v = s.scrollV;
+  const float w = s.wobble, v = s.scrollV, h = kHalfSide;
+  const float left = w + kWindowS, right = (kWindowS + 1.0f) - w;
+  const float bottom = v + kWindowT + w, top = v + (kWindowT + 1.0f) - w;
   static VertexStream square;
   square.Clear();
-  square.Add(-0.6f, -0.6f, 0.0f, w + 0.14f, v + 0.38f + w);
-  square.Add(0.6f, -0.6f, 0.0f, 1.14f - w, v + 0.38f + w);
-  square.Add(0.6f, 0.6f, 0.0f, 1.14f - w, v + 1.38f - w);
-  square.Add(-0.6f, 0.6f, 0.0f, w + 0.14f, v + 1.38f - w);
+  square.Add(-h, -h, 0.0f, left, bottom);
+  square.Add(h, -h, 0.0f, right, bottom);
+  square.Add(h, h, 0.0f, right, top);
+  square.Add(-h, h, 0.0f, left, top);
   DrawQuads(program, square);
 }
 

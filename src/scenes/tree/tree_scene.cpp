@@ -20,6 +20,7 @@
 #include "resources/config_manager.h"
 #include "resources/shader_manager.h"
 #include "resources/texture_manager.h"
+#include "scenes/scene_windows.h"
 #include "scenes/state_dump.h"
 #include "scenes/tree/lsystem.h"
 
@@ -28,7 +29,9 @@ namespace {
 constexpr float kGlyphColour[4] = {0.86f, 0.36f, 0.1f, 1.0f};
 
 // The two distortion hits of the music, held for about 100 ms each.
-bool OnDistortionHit(uint32_t t) { return (t >= 14520 && t < 14626) || (t >= 21374 && t < 21474); }
+bool OnDistortionHit(uint32_t t) {
+  return Within(SceneHits::kTreeDistortion1, t) || Within(SceneHits::kTreeDistortion2, t);
+}
 
 }  // namespace
 

@@ -17,6 +17,7 @@
 #include "geometry/tetrahedron.h"
 #include "gl/vertex_stream.h"
 #include "scenes/scene_state.h"
+#include "scenes/scene_windows.h"
 
 struct ShaderProgram;
 
@@ -67,7 +68,7 @@ struct TriangleState {
 class TriangleScene : public SceneWithState<TriangleState> {
  public:
   static constexpr int kTetraCount = 1000;
-  static constexpr uint32_t kSecondFlashTime = 79000;  // a hit of the soundtrack
+  static constexpr uint32_t kSecondFlashTime = SceneHits::kTetrasSecondFlash.start;
 
   int Init() override;
   void Update() override;
