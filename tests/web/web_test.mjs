@@ -17,6 +17,7 @@
 //                     --render-frames build/tools/render_frames/render-frames   (on a display)
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
+import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import * as h from "./harness.mjs";
@@ -72,7 +73,45 @@ const launchMs = Date.now() - launchStart;
 const server = await h.serve(path.resolve(args.web));
 const timings = { chromiumStartMs: launchMs };
 
+// The status the test server answers for a raw request path (sent as written, not normalised).
+function statusOf(url, rawPath) {
+  return new Promise((resolve, reject) => {
+    const { hostname, port } = new URL(url);
+    http.get({ hostname, port, path: rawPath }, (response) => { response.resume(); resolve(response.statusCode); })
+      .on("error", reject);
+  });
+}
+
 try {
+  // --- the test server serves its folder and nothing beside it ---
+  {
+    const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "web-server-"));
+    try {
+      fs.mkdirSync(path.join(scratch, "site", "data"), { recursive: true });
+      fs.mkdirSync(path.join(scratch, "site-build"));
+      fs.writeFileSync(path.join(scratch, "site", "index.html"), "page");
+      fs.writeFileSync(path.join(scratch, "site", "data", "a.txt"), "a");
+      fs.writeFileSync(path.join(scratch, "site-build", "CMakeCache.txt"), "secret");
+      fs.writeFileSync(path.join(scratch, "secret.txt"), "secret");
+      const site = await h.serve(path.join(scratch, "site"));
+      const cases = [  // [raw path, status]
+        ["/", 200], ["/data/a.txt", 200], ["/data/../index.html", 200],
+        ["/..%2fsite-build/CMakeCache.txt", 404], ["/..%2f..%2fsecret.txt", 404], ["/data/..%2f..%2fsecret.txt", 404],
+        ["/%2e%2e%2fsecret.txt", 404], ["/..%5csecret.txt", 404], ["/%E0%A4%A", 404], ["/data", 404],
+      ];
+      const wrong = [];
+      for (const [raw, status] of cases) {
+        const got = await statusOf(site.url, raw);
+        if (got !== status) wrong.push(`${raw}: ${got}, not ${status}`);
+      }
+      await site.close();
+      check(wrong.length === 0, "the test server serves its folder by whole path components and nothing beside it",
+        wrong.join(", ") || `${cases.length} paths`);
+    } finally {
+      fs.rmSync(scratch, { recursive: true, force: true });
+    }
+  }
+
   // --- paused at a moment in each scene window, against render-frames ---
   // One page load at the first moment (?t=, paused, display row 0, no anti-aliasing as
   // render-frames draws by default), then an exact seek to each next one; each canvas read back
