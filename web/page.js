@@ -3,8 +3,8 @@
 // form's choices. Then only the picture, scaled into the window with black bars; Escape or the
 // demo's end brings the form back.
 //
-// The address may carry ?t=MS (open at that moment, an exact seek), &paused=1 (paused there) and
-// &mode=ROW (the launch dialog's display-mode row, 0 to 9).
+// The address may carry ?t=MS or ?t=M:SS.mmm (open at that moment, an exact seek), &paused=1
+// (paused there) and &mode=ROW (the launch dialog's display-mode row, 0 to 9).
 "use strict";
 
 (function () {
@@ -28,15 +28,51 @@
   };
   window.morvane = page;
 
+  const kDemoEndMs = 180000;  // the demo's end on its clock, 3:00.000
+
+  function clockText(ms) {
+    const m = Math.floor(ms / 60000), s = Math.floor(ms / 1000) % 60;
+    return m + ":" + String(s).padStart(2, "0") + "." + String(ms % 1000).padStart(3, "0");
+  }
+
+  // --- the address: ?t=MS or ?t=M:SS.mmm, &paused=1, &mode=ROW; what cannot be read or lies out
+  // of range is ignored or clamped, and said on the panel ---
   const params = new URLSearchParams(location.search);
-  const number = (name) => {
+  const addressNotes = [];
+  const shown = (name) => {
     const text = params.get(name);
-    if (text === null || !/^\d+$/.test(text)) return null;
-    return Number(text);
+    return name + "=" + (text.length > 24 ? text.slice(0, 24) + "…" : text);
   };
-  const startMs = Math.min(number("t") ?? 0, 180000);
-  const startPaused = params.get("paused") === "1";
-  const modeRow = number("mode");
+  function readMoment(text) {
+    let match = /^\d{1,15}$/.exec(text);
+    if (match) return Number(text);
+    match = /^(\d{1,6}):([0-5]\d)(?:\.(\d{1,3}))?$/.exec(text);
+    if (match) return Number(match[1]) * 60000 + Number(match[2]) * 1000 + Number((match[3] || "0").padEnd(3, "0"));
+    return null;
+  }
+  let startMs = 0;
+  if (params.has("t")) {
+    const ms = readMoment(params.get("t"));
+    if (ms === null) {
+      addressNotes.push(shown("t") + " is not a moment: from 0:00");
+    } else if (ms >= kDemoEndMs) {  // the end itself would end at once: the last second plays
+      startMs = kDemoEndMs - 1000;
+      addressNotes.push(shown("t") + " is past the end (" + clockText(kDemoEndMs) + "): from " + clockText(startMs));
+    } else {
+      startMs = ms;
+    }
+  }
+  let startPaused = false;
+  if (params.has("paused")) {
+    if (params.get("paused") === "1") startPaused = true;
+    else if (params.get("paused") !== "0") addressNotes.push(shown("paused") + " is not 0 or 1: the demo plays");
+  }
+  let modeRow = null;
+  if (params.has("mode")) {
+    const text = params.get("mode");
+    if (/^\d{1,2}$/.test(text) && Number(text) < kModes.length) modeRow = Number(text);
+    else addressNotes.push(shown("mode") + " is not a display mode (0 to " + (kModes.length - 1) + "): the picture fits the window");
+  }
   const keepImages = params.get("images") === "1";  // the tests read the decoded images back
 
   function notice(text, level) {
@@ -52,11 +88,6 @@
 
   function status(text) { $("status").textContent = text; }
 
-  function clockText(ms) {
-    const m = Math.floor(ms / 60000), s = Math.floor(ms / 1000) % 60;
-    return m + ":" + String(s).padStart(2, "0") + "." + String(ms % 1000).padStart(3, "0");
-  }
-
   // --- the form ---
   if (modeRow !== null && modeRow < kModes.length) {
     let option = [...$("mode").options].find((o) => o.value === String(modeRow));
@@ -69,6 +100,7 @@
   if (startMs > 0 || startPaused) {
     $("from").textContent = "from " + clockText(startMs) + (startPaused ? ", paused" : "");
   }
+  for (const text of addressNotes) notice(text);
 
   // --- WebGL 2 ---
   const hasWebGL2 = !!document.createElement("canvas").getContext("webgl2");

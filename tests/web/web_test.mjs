@@ -354,6 +354,32 @@ try {
     }
   }
 
+  // --- an address the page cannot take as it is: each value said on the panel, the rest ignored
+  // or clamped (read at once: the page is closed before its files have loaded) ---
+  {
+    const cases = [  // [query, what the panel says, the moment Go opens at]
+      ["?t=abc&paused=x&mode=99", ["t=abc is not a moment: from 0:00", "paused=x is not 0 or 1: the demo plays",
+                                   "mode=99 is not a display mode (0 to 9): the picture fits the window"], ""],
+      ["?t=-1", ["t=-1 is not a moment: from 0:00"], ""],
+      ["?t=99999999999&paused=1", ["t=99999999999 is past the end (3:00.000): from 2:59.000"], "from 2:59.000, paused"],
+      ["?t=1:23.456&paused=0&mode=9", [], "from 1:23.456"],
+    ];
+    const wrong = [];
+    for (const [query, said, from] of cases) {
+      const page = await browser.newPage();
+      await page.goto(server.url + query, { waitUntil: "domcontentloaded" });
+      const seen = await page.evaluate(() => ({ notices: [...document.querySelectorAll("#notices li")].map((li) => li.textContent),
+                                               from: document.getElementById("from").textContent,
+                                               mode: document.getElementById("mode").value }));
+      await page.close();
+      if (JSON.stringify(seen.notices) !== JSON.stringify(said) || seen.from !== from) wrong.push(`${query}: ${JSON.stringify(seen)}`);
+      if (/mode=99/.test(query) && seen.mode !== "fit") wrong.push(`${query}: display ${seen.mode}`);
+      if (/mode=9$/.test(query) && seen.mode !== "9") wrong.push(`${query}: display ${seen.mode}`);
+    }
+    check(wrong.length === 0, "an address's unreadable or out-of-range values are each said on the panel, ignored or clamped",
+      wrong.join("; ") || `${cases.length} addresses`);
+  }
+
   // --- no WebGL 2 ---
   {
     const page = await browser.newPage();
