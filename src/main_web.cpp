@@ -28,6 +28,7 @@
 #include "maker/transport.h"
 #include "music/audio_output.h"
 #include "music/music_system.h"
+#include "resources/config_format.h"
 #include "resources/image_decoding.h"
 
 // clang-format off
@@ -274,6 +275,18 @@ EMSCRIPTEN_KEEPALIVE int web_start(int row, int width, int height, int fsaaRow, 
   running = true;
   emscripten_set_main_loop(Frame, 0, 0);
   return 0;
+}
+
+// "config.dat" as the launch will find it, for the page to say before Go: 0 whole, 1 missing,
+// 2 empty or damaged (the records before the damage are kept, the rest is not read).
+EMSCRIPTEN_KEEPALIVE int web_check_config() {
+  FILE* file = std::fopen("config.dat", "rb");
+  if (!file) return 1;
+  std::vector<uint8_t> bytes;
+  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
+  std::fclose(file);
+  std::vector<ConfigRecord> records;
+  return bytes.empty() || ParseConfig(bytes.data(), bytes.size(), &records) != ConfigParse::kComplete ? 2 : 0;
 }
 
 // Escape as the page sees it (leaving full screen, the page's own key handler).

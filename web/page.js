@@ -18,7 +18,8 @@
 
   const page = {
     state: "loading",   // loading, ready, playing, ended, failed
-    notices: [],        // every line shown on the page
+    notices: [],        // every line in plain words shown on the panel
+    log: [],            // the lines behind "details": the engine's log and what the page found
     loadStart: performance.now(),
     readyMs: null,      // since the page started loading: files fetched, music decoded
     goMs: null,         // when Go was clicked
@@ -75,15 +76,56 @@
   }
   const keepImages = params.get("images") === "1";  // the tests read the decoded images back
 
-  function notice(text, level) {
-    page.notices.push(text);
-    for (const list of [$("notices"), $("stage-notices")]) {
-      const item = document.createElement("li");
-      item.textContent = text;
-      list.appendChild(item);
-      if (list.id === "stage-notices") setTimeout(() => item.remove(), 10000);
+  // --- what the viewer is told: one line in plain words a file (or address value) on the panel,
+  // the log's own lines behind "details"; nothing over the picture ---
+  const saidFor = new Set();  // the files a line was given for
+  function notice(text, level, file) {
+    if (file) {
+      if (saidFor.has(file)) return;
+      saidFor.add(file);
     }
+    page.notices.push(text);
+    const item = document.createElement("li");
+    item.textContent = text;
+    $("notices").appendChild(item);
     if (level === "error") console.error(text); else if (level === "warn") console.warn(text);
+  }
+
+  function detail(line) {
+    page.log.push(line);
+    $("log").textContent += line + "\n";
+    $("details").hidden = false;
+    $("details").querySelector("summary").textContent = "details (" + page.log.length + (page.log.length === 1 ? " line)" : " lines)");
+  }
+
+  const baseName = (file) => file.substring(file.lastIndexOf("/") + 1);
+  // What a file's trouble means for the play, by the file.
+  function consequence(file) {
+    if (file === "config.dat") return "the demo plays with its built-in timing";
+    if (file === kMusicPath) return "the demo plays on the silent clock";
+    return "the demo plays without it";
+  }
+
+  // A log line of the engine's in plain words, for the lines that concern a file.
+  function plainWords(line) {
+    let match = /Error loading file:.*?(\S+)\s*$/.exec(line);
+    if (match) return [match[1].replace(/^\.\//, ""), baseName(match[1]) + " is damaged: " + consequence(match[1])];
+    match = /Image larger than a texture can hold, skipped:.*?(\S+)\s*$/.exec(line);
+    if (match) return [match[1], baseName(match[1]) + " is too large for this browser: " + consequence(match[1])];
+    if (/ConfigManager::Load - (Damaged file|Can't open)/.test(line)) {
+      return ["config.dat", "config.dat is damaged: " + consequence("config.dat")];
+    }
+    if (/MusicSystem::Play - No music loaded/.test(line)) {
+      return [kMusicPath, "music.mp3 could not be played: " + consequence(kMusicPath)];
+    }
+    if (/MusicSystem::Play - No sound output/.test(line)) return ["sound", "There is no sound output: the demo plays silently"];
+    return null;
+  }
+
+  function logLine(line) {
+    detail(line);
+    const plain = plainWords(line);
+    if (plain) notice(plain[1], null, plain[0]);
   }
 
   function status(text) { $("status").textContent = text; }
@@ -122,8 +164,8 @@
     printErr: (text) => console.warn(text),
     onRuntimeInitialized: () => runtimeReady(),
     morvanePage: {
-      logLine: (line) => notice(line),  // the engine already wrote it to the console
-      errorBox: (text, caption) => notice(caption + ": " + text),
+      logLine: (line) => logLine(line),  // the engine already wrote it to the console
+      errorBox: (text, caption) => notice(caption + ": " + text, "error"),
       firstFrame: () => {
         page.firstFrameMs = performance.now() - page.goMs;
         page.state = "playing";
@@ -175,7 +217,8 @@
       try {
         files[path] = await fetchBytes(path);
       } catch (e) {
-        notice(path + ": not found (" + e.message + ")", "warn");
+        detail(path + ": " + e.message);
+        notice(baseName(path) + " is missing: " + consequence(path), "warn", path);
       }
       status("Loading files… " + (++done) + " of " + list.files.length);
     }));
@@ -186,15 +229,28 @@
       if (folder) Module.FS.mkdirTree(folder);
       Module.FS.writeFile(path, bytes);
     }
+    if (files["config.dat"] && Module._web_check_config() === 2) {
+      notice("config.dat is damaged: " + consequence("config.dat"), "warn", "config.dat");
+    }
     if (files[kMusicPath]) {
       status("Decoding the music…");
       await new Promise((r) => setTimeout(r, 0));
       try {
         music = await decodeMusic(files[kMusicPath]);
       } catch (e) {
+        detail(kMusicPath + ": " + e.message);
         music = null;
       }
-      if (!music) notice(kMusicPath + ": no music could be decoded from it", "warn");
+      // much less than the demo: damaged (the engine would loop the little there is)
+      const seconds = music ? music.frames / music.rate : 0;
+      if (music) detail(kMusicPath + ": " + seconds.toFixed(1) + " s decoded at " + music.rate + " Hz");
+      if (!music) {
+        notice("music.mp3 is damaged, no sound could be read from it: " + consequence(kMusicPath), "warn", kMusicPath);
+      } else if (seconds < 0.9 * kDemoEndMs / 1000) {
+        notice("music.mp3 holds " + Math.round(seconds) + " s of the " + kDemoEndMs / 1000 + " s: " + consequence(kMusicPath),
+               "warn", kMusicPath);
+        music = null;
+      }
     }
     page.readyMs = performance.now() - page.loadStart;
     if (page.state === "loading") {
@@ -243,7 +299,6 @@
     }
     $("launch").hidden = true;
     $("stage").hidden = false;
-    $("stage-notices").replaceChildren();
     if (music) {
       const at = Module.ccall("web_music_frames", "number", ["string", "number", "number"],
                               [kMusicPath, music.frames, music.rate]);

@@ -319,32 +319,58 @@ try {
     await page.close();
   }
 
-  // --- a damaged image and a missing music file ---
+  // --- damaged files: config.dat cut short, music.mp3 of random bytes, an image cut inside its
+  // data, an image missing; each named in plain words on the panel (the config and the music
+  // before Go), the log's lines behind "details", nothing over the picture while it plays ---
   {
     const damaged = fs.mkdtempSync(path.join(os.tmpdir(), "web-damaged-"));
     try {
       fs.cpSync(args.web, damaged, { recursive: true });
-      fs.rmSync(path.join(damaged, "data", "music.mp3"));
+      const config = path.join(damaged, "config.dat");
+      fs.writeFileSync(config, fs.readFileSync(config).subarray(0, Math.floor(fs.statSync(config).size / 2)));
+      let seed = 7;
+      const noise = Buffer.alloc(fs.statSync(path.join(damaged, "data", "music.mp3")).size);
+      for (let i = 0; i < noise.length; ++i) { seed = (seed * 1103515245 + 12345) >>> 0; noise[i] = seed >>> 24; }
+      fs.writeFileSync(path.join(damaged, "data", "music.mp3"), noise);
       const hexa = path.join(damaged, "data", "images", "hexa.png");
       fs.writeFileSync(hexa, fs.readFileSync(hexa).subarray(0, 100));  // cut inside its image data
+      const missing = JSON.parse(fs.readFileSync(path.join(damaged, "files.json"), "utf8")).files
+        .find((f) => /^data\/images\/.*\.jpe?g$/i.test(f));
+      fs.rmSync(path.join(damaged, missing));
       const badServer = await h.serve(damaged);
       const { page, consoleLines } = await h.openPage(browser, badServer.url);
       await h.waitForState(page, ["ready", "failed"], 120000);
+      const before = await page.evaluate(() => [...document.querySelectorAll("#notices li")].map((li) => li.textContent));
+      const missingName = path.basename(missing);
+      const wanted = ["config.dat is damaged: the demo plays with its built-in timing", `${missingName} is missing: the demo plays without it`];
+      check(wanted.every((line) => before.includes(line)) &&
+            before.some((line) => /^music\.mp3 (holds \d+ s of the 180 s|is damaged, no sound could be read from it): the demo plays on the silent clock$/.test(line)),
+        "a damaged config.dat and music.mp3 and a missing image are named in plain words on the panel before Go", before.join(" | "));
       await page.click("#go");
       const state = await h.waitForState(page, ["playing", "failed", "ended"], 60000);
       await new Promise((r) => setTimeout(r, 1000));
-      const seen = await page.evaluate(() => ({ notices: window.morvane.notices.join("\n"), text: document.body.innerText,
-                                                 canvas: [document.getElementById("canvas").width, document.getElementById("canvas").height],
-                                                 clock: window.morvane.probe().position, output: window.morvane.probe().output }));
+      const seen = await page.evaluate(() => {
+        const canvas = document.getElementById("canvas"), box = canvas.getBoundingClientRect();
+        const covered = [];
+        for (const [fx, fy] of [[0.05, 0.05], [0.5, 0.05], [0.5, 0.5], [0.05, 0.95], [0.95, 0.95], [0.5, 0.98]]) {
+          const at = document.elementFromPoint(box.left + fx * box.width, box.top + fy * box.height);
+          if (at !== canvas) covered.push(`${fx},${fy}: ${at && (at.id || at.tagName)}`);
+        }
+        return { notices: window.morvane.notices, log: window.morvane.log.join("\n"), covered,
+                 stageText: document.getElementById("stage").innerText.trim(),
+                 canvas: [canvas.width, canvas.height], clock: window.morvane.probe().position, output: window.morvane.probe().output };
+      });
       const console = consoleLines.map((l) => l.text).join("\n");
       check(state === "playing" && seen.clock > 500 && seen.output === "timer", "the demo plays on, on the silent clock",
         `${state}, ${seen.clock} ms on ${seen.output}`);
       check(seen.canvas.join("x") === "1280x720", "\"fit the window\" draws a band the window's size (1280 x 720)", seen.canvas.join("x"));
-      check(/Error loading file: - data\/images\/hexa\.png/.test(seen.notices) || /Error loading file: .*data\/images\/hexa\.png/.test(seen.notices),
-        "the damaged image is named on the page", seen.notices.split("\n").filter((l) => /hexa/.test(l)).join(" | "));
-      check(/No music loaded.*data\/music\.mp3/.test(seen.notices) && /data\/music\.mp3/.test(seen.text),
-        "the missing music is named on the page", seen.notices.split("\n").filter((l) => /music/.test(l)).join(" | "));
-      check(/hexa\.png/.test(console) && /data\/music\.mp3/.test(console), "both are named in the console");
+      check(seen.covered.length === 0 && seen.stageText === "", "nothing is drawn over the picture while it plays",
+        `${seen.covered.join(", ")} "${seen.stageText}"`);
+      check(seen.notices.includes("hexa.png is damaged: the demo plays without it") &&
+            /Error loading file: .*data\/images\/hexa\.png/.test(seen.log) && /Damaged file .*config\.dat/.test(seen.log),
+        "the damaged image is named in plain words, the log's lines are behind details",
+        seen.notices.filter((l) => /hexa/.test(l)).join(" | "));
+      check(/hexa\.png/.test(console) && /music\.mp3/.test(console) && /config\.dat/.test(console), "each is named in the console");
       check(!consoleLines.some((l) => l.type === "pageerror"), "nothing crashes",
         consoleLines.filter((l) => l.type === "pageerror").map((l) => l.text).join(" | "));
       await page.close();
