@@ -66,6 +66,7 @@ bool running = false;
 bool engineStarted = false;  // StartDemo ran and nothing was released since
 LaunchSettings startedWith;
 bool escape = false;
+bool pausedWhenEnded = false;  // the run's pause at its end, before the music was stopped
 bool drawNext = false;     // a seek landed: its frame is drawn even while paused
 long frames = 0;
 long logBytesRead = 0;     // of demo.log, passed on to the page
@@ -151,6 +152,7 @@ void HandleKeys() {
 void End(const char* why) {
   running = false;
   emscripten_cancel_main_loop();
+  pausedWhenEnded = MusicSystem::Paused();
   MusicSystem::Pause(true);
   PassOnLogLines();
   web_demo_ended(why);
@@ -293,6 +295,8 @@ EMSCRIPTEN_KEEPALIVE int web_check_config() {
 EMSCRIPTEN_KEEPALIVE void web_escape() { escape = true; }
 
 EMSCRIPTEN_KEEPALIVE int web_running() { return running ? 1 : 0; }
+// Paused now, or when the last run ended (its music is stopped since).
+EMSCRIPTEN_KEEPALIVE int web_paused() { return (running ? MusicSystem::Paused() : pausedWhenEnded) ? 1 : 0; }
 
 // The start-up's steps, each one's end since the page began to load and what it took.
 EMSCRIPTEN_KEEPALIVE const char* web_startup_report() {

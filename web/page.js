@@ -280,8 +280,15 @@
   }
   window.addEventListener("resize", fitCanvas);
 
+  // Where the last run left the clock and whether it was paused, for "resume at".
+  let leftAt = null;
+
   function go(event) {
     event.preventDefault();
+    start(startMs, startPaused);
+  }
+
+  function start(atMs, paused) {
     if (page.state !== "ready" && page.state !== "ended") return;
     page.goMs = performance.now();
     page.firstFrameMs = null;
@@ -314,7 +321,7 @@
     const failed = Module.ccall("web_start", "number",
       ["number", "number", "number", "number", "number", "number", "number", "number", "number"],
       [fit ? kFitWindow : Number(modeValue), size.width, size.height, Number($("fsaa").value),
-       wantFullscreen ? 1 : 0, $("sound").checked ? 1 : 0, startMs, startPaused ? 1 : 0, keepImages ? 1 : 0]);
+       wantFullscreen ? 1 : 0, $("sound").checked ? 1 : 0, atMs, paused ? 1 : 0, keepImages ? 1 : 0]);
     fitCanvas();
     $("canvas").focus();
     if (failed) finish("failed");
@@ -322,6 +329,7 @@
 
   function finish(why) {
     page.ended = why;
+    leftAt = why === "failed" ? null : { ms: Module._web_clock(), paused: !!Module._web_paused() };
     page.state = why === "failed" ? "failed" : "ended";
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     if (Module.morvaneAudio && Module.morvaneAudio.ctx) Module.morvaneAudio.ctx.suspend();
@@ -330,7 +338,16 @@
     document.title = "Morvane";
     status(why === "end" ? "The demo ended." : why === "escape" ? "Left with Escape." : "The demo could not start.");
     if (why !== "failed") page.state = "ended";
+    // the end offers the start again; Escape also where it was, as it was
+    const resumable = leftAt && leftAt.ms < kDemoEndMs;
+    $("go").hidden = $("from").hidden = !!leftAt;
+    $("again").hidden = !leftAt;
+    $("resume").hidden = !resumable;
+    if (resumable) $("resume").textContent = "resume at " + clockText(leftAt.ms) + (leftAt.paused ? ", paused" : "");
+    if (leftAt) $(resumable ? "resume" : "restart").focus();
   }
+  $("resume").addEventListener("click", () => start(leftAt.ms, leftAt.paused));
+  $("restart").addEventListener("click", () => start(0, false));
 
   // Escape that the browser takes for leaving full screen never reaches the engine: leaving full
   // screen while the demo plays is Escape.

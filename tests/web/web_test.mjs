@@ -151,19 +151,24 @@ try {
           c.sameSize ? `mean ${c.mean.toFixed(2)}, p99 ${c.p99}, ${(100 * c.farShare).toFixed(2)} % far off; "${title}"` : c.detail);
       }
       timings.seekAndReadMs = seekMs;
-      // Escape, then Go again: the page opens at the link's moment with the same picture again, and
+      // Escape, then "resume at": the page opens where it was, paused, with the same picture, and
       // the GL objects of the first run are not made a second time (a start-up's are about 75 MB
       // of the software renderer's memory)
+      const last = moments[moments.length - 1];
       const gpuBefore = gpuProcessKb(browser);
       await page.keyboard.press("Escape");
       await h.waitForState(page, ["ended", "failed"], 10000);
-      await page.click("#go");
+      const offered = await page.evaluate(() => [document.getElementById("resume").textContent,
+                                                 document.getElementById("restart").textContent, document.activeElement.id]);
+      await page.click("#resume");
       const again = await h.waitForState(page, ["playing", "failed", "ended"], 120000);
       const canvas = await page.evaluate(() => window.morvane.readCanvas());
-      const c = h.compareFrames(canvas, h.readPng(path.join(desktopDir, `frame_${moments[0]}.png`)));
-      check(again === "playing" && c.sameSize && c.mean <= 2 && c.p99 <= 24 && c.farShare <= 0.01,
-        `Escape and Go again: the page at ${moments[0]} ms draws the same frame again`,
-        c.sameSize ? `${again}, mean ${c.mean.toFixed(2)}, p99 ${c.p99}, ${(100 * c.farShare).toFixed(2)} % far off` : c.detail);
+      const c = h.compareFrames(canvas, h.readPng(path.join(desktopDir, `frame_${last}.png`)));
+      check(offered.join("|") === "resume at 2:40.000, paused|from the start|resume" && again === "playing" &&
+            c.sameSize && c.mean <= 2 && c.p99 <= 24 && c.farShare <= 0.01 && await page.title() === "Morvane 2:40.000 paused",
+        `Escape offers "resume at" beside "from the start": resumed, the page at ${last} ms draws the same frame again`,
+        c.sameSize ? `${JSON.stringify(offered)}, ${again}, mean ${c.mean.toFixed(2)}, p99 ${c.p99}, ${(100 * c.farShare).toFixed(2)} % far off`
+                   : c.detail);
       const gpuGrowth = gpuProcessKb(browser) - gpuBefore;
       check(gpuBefore > 0 && gpuGrowth < 30000, "Go again keeps the GPU process's memory",
         `${(gpuGrowth / 1000).toFixed(1)} MB more than the first run's ${(gpuBefore / 1000).toFixed(0)} MB`);
@@ -302,18 +307,23 @@ try {
     const afterEnd = await page.evaluate(() => ({ why: window.morvane.ended, form: !document.getElementById("launch").hidden }));
     check(atEnd === "ended" && afterEnd.why === "end" && afterEnd.form, "the demo's end returns to the page", JSON.stringify(afterEnd));
 
-    // Go again plays again; Escape returns to the page
-    await page.click("#go");
+    // the end offers only "from the start", which plays again; Escape returns to the page and
+    // offers to resume where the clock was
+    const offeredAtEnd = await page.evaluate(() => [document.getElementById("resume").hidden, document.getElementById("restart").hidden]);
+    await page.click("#restart");
     const again = await h.waitForState(page, ["playing", "failed", "ended"], 60000);
     await new Promise((r) => setTimeout(r, 300));
     const againAt = await page.evaluate(() => window.morvane.probe());
-    check(again === "playing" && againAt.output === "webaudio" && againAt.position >= startMs,
-      "Go again plays again from the moment asked for", `${again}, ${againAt.position} ms on ${againAt.output}`);
+    check(offeredAtEnd.join() === "true,false" && again === "playing" && againAt.output === "webaudio" && againAt.position < 5000,
+      "the end offers \"from the start\", which plays again from 0:00", `${offeredAtEnd}, ${again}, ${againAt.position} ms on ${againAt.output}`);
     await page.keyboard.press("Escape");
     const ended = await h.waitForState(page, ["ended", "failed"], 10000);
-    const back = await page.evaluate(() => ({ why: window.morvane.ended, form: !document.getElementById("launch").hidden }));
-    check(ended === "ended" && back.why === "escape" && back.form && await page.title() === "Morvane",
-      "Escape returns to the page", JSON.stringify(back));
+    const back = await page.evaluate(() => ({ why: window.morvane.ended, form: !document.getElementById("launch").hidden,
+                                              clock: window.morvane.probe().clock, resume: document.getElementById("resume").textContent }));
+    const resumeAt = /^resume at (\d+):(\d\d)\.(\d{3})$/.exec(back.resume);
+    check(ended === "ended" && back.why === "escape" && back.form && await page.title() === "Morvane" && resumeAt &&
+          Number(resumeAt[1]) * 60000 + Number(resumeAt[2]) * 1000 + Number(resumeAt[3]) === back.clock,
+      "Escape returns to the page, which offers to resume at the clock", JSON.stringify(back));
     const errors = consoleLines.filter((l) => l.type === "error" || l.type === "pageerror");
     check(errors.length === 0, "the console has no error", errors.map((l) => l.text).join(" | "));
     await page.close();
