@@ -280,6 +280,7 @@
   }
   window.addEventListener("resize", fitCanvas);
 
+  let runMode = "fit";  // the display choice of the run, for its links
   // Where the last run left the clock and whether it was paused, for "resume at".
   let leftAt = null;
 
@@ -324,7 +325,9 @@
        wantFullscreen ? 1 : 0, $("sound").checked ? 1 : 0, atMs, paused ? 1 : 0, keepImages ? 1 : 0]);
     fitCanvas();
     $("canvas").focus();
-    if (failed) finish("failed");
+    if (failed) return finish("failed");
+    runMode = modeValue;
+    bar.begin();
   }
 
   function finish(why) {
@@ -333,6 +336,7 @@
     page.state = why === "failed" ? "failed" : "ended";
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     if (Module.morvaneAudio && Module.morvaneAudio.ctx) Module.morvaneAudio.ctx.suspend();
+    bar.end();
     $("stage").hidden = true;
     $("launch").hidden = false;
     document.title = "Morvane";
@@ -350,19 +354,210 @@
   $("restart").addEventListener("click", () => start(0, false));
 
   // Escape that the browser takes for leaving full screen never reaches the engine: leaving full
-  // screen while the demo plays is Escape.
+  // screen while the demo plays is Escape, unless the bar's button left it.
+  let leavingFullscreen = false;
   document.addEventListener("fullscreenchange", () => {
-    if (!document.fullscreenElement && wantFullscreen && Module._web_running && Module._web_running()) {
+    if (!document.fullscreenElement && !leavingFullscreen && Module._web_running && Module._web_running()) {
       Module._web_escape();
     }
+    if (!document.fullscreenElement) leavingFullscreen = false;
+    bar.update(true);
     setTimeout(fitCanvas, 0);
   });
-  // the keys the demo takes do not scroll the page while it plays
-  window.addEventListener("keydown", (e) => {
-    if (!$("stage").hidden && [" ", "ArrowLeft", "ArrowRight", "Home", "PageUp", "PageDown"].includes(e.key)) {
-      e.preventDefault();
+
+  // --- the control bar while playing ---
+  const kSceneNames = { tree: "the tree", tunnel: "the tunnel", octopus: "the octopus", tetras: "the tetrahedra",
+                        medusas: "the jellyfish", kernel: "the kernel", creditos: "the credits" };
+  const kBarStillMs = 3000;  // the bar fades after this long without a move, a tap or a key
+  const bar = {
+    scenes: [],        // { name, title, start, end } from the engine's table
+    hideTimer: 0,
+    frame: 0,          // the animation frame that keeps the bar's time
+    dragging: null,    // a drag of the seek bar: { wasPaused }
+    muted: false,
+    shownText: "",
+
+    begin() {
+      if (!this.scenes.length) this.makeMarks();
+      this.hide();
+      this.applySound();
+      const loop = () => { this.update(false); this.frame = requestAnimationFrame(loop); };
+      this.frame = requestAnimationFrame(loop);
+    },
+    end() {
+      cancelAnimationFrame(this.frame);
+      clearTimeout(this.hideTimer);
+      this.hide();
+      this.dragging = null;
+      $("keys").hidden = true;
+    },
+    makeMarks() {
+      const table = Module.UTF8ToString(Module._web_scenes()).trim().split("\n");
+      for (const line of table) {
+        const [name, start, end] = line.split(" ");
+        const scene = { name, title: kSceneNames[name] || name, start: Number(start), end: Number(end) };
+        this.scenes.push(scene);
+        const mark = document.createElement("button");
+        mark.type = "button";
+        mark.dataset.scene = name;
+        mark.style.left = (100 * scene.start / kDemoEndMs) + "%";
+        mark.title = scene.title + ", " + clockText(scene.start);
+        mark.setAttribute("aria-label", "Go to " + scene.title + ", " + clockText(scene.start));
+        mark.addEventListener("click", () => { seekTo(scene.start); this.poke(); });
+        $("marks").appendChild(mark);
+      }
+    },
+    show() {
+      $("bar").classList.add("shown");
+      $("stage").classList.remove("idle");
+      this.update(true);
+    },
+    hide() {
+      $("bar").classList.remove("shown");
+      $("stage").classList.add("idle");
+      $("said").textContent = "";
+    },
+    // Something moved: the bar shows, and fades after a while of stillness unless held (the
+    // pointer on it, a keyboard focus in it, a drag, the list of keys).
+    poke() {
+      this.show();
+      clearTimeout(this.hideTimer);
+      this.hideTimer = setTimeout(() => this.fadeWhenStill(), kBarStillMs);
+    },
+    fadeWhenStill() {
+      const focused = document.activeElement;
+      const held = $("bar").matches(":hover") || this.dragging || !$("keys").hidden ||
+                   ($("bar").contains(focused) && focused.matches(":focus-visible"));
+      if (held) this.hideTimer = setTimeout(() => this.fadeWhenStill(), kBarStillMs);
+      else this.hide();
+    },
+    update(force) {
+      if (!Module._web_running || !Module._web_running()) return;
+      const ms = Module._web_clock(), paused = !!Module._web_paused();
+      const scene = this.scenes.find((s) => ms >= s.start && ms <= s.end);
+      const text = clockText(Math.min(ms, kDemoEndMs)) + "|" + (scene ? scene.title : "") + "|" + paused + "|" +
+                   !!document.fullscreenElement + "|" + this.muted;
+      if (!this.dragging) $("seek").value = String(ms);
+      if (text === this.shownText && !force) return;
+      this.shownText = text;
+      $("time").textContent = clockText(Math.min(ms, kDemoEndMs));
+      $("scene").textContent = scene ? " · " + scene.title : "";
+      $("seek").setAttribute("aria-valuetext", clockText(Math.min(ms, kDemoEndMs)) + (scene ? ", " + scene.title : ""));
+      $("play").textContent = paused ? "Play" : "Pause";
+      $("play").setAttribute("aria-label", paused ? "Play" : "Pause");
+      $("full").textContent = document.fullscreenElement ? "Leave full screen" : "Full screen";
+      $("full").setAttribute("aria-pressed", String(!!document.fullscreenElement));
+      $("mute").textContent = this.muted ? "Sound off" : "Sound on";
+      $("mute").setAttribute("aria-pressed", String(this.muted));
+    },
+    // The sound's gain as the bar has it (the engine makes the gain at each start-up).
+    applySound() {
+      const audio = Module.morvaneAudio;
+      const gain = audio && audio.gain ? audio.gain.gain : null;
+      $("mute").disabled = !gain;
+      if (!gain) { $("mute").title = "The demo plays without sound"; return; }
+      if (audio.volume === undefined) audio.volume = gain.value;
+      gain.value = this.muted ? 0 : audio.volume;
+    },
+    say(text) {
+      $("said").textContent = text;
+      this.poke();
+    },
+  };
+
+  function seekTo(ms) {
+    Module._web_seek(Math.max(0, Math.min(kDemoEndMs, Math.round(ms))));
+    bar.update(true);
+  }
+
+  // The address of the frame shown: its clock, paused when paused, the run's display row.
+  function momentLink() {
+    const query = new URLSearchParams();
+    query.set("t", String(Module._web_clock()));
+    if (Module._web_paused()) query.set("paused", "1");
+    if (runMode !== "fit") query.set("mode", runMode);
+    return location.origin + location.pathname + "?" + query.toString();
+  }
+
+  $("play").addEventListener("click", () => { Module._web_set_paused(Module._web_paused() ? 0 : 1); bar.update(true); bar.poke(); });
+  $("mute").addEventListener("click", () => { bar.muted = !bar.muted; bar.applySound(); bar.update(true); bar.poke(); });
+  $("full").addEventListener("click", () => {
+    if (document.fullscreenElement) {
+      leavingFullscreen = true;
+      document.exitFullscreen().catch(() => { leavingFullscreen = false; });
+    } else if (document.documentElement.requestFullscreen) {
+      document.documentElement.requestFullscreen().catch((e) => bar.say("Full screen is not allowed here: " + e.message));
     }
-  }, { passive: false });
+    bar.poke();
+  });
+  $("link").addEventListener("click", () => {
+    const link = momentLink();
+    page.lastLink = link;
+    const shown = () => bar.say("Link to this moment: " + link);
+    if (navigator.clipboard && navigator.clipboard.writeText) {
+      navigator.clipboard.writeText(link).then(() => bar.say("Copied: " + link), shown);
+    } else {
+      shown();
+    }
+  });
+  function toggleKeys() {
+    $("keys").hidden = !$("keys").hidden;
+    $("help").setAttribute("aria-expanded", String(!$("keys").hidden));
+    if (!$("keys").hidden) $("keys-close").focus();
+    bar.poke();
+  }
+  $("help").addEventListener("click", toggleKeys);
+  $("keys-close").addEventListener("click", () => { toggleKeys(); $("help").focus(); });
+
+  // The seek bar: a drag pauses and the picture follows each exact seek; at its release the play
+  // goes on if it was playing. Its keys are the demo's (the engine takes them): it does not move
+  // by itself.
+  $("seek").addEventListener("input", () => {
+    if (!bar.dragging) {
+      bar.dragging = { wasPaused: !!Module._web_paused() };
+      Module._web_set_paused(1);
+    }
+    seekTo(Number($("seek").value));
+    bar.poke();
+  });
+  $("seek").addEventListener("change", () => {
+    if (!bar.dragging) return;
+    const { wasPaused } = bar.dragging;
+    bar.dragging = null;
+    seekTo(Number($("seek").value));
+    if (!wasPaused) Module._web_set_paused(0);
+    bar.poke();
+  });
+
+  // A move of the mouse, a tap or a click on the picture shows the bar.
+  $("stage").addEventListener("pointermove", (e) => { if (e.pointerType === "mouse") bar.poke(); });
+  $("stage").addEventListener("pointerdown", () => bar.poke());
+  $("bar").addEventListener("focusin", () => bar.poke());
+
+  // Keys while playing. This listener comes before the engine's (both on the window, capturing):
+  // a key that a focused control of the bar uses itself (Space or Enter on a button, Tab to move
+  // between them, which also shows the bar) does not reach the engine; the seek bar leaves its
+  // keys to the engine; "?" shows the list of keys; the keys the demo takes do not scroll the page.
+  const kControlKeys = [" ", "Enter", "Tab"];
+  const kDemoKeys = [" ", "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"];
+  for (const type of ["keydown", "keypress", "keyup"]) {
+    window.addEventListener(type, (e) => {
+      if ($("stage").hidden) return;
+      const target = e.target;
+      const onControl = target instanceof HTMLButtonElement || target instanceof HTMLInputElement;
+      if (type === "keydown" && e.key === "Tab") bar.poke();  // the bar's controls become reachable
+      if (e.key === "?") {
+        if (type === "keydown") toggleKeys();
+        e.stopImmediatePropagation();
+        return;
+      }
+      if (e.key === "Tab" || (onControl && target.id !== "seek" && kControlKeys.includes(e.key))) {
+        e.stopImmediatePropagation();
+        return;
+      }
+      if (type === "keydown" && kDemoKeys.includes(e.key)) e.preventDefault();
+    }, { capture: true, passive: false });
+  }
 
   $("choices").addEventListener("submit", go);
 

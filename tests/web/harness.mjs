@@ -74,12 +74,14 @@ export async function launch(puppeteer, extraArgs = []) {
   });
 }
 
-// A page with its console kept: every message as { type, text }.
-export async function openPage(browser, url) {
+// A page with its console kept: every message as { type, text }. `beforeLoad(page)` may set the
+// page up before its address is opened.
+export async function openPage(browser, url, beforeLoad = null) {
   const page = await browser.newPage();
   const consoleLines = [];
   page.on("console", (message) => consoleLines.push({ type: message.type(), text: message.text() }));
   page.on("pageerror", (error) => consoleLines.push({ type: "pageerror", text: String(error) }));
+  if (beforeLoad) await beforeLoad(page);
   await page.goto(url, { waitUntil: "load" });
   return { page, consoleLines };
 }

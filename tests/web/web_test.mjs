@@ -82,6 +82,9 @@ function statusOf(url, rawPath) {
   });
 }
 
+const kJellyfishStart = 101001;  // the medusas' window (scenes/scene_windows.h): the bar's mark seeks there
+let linkMoment = null;  // the link the bar copied, the clock and the canvas there
+
 try {
   // --- the test server serves its folder and nothing beside it ---
   {
@@ -112,79 +115,17 @@ try {
     }
   }
 
-  // --- paused at a moment in each scene window, against render-frames ---
-  // One page load at the first moment (?t=, paused, display row 0, no anti-aliasing as
-  // render-frames draws by default), then an exact seek to each next one; each canvas read back
-  // against render-frames' frame of the same moment and row. The two renderers differ: the page
-  // draws through Chromium's WebGL 2 on SwiftShader (ANGLE), the desktop on Mesa's llvmpipe, with
-  // their own rasterisation rules, line and point coverage and float precision, and the
-  // post-processing's blur and glow spread small differences out. So the pictures are close, not
-  // equal: mean absolute difference at most 2 levels, 99th percentile at most 24, and at most
-  // 1 % of pixels off by more than 48 in a channel.
-  {
-    const moments = [20000, 40000, 60000, 90000, 110000, 135000, 160000];  // one in each window
-    const desktopDir = fs.mkdtempSync(path.join(os.tmpdir(), "web-frames-"));
-    const artifacts = path.join(path.dirname(args.release), "test-artifacts");
-    fs.mkdirSync(artifacts, { recursive: true });
-    try {
-      execFileSync(args["render-frames"], ["--release", args.release, "--mode", "0", "--out", desktopDir, ...moments.map(String)],
-                   { stdio: "ignore" });
-      const { page, consoleLines } = await h.openPage(browser, `${server.url}?t=${moments[0]}&paused=1&mode=0`);
-      check(await h.waitForState(page, ["ready", "failed"], 120000) === "ready", "the page loads the release's files");
-      await page.select("#fsaa", "3");
-      const goAt = Date.now();
-      await page.click("#go");
-      const state = await h.waitForState(page, ["playing", "failed", "ended"], 120000);
-      timings.pausedGoToFirstFrameMs = Date.now() - goAt;
-      check(state === "playing", "?t= and paused=1 open the demo at a moment", state);
-      const seekMs = [];
-      for (const [i, ms] of moments.entries()) {
-        const seekAt = Date.now();
-        if (i > 0) await page.evaluate((at) => window.morvane.seek(at), ms);
-        const canvas = await page.evaluate(() => window.morvane.readCanvas());
-        seekMs.push(Date.now() - seekAt);
-        const title = await page.title();
-        h.writePng(path.join(artifacts, `web-frame-${ms}.png`), canvas.width, canvas.height, h.canvasRows(canvas));
-        const c = h.compareFrames(canvas, h.readPng(path.join(desktopDir, `frame_${ms}.png`)));
-        check(c.sameSize && c.mean <= 2 && c.p99 <= 24 && c.farShare <= 0.01 && title.endsWith(" paused"),
-          `the page at ${ms} ms, paused, draws render-frames' frame`,
-          c.sameSize ? `mean ${c.mean.toFixed(2)}, p99 ${c.p99}, ${(100 * c.farShare).toFixed(2)} % far off; "${title}"` : c.detail);
-      }
-      timings.seekAndReadMs = seekMs;
-      // Escape, then "resume at": the page opens where it was, paused, with the same picture, and
-      // the GL objects of the first run are not made a second time (a start-up's are about 75 MB
-      // of the software renderer's memory)
-      const last = moments[moments.length - 1];
-      const gpuBefore = gpuProcessKb(browser);
-      await page.keyboard.press("Escape");
-      await h.waitForState(page, ["ended", "failed"], 10000);
-      const offered = await page.evaluate(() => [document.getElementById("resume").textContent,
-                                                 document.getElementById("restart").textContent, document.activeElement.id]);
-      await page.click("#resume");
-      const again = await h.waitForState(page, ["playing", "failed", "ended"], 120000);
-      const canvas = await page.evaluate(() => window.morvane.readCanvas());
-      const c = h.compareFrames(canvas, h.readPng(path.join(desktopDir, `frame_${last}.png`)));
-      check(offered.join("|") === "resume at 2:40.000, paused|from the start|resume" && again === "playing" &&
-            c.sameSize && c.mean <= 2 && c.p99 <= 24 && c.farShare <= 0.01 && await page.title() === "Morvane 2:40.000 paused",
-        `Escape offers "resume at" beside "from the start": resumed, the page at ${last} ms draws the same frame again`,
-        c.sameSize ? `${JSON.stringify(offered)}, ${again}, mean ${c.mean.toFixed(2)}, p99 ${c.p99}, ${(100 * c.farShare).toFixed(2)} % far off`
-                   : c.detail);
-      const gpuGrowth = gpuProcessKb(browser) - gpuBefore;
-      check(gpuBefore > 0 && gpuGrowth < 30000, "Go again keeps the GPU process's memory",
-        `${(gpuGrowth / 1000).toFixed(1)} MB more than the first run's ${(gpuBefore / 1000).toFixed(0)} MB`);
-      const errors = consoleLines.filter((l) => l.type === "error" || l.type === "pageerror" || /WebGL|GL_INVALID/.test(l.text));
-      check(errors.length === 0, "the console has no error and no WebGL warning", errors.map((l) => l.text).slice(0, 5).join(" | "));
-      await page.close();
-    } finally {
-      fs.rmSync(desktopDir, { recursive: true, force: true });
-    }
-  }
-
   // --- played from a moment ---
   {
     const startMs = 60000;  // the octopus: the glow pulses with the music
-    const { page, consoleLines } = await h.openPage(browser, `${server.url}?t=${startMs}&mode=0&images=1`);
+    await browser.defaultBrowserContext().overridePermissions(server.url.replace(/\/$/, ""), ["clipboard-read", "clipboard-write"]);
+    const { page, consoleLines } = await h.openPage(browser, `${server.url}?t=${startMs}&mode=0&images=1`, (p) => p.evaluateOnNewDocument(() => {
+      window.longTasks = [];  // the main thread's tasks over 50 ms, from the page's start
+      new PerformanceObserver((list) => { for (const e of list.getEntries()) window.longTasks.push({ start: e.startTime, ms: e.duration }); })
+        .observe({ type: "longtask", buffered: true });
+    }));
     check(await h.waitForState(page, ["ready", "failed"], 120000) === "ready", "the page loads the release's files");
+    await page.select("#fsaa", "3");  // as the pictures below are read: the copied link opens there
     await page.click("#go");
     const state = await h.waitForState(page, ["playing", "failed", "ended"], 60000);
     check(state === "playing", "Go starts the demo", state);
@@ -251,6 +192,105 @@ try {
     const seekedTo = await page.evaluate(() => window.morvane.probe().position);
     check(seekedTo === pausedAt + 1000 || seekedTo === Math.ceil((pausedAt + 1000)),
       "Right seeks 1 s on, still paused", `${pausedAt} to ${seekedTo}`);
+
+    // --- the bar, with the mouse at the desktop's size ---
+    const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+    const rectOf = (selector) => page.evaluate((sel) => {
+      const r = document.querySelector(sel).getBoundingClientRect();
+      return { x: r.x + r.width / 2, y: r.y + r.height / 2, left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width, height: r.height };
+    }, selector);
+    const barShown = () => page.evaluate(() => getComputedStyle(document.getElementById("bar")).visibility === "visible");
+    const picture = await rectOf("#canvas");
+    const pointAt = async (selector) => {  // the pointer onto the picture, then onto the control: the bar shows
+      await page.mouse.move(picture.x, picture.y - 10);
+      await page.mouse.move(picture.x, picture.y);
+      const r = await rectOf(selector);
+      await page.mouse.click(r.x, r.y);
+    };
+    const hiddenAtFirst = !(await barShown());
+    await page.mouse.move(picture.x, picture.y);
+    await page.mouse.move(picture.x + 5, picture.y + 5);
+    const shownOnMove = await barShown();
+    await pointAt("#play");
+    await sleep(500);
+    const played = { title: await page.title(), clock: await page.evaluate(() => window.morvane.probe().position) };
+    await pointAt("#play");
+    await sleep(300);
+    const stillA = await page.evaluate(() => window.morvane.readCanvas());
+    const clockA = await page.evaluate(() => window.morvane.probe().position);
+    await sleep(500);
+    const stillB = await page.evaluate(() => window.morvane.readCanvas());
+    const clockB = await page.evaluate(() => window.morvane.probe().position);
+    const pausedByBar = await page.title();
+    check(hiddenAtFirst && shownOnMove && !/paused$/.test(played.title) && played.clock > seekedTo && clockA === clockB &&
+          stillA.base64 === stillB.base64 && / paused$/.test(pausedByBar),
+      "the bar shows on a move of the mouse; its play plays and its pause pauses (the title says paused, the picture stands)",
+      `hidden at first ${hiddenAtFirst}, shown ${shownOnMove}; "${played.title}" at ${played.clock}; paused ${clockA} then ${clockB}, ` +
+      `same picture ${stillA.base64 === stillB.base64}, "${pausedByBar}"`);
+    const fullscreenBy = async (tap) => {
+      const seen = [];
+      for (let i = 0; i < 2; ++i) {
+        await tap("#full");
+        await page.waitForFunction((want) => !!document.fullscreenElement === want, { timeout: 5000 }, i === 0).catch(() => {});
+        await sleep(200);
+        seen.push(await page.evaluate(() => [!!document.fullscreenElement, document.getElementById("full").getAttribute("aria-pressed"),
+                                             window.morvane.state].join()));
+      }
+      return seen.join(" then ");
+    };
+    const fullByMouse = await fullscreenBy(pointAt);
+    check(fullByMouse === "true,true,playing then false,false,playing", "the bar's full screen button enters and leaves full screen, the demo on",
+      fullByMouse);
+    await pointAt("#link");
+    await page.waitForFunction(() => /^(Copied|Link to this moment): /.test(document.getElementById("said").textContent), { timeout: 5000 })
+      .catch(() => {});
+    const copied = await page.evaluate(async () => ({ said: document.getElementById("said").textContent, link: window.morvane.lastLink,
+      clipboard: await navigator.clipboard.readText().catch((e) => "unreadable: " + e.message), clock: window.morvane.probe().clock }));
+    copied.canvas = await page.evaluate(() => window.morvane.readCanvas());
+    check(copied.clipboard === copied.link && copied.said === "Copied: " + copied.link &&
+          copied.link === `${server.url}?t=${copied.clock}&paused=1&mode=0`,
+      "the bar copies a link to the frame shown (its clock, paused, the display row)", `${copied.said}; the clipboard: ${copied.clipboard}`);
+
+    // --- the bar by touch at a phone's width (390 px) ---
+    const cdp = await page.createCDPSession();
+    await cdp.send("Emulation.setDeviceMetricsOverride", { width: 390, height: 844, deviceScaleFactor: 1, mobile: true });
+    await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 1 });
+    await page.waitForFunction(() => getComputedStyle(document.getElementById("bar")).visibility === "hidden", { timeout: 8000 }).catch(() => {});
+    const faded = !(await barShown());
+    const phonePicture = await rectOf("#canvas");
+    await page.touchscreen.tap(phonePicture.x, phonePicture.y);
+    await sleep(100);
+    const shownOnTap = await barShown();
+    const layout = await page.evaluate(() => [...document.querySelectorAll("#bar button, #bar input")].map((e) => {
+      const r = e.getBoundingClientRect();
+      return { id: e.id || e.dataset.scene, left: r.left, right: r.right, top: r.top, bottom: r.bottom, width: r.width, height: r.height,
+               label: e.getAttribute("aria-label") || e.textContent.trim() };
+    }));
+    const cramped = layout.filter((e) => e.left < 0 || e.right > 390 || e.bottom > 844 || e.height < 22 || e.width < 22 || !e.label);
+    const tap = async (selector) => {
+      const r = await rectOf(selector);
+      if (!(await barShown())) { await page.touchscreen.tap(phonePicture.x, phonePicture.y); await sleep(100); }
+      await page.touchscreen.tap(r.x, r.y);
+    };
+    await tap("#play");
+    await sleep(400);
+    const tappedPlay = await page.evaluate(() => window.morvane.probe().position);
+    const tappedTitle = await page.title();
+    await tap("#play");
+    await tap('#marks button[data-scene="medusas"]');
+    await sleep(300);
+    const tappedMark = { clock: await page.evaluate(() => window.morvane.probe().clock), title: await page.title() };
+    const fullByTouch = await fullscreenBy(tap);
+    check(faded && shownOnTap && cramped.length === 0, "at 390 px the bar fades when still, a tap shows it, every control fits with a label",
+      `faded ${faded}, shown ${shownOnTap}; ${cramped.map((e) => JSON.stringify(e)).join(" ")}`);
+    check(!/paused$/.test(tappedTitle) && tappedPlay > copied.clock && tappedMark.clock === kJellyfishStart &&
+          tappedMark.title === "Morvane 1:41.001 paused" && fullByTouch === "true,true,playing then false,false,playing",
+      "by touch: play, pause, the jellyfish's mark (its start exactly) and full screen",
+      `"${tappedTitle}" at ${tappedPlay}; the mark: ${JSON.stringify(tappedMark)}; full screen: ${fullByTouch}`);
+    await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: false });
+    await cdp.send("Emulation.clearDeviceMetricsOverride");
+    await cdp.detach();
+    linkMoment = copied;
 
     // every image the desktop decodes, decoded alike
     const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "web-images-"));
@@ -328,6 +368,99 @@ try {
     check(errors.length === 0, "the console has no error", errors.map((l) => l.text).join(" | "));
     await page.close();
   }
+
+  // --- paused at a moment in each scene window, against render-frames ---
+  // One page load at the first moment (?t=, paused, display row 0, no anti-aliasing as
+  // render-frames draws by default), then an exact seek to each next one; each canvas read back
+  // against render-frames' frame of the same moment and row. The two renderers differ: the page
+  // draws through Chromium's WebGL 2 on SwiftShader (ANGLE), the desktop on Mesa's llvmpipe, with
+  // their own rasterisation rules, line and point coverage and float precision, and the
+  // post-processing's blur and glow spread small differences out. So the pictures are close, not
+  // equal: mean absolute difference at most 2 levels, 99th percentile at most 24, and at most
+  // 1 % of pixels off by more than 48 in a channel.
+  {
+    const moments = [20000, 40000, 60000, 90000, 110000, 135000, 160000];  // one in each window
+    const desktopDir = fs.mkdtempSync(path.join(os.tmpdir(), "web-frames-"));
+    const artifacts = path.join(path.dirname(args.release), "test-artifacts");
+    fs.mkdirSync(artifacts, { recursive: true });
+    try {
+      execFileSync(args["render-frames"], ["--release", args.release, "--mode", "0", "--out", desktopDir,
+                                           ...moments.map(String), String(kJellyfishStart)], { stdio: "ignore" });
+      // the link the bar copied in the page above (?t=, paused=1, mode=0), or a moment of its own
+      const { page, consoleLines } = await h.openPage(browser, linkMoment ? linkMoment.link : `${server.url}?t=${moments[0]}&paused=1&mode=0`);
+      check(await h.waitForState(page, ["ready", "failed"], 120000) === "ready", "the page loads the release's files");
+      await page.select("#fsaa", "3");
+      const goAt = Date.now();
+      await page.click("#go");
+      const state = await h.waitForState(page, ["playing", "failed", "ended"], 120000);
+      timings.pausedGoToFirstFrameMs = Date.now() - goAt;
+      check(state === "playing", "?t= and paused=1 open the demo at a moment", state);
+      if (linkMoment) {
+        const canvas = await page.evaluate(() => window.morvane.readCanvas());
+        const c = h.compareFrames(canvas, { width: linkMoment.canvas.width, height: linkMoment.canvas.height, rgba: h.canvasRows(linkMoment.canvas) });
+        const shown = await page.evaluate(() => window.morvane.probe().clock);
+        check(shown === linkMoment.clock && c.sameSize && c.mean <= 2 && c.p99 <= 24 && c.farShare <= 0.01,
+          "the copied link opens at the same frame", c.sameSize ? `${shown} ms; mean ${c.mean.toFixed(3)}, p99 ${c.p99}, ` +
+          `${(100 * c.farShare).toFixed(3)} % far off` : c.detail);
+      }
+      const seekMs = [];
+      for (const [i, ms] of moments.entries()) {
+        const seekAt = Date.now();
+        if (i > 0 || linkMoment) await page.evaluate((at) => window.morvane.seek(at), ms);
+        const canvas = await page.evaluate(() => window.morvane.readCanvas());
+        seekMs.push(Date.now() - seekAt);
+        const title = await page.title();
+        h.writePng(path.join(artifacts, `web-frame-${ms}.png`), canvas.width, canvas.height, h.canvasRows(canvas));
+        const c = h.compareFrames(canvas, h.readPng(path.join(desktopDir, `frame_${ms}.png`)));
+        check(c.sameSize && c.mean <= 2 && c.p99 <= 24 && c.farShare <= 0.01 && title.endsWith(" paused"),
+          `the page at ${ms} ms, paused, draws render-frames' frame`,
+          c.sameSize ? `mean ${c.mean.toFixed(2)}, p99 ${c.p99}, ${(100 * c.farShare).toFixed(2)} % far off; "${title}"` : c.detail);
+      }
+      timings.seekAndReadMs = seekMs;
+      // the bar's mark of the jellyfish: the exact seek to the scene's start, as the keys make it
+      await page.mouse.move(100, 100);
+      await page.mouse.move(120, 110);
+      const mark = await page.evaluate(() => {
+        const r = document.querySelector('#marks button[data-scene="medusas"]').getBoundingClientRect();
+        return { x: r.x + r.width / 2, y: r.y + r.height / 2 };
+      });
+      await page.mouse.click(mark.x, mark.y);
+      const atMark = await page.evaluate(() => window.morvane.readCanvas());
+      const markClock = await page.evaluate(() => window.morvane.probe().clock);
+      const m = h.compareFrames(atMark, h.readPng(path.join(desktopDir, `frame_${kJellyfishStart}.png`)));
+      check(markClock === kJellyfishStart && m.sameSize && m.mean <= 2 && m.p99 <= 24 && m.farShare <= 0.01 &&
+            await page.title() === "Morvane 1:41.001 paused",
+        "a click on the seek bar's mark of the jellyfish lands at its start: render-frames' frame there",
+        m.sameSize ? `${markClock} ms; mean ${m.mean.toFixed(2)}, p99 ${m.p99}, ${(100 * m.farShare).toFixed(2)} % far off` : m.detail);
+      // Escape, then "resume at": the page opens where it was, paused, with the same picture, and
+      // the GL objects of the first run are not made a second time (a start-up's are about 75 MB
+      // of the software renderer's memory)
+      const last = kJellyfishStart;
+      const gpuBefore = gpuProcessKb(browser);
+      await page.keyboard.press("Escape");
+      await h.waitForState(page, ["ended", "failed"], 10000);
+      const offered = await page.evaluate(() => [document.getElementById("resume").textContent,
+                                                 document.getElementById("restart").textContent, document.activeElement.id]);
+      await page.click("#resume");
+      const again = await h.waitForState(page, ["playing", "failed", "ended"], 120000);
+      const canvas = await page.evaluate(() => window.morvane.readCanvas());
+      const c = h.compareFrames(canvas, h.readPng(path.join(desktopDir, `frame_${last}.png`)));
+      check(offered.join("|") === "resume at 1:41.001, paused|from the start|resume" && again === "playing" &&
+            c.sameSize && c.mean <= 2 && c.p99 <= 24 && c.farShare <= 0.01 && await page.title() === "Morvane 1:41.001 paused",
+        `Escape offers "resume at" beside "from the start": resumed, the page at ${last} ms draws the same frame again`,
+        c.sameSize ? `${JSON.stringify(offered)}, ${again}, mean ${c.mean.toFixed(2)}, p99 ${c.p99}, ${(100 * c.farShare).toFixed(2)} % far off`
+                   : c.detail);
+      const gpuGrowth = gpuProcessKb(browser) - gpuBefore;
+      check(gpuBefore > 0 && gpuGrowth < 30000, "Go again keeps the GPU process's memory",
+        `${(gpuGrowth / 1000).toFixed(1)} MB more than the first run's ${(gpuBefore / 1000).toFixed(0)} MB`);
+      const errors = consoleLines.filter((l) => l.type === "error" || l.type === "pageerror" || /WebGL|GL_INVALID/.test(l.text));
+      check(errors.length === 0, "the console has no error and no WebGL warning", errors.map((l) => l.text).slice(0, 5).join(" | "));
+      await page.close();
+    } finally {
+      fs.rmSync(desktopDir, { recursive: true, force: true });
+    }
+  }
+
 
   // --- damaged files: config.dat cut short, music.mp3 of random bytes, an image cut inside its
   // data, an image missing; each named in plain words on the panel (the config and the music
