@@ -70,9 +70,11 @@ cp build/release/config.dat "$out.new/"
 cp -r build/release/data/images "$out.new/data/"
 cp build/release/data/music.mp3 build/release/data/ico.q3d "$out.new/data/"
 if [ -d build/release/data/shaders ]; then cp -r build/release/data/shaders "$out.new/data/"; fi
-# the files the page fetches into the engine's file system: the release folder's, as it lists them
+# the files the page fetches into the engine's file system: the release folder's, as it lists them,
+# with their sizes in bytes (the page's progress bar counts over them all from the start)
 (cd "$out.new" && find config.dat data -type f | LC_ALL=C sort |
-  python3 -c 'import json,sys; print(json.dumps({"files": sys.stdin.read().split()}, indent=1))' > files.json)
+  python3 -c 'import json,os,sys; files = sys.stdin.read().split()
+print(json.dumps({"files": files, "bytes": {f: os.path.getsize(f) for f in files}}, indent=1))' > files.json)
 rm -rf "$out"
 mv "$out.new" "$out"
 du -cb "$out"/{index.html,page.js,page.css,mpg123-decoder.min.js,morvane.js,morvane.wasm,dialog_picture.png,files.json} \

@@ -20,8 +20,8 @@
     state: "loading",   // loading, ready, playing, ended, failed
     notices: [],        // every line in plain words shown on the panel
     log: [],            // the lines behind "details": the engine's log and what the page found
-    loadStart: performance.now(),
-    readyMs: null,      // since the page started loading: files fetched, music decoded
+    readyMs: null,      // since the page's start (performance.timeOrigin): files fetched, music decoded
+    progress: null,     // { loaded, total } bytes of the demo's files
     goMs: null,         // when Go was clicked
     firstFrameMs: null, // since Go
     ended: null,        // why the last run ended: "end", "escape"
@@ -153,6 +153,7 @@
     console.error(text);
     page.state = "failed";
     status("");
+    $("loading").hidden = true;
   }
 
   // --- the engine ---
@@ -178,28 +179,87 @@
   // --- the release's files ---
   let music = null;  // { samples: Int16Array interleaved stereo, frames, rate }
 
-  async function fetchBytes(path) {
+  // Every file's bytes counted as they arrive, over the sizes files.json lists (a file that
+  // turns out larger or smaller, or missing, corrects the whole).
+  const progress = { loaded: 0, total: 0 };
+  page.progress = progress;
+  function showProgress() {
+    $("progress").max = Math.max(1, progress.total);
+    $("progress").value = progress.loaded;
+    $("progress").setAttribute("aria-valuetext", (progress.loaded / 1e6).toFixed(1) + " of " + (progress.total / 1e6).toFixed(1) + " MB");
+    status("Loading the demo's files… " + (progress.loaded / 1e6).toFixed(1) + " of " + (progress.total / 1e6).toFixed(1) + " MB");
+  }
+
+  async function fetchBytes(path, listedSize = 0) {
     const response = await fetch(path);
     if (!response.ok) throw new Error(response.status + " " + response.statusText);
-    const bytes = new Uint8Array(await response.arrayBuffer());
-    page.bytes += bytes.length;
+    const chunks = [];
+    let size = 0;
+    const reader = response.body.getReader();
+    for (;;) {
+      const { done, value } = await reader.read();
+      if (done) break;
+      chunks.push(value);
+      size += value.length;
+      if (listedSize) { progress.loaded += value.length; showProgress(); }
+    }
+    if (listedSize) { progress.total += size - listedSize; showProgress(); }
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const chunk of chunks) { bytes.set(chunk, at); at += chunk.length; }
+    page.bytes += size;
     return bytes;
   }
 
+  const yieldToPage = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  // The MP3 decoded by the same libmpg123 as before, in a worker (the page keeps answering);
+  // 16-bit as the desktop asks its decoder for, converted in slices between which the page runs.
   async function decodeMusic(bytes) {
-    const decoder = new window["mpg123-decoder"].MPEGDecoder();
-    await decoder.ready;
-    const decoded = decoder.decode(bytes);
-    decoder.free();
+    const decoder = new window["mpg123-decoder"].MPEGDecoderWebWorker();
+    let decoded;
+    try {
+      await decoder.ready;
+      decoded = await decoder.decode(bytes);
+    } finally {
+      decoder.free();
+    }
     const frames = decoded.samplesDecoded;
+    if (decoded.errors && decoded.errors.length) detail(kMusicPath + ": " + decoded.errors.length + " decoding errors");
     if (!frames) return null;
     const left = decoded.channelData[0], right = decoded.channelData[1] || left;
     const samples = new Int16Array(frames * 2);
-    for (let i = 0; i < frames; ++i) {  // 16-bit as the desktop asks its decoder for
-      samples[2 * i] = Math.max(-32768, Math.min(32767, Math.round(left[i] * 32768)));
-      samples[2 * i + 1] = Math.max(-32768, Math.min(32767, Math.round(right[i] * 32768)));
+    const kSlice = 1 << 18;
+    for (let first = 0; first < frames; first += kSlice) {
+      const last = Math.min(frames, first + kSlice);
+      for (let i = first; i < last; ++i) {
+        samples[2 * i] = Math.max(-32768, Math.min(32767, Math.round(left[i] * 32768)));
+        samples[2 * i + 1] = Math.max(-32768, Math.min(32767, Math.round(right[i] * 32768)));
+      }
+      await yieldToPage();
     }
     return { samples, frames, rate: decoded.sampleRate };
+  }
+
+  // The music as the page will hand it to the engine: null when missing or damaged (said).
+  async function readMusic(bytes) {
+    let decoded = null;
+    try {
+      decoded = await decodeMusic(bytes);
+    } catch (e) {
+      detail(kMusicPath + ": " + e.message);
+    }
+    // much less than the demo: damaged (the engine would loop the little there is)
+    const seconds = decoded ? decoded.frames / decoded.rate : 0;
+    if (decoded) detail(kMusicPath + ": " + seconds.toFixed(1) + " s decoded at " + decoded.rate + " Hz");
+    if (!decoded) {
+      notice("music.mp3 is damaged, no sound could be read from it: " + consequence(kMusicPath), "warn", kMusicPath);
+    } else if (seconds < 0.9 * kDemoEndMs / 1000) {
+      notice("music.mp3 holds " + Math.round(seconds) + " s of the " + kDemoEndMs / 1000 + " s: " + consequence(kMusicPath),
+             "warn", kMusicPath);
+      decoded = null;
+    }
+    return decoded;
   }
 
   async function load() {
@@ -210,18 +270,27 @@
       notice("files.json: " + e.message + " (the page cannot tell which files the demo has)", "error");
       list = { files: [] };
     }
-    let done = 0;
+    const listed = (path) => Math.max(1, (list.bytes && list.bytes[path]) || 1);
+    progress.total = list.files.reduce((sum, path) => sum + listed(path), 0);
+    showProgress();
     const files = {};
-    status("Loading " + list.files.length + " files…");
+    let musicRead = null;  // decoding starts as soon as the music is here, the rest still loading
     await Promise.all(list.files.map(async (path) => {
       try {
-        files[path] = await fetchBytes(path);
+        files[path] = await fetchBytes(path, listed(path));
+        if (path === kMusicPath) musicRead = readMusic(files[path]);
       } catch (e) {
+        progress.total -= listed(path);
+        showProgress();
         detail(path + ": " + e.message);
         notice(baseName(path) + " is missing: " + consequence(path), "warn", path);
       }
-      status("Loading files… " + (++done) + " of " + list.files.length);
     }));
+    if (musicRead) {
+      status("Decoding the music…");
+      $("progress").removeAttribute("value");  // a step without a measure
+      music = await musicRead;
+    }
     await runtime;
     for (const [path, bytes] of Object.entries(files)) {
       if (path === kMusicPath) continue;  // decoded here, not read by the engine
@@ -232,27 +301,8 @@
     if (files["config.dat"] && Module._web_check_config() === 2) {
       notice("config.dat is damaged: " + consequence("config.dat"), "warn", "config.dat");
     }
-    if (files[kMusicPath]) {
-      status("Decoding the music…");
-      await new Promise((r) => setTimeout(r, 0));
-      try {
-        music = await decodeMusic(files[kMusicPath]);
-      } catch (e) {
-        detail(kMusicPath + ": " + e.message);
-        music = null;
-      }
-      // much less than the demo: damaged (the engine would loop the little there is)
-      const seconds = music ? music.frames / music.rate : 0;
-      if (music) detail(kMusicPath + ": " + seconds.toFixed(1) + " s decoded at " + music.rate + " Hz");
-      if (!music) {
-        notice("music.mp3 is damaged, no sound could be read from it: " + consequence(kMusicPath), "warn", kMusicPath);
-      } else if (seconds < 0.9 * kDemoEndMs / 1000) {
-        notice("music.mp3 holds " + Math.round(seconds) + " s of the " + kDemoEndMs / 1000 + " s: " + consequence(kMusicPath),
-               "warn", kMusicPath);
-        music = null;
-      }
-    }
-    page.readyMs = performance.now() - page.loadStart;
+    page.readyMs = performance.now();  // since the page's own start (performance.timeOrigin)
+    $("loading").hidden = true;
     if (page.state === "loading") {
       page.state = "ready";
       status("Ready.");
@@ -616,6 +666,6 @@
     script.src = "morvane.js";
     script.onerror = () => { notice("morvane.js could not be loaded", "error"); page.state = "failed"; };
     document.body.appendChild(script);
-    load().catch((e) => { notice("Loading failed: " + e.message, "error"); page.state = "failed"; });
+    load().catch((e) => { notice("Loading failed: " + e.message, "error"); page.state = "failed"; $("loading").hidden = true; });
   }
 })();

@@ -125,6 +125,16 @@ try {
         .observe({ type: "longtask", buffered: true });
     }));
     check(await h.waitForState(page, ["ready", "failed"], 120000) === "ready", "the page loads the release's files");
+    // loading: a progress bar over every file's bytes, and the page answering all along
+    const listed = JSON.parse(fs.readFileSync(path.join(args.web, "files.json"), "utf8")).files;
+    const wholeSize = listed.reduce((sum, f) => sum + fs.statSync(path.join(args.web, f)).size, 0);
+    const loading = await page.evaluate(() => ({ progress: window.morvane.progress, bar: [document.getElementById("progress").value,
+      document.getElementById("progress").max], readyMs: window.morvane.readyMs, longTasks: window.longTasks }));
+    check(loading.progress.loaded === wholeSize && loading.progress.total === wholeSize && loading.bar[0] === loading.bar[1],
+      "the progress bar counts every file's bytes to the whole size", `${JSON.stringify(loading.progress)} of ${wholeSize}; bar ${loading.bar}`);
+    const whileLoading = loading.longTasks.filter((t) => t.start < loading.readyMs);
+    check(whileLoading.every((t) => t.ms <= 200), "no task on the page's main thread takes over 200 ms while loading",
+      `${whileLoading.length} tasks over 50 ms: ${whileLoading.map((t) => `${t.ms.toFixed(0)} ms at ${t.start.toFixed(0)}`).join(", ")}; ready at ${loading.readyMs.toFixed(0)} ms`);
     await page.select("#fsaa", "3");  // as the pictures below are read: the copied link opens there
     await page.click("#go");
     const state = await h.waitForState(page, ["playing", "failed", "ended"], 60000);
