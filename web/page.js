@@ -1,7 +1,9 @@
-// The page around the demo: the launch form, the release's files fetched into the module's file
-// system, the music decoded (mpg123, as on the desktop), and on Go the engine started with the
-// form's choices. Then only the picture, scaled into the window with black bars; Escape or the
-// demo's end brings the form back.
+// The page around the demo: the launch panel, the release's files fetched into the module's file
+// system with a progress bar, the music decoded in a worker (mpg123, as on the desktop), what is
+// wrong with a file said in plain words, and on Go the engine started with the panel's choices.
+// Then the picture, scaled into the window with black bars, and a control bar shown when the
+// pointer moves or the picture is tapped; Escape or the demo's end brings the panel back, with
+// "resume at" where the clock was.
 //
 // The address may carry ?t=MS or ?t=M:SS.mmm (open at that moment, an exact seek), &paused=1
 // (paused there) and &mode=ROW (the launch dialog's display-mode row, 0 to 9).
@@ -145,8 +147,25 @@
   for (const text of addressNotes) notice(text);
 
   // --- WebGL 2 ---
-  const hasWebGL2 = !!document.createElement("canvas").getContext("webgl2");
-  if (!hasWebGL2) {
+  // Asked of a canvas in a worker where the browser has them: a page's first WebGL context holds
+  // its thread a second or more (the GPU process starts its renderer), time the page spends
+  // loading instead. Without WebGL 2 the loading stops and the page says why.
+  const loading = new AbortController();
+  function probeWebGL2() {
+    const here = () => !!document.createElement("canvas").getContext("webgl2");
+    if (typeof WebGL2RenderingContext === "undefined") return Promise.resolve(false);
+    if (typeof OffscreenCanvas === "undefined" || typeof Worker === "undefined") return Promise.resolve(here());
+    return new Promise((resolve) => {
+      const url = URL.createObjectURL(new Blob(['postMessage(!!new OffscreenCanvas(1, 1).getContext("webgl2"));'],
+                                               { type: "text/javascript" }));
+      const worker = new Worker(url);
+      const done = (has) => { worker.terminate(); URL.revokeObjectURL(url); resolve(has); };
+      worker.onmessage = (e) => done(e.data === true);
+      worker.onerror = () => done(here());
+    });
+  }
+  const hasWebGL2 = probeWebGL2().then((has) => {
+    if (has) return true;
     const text = "Morvane needs WebGL 2, which this browser does not offer (or has switched off): it cannot play here.";
     $("nowebgl").textContent = text;
     $("nowebgl").hidden = false;
@@ -154,7 +173,9 @@
     page.state = "failed";
     status("");
     $("loading").hidden = true;
-  }
+    loading.abort();
+    return false;
+  });
 
   // --- the engine ---
   let runtimeReady;
@@ -181,17 +202,24 @@
 
   // Every file's bytes counted as they arrive, over the sizes files.json lists (a file that
   // turns out larger or smaller, or missing, corrects the whole).
-  const progress = { loaded: 0, total: 0 };
+  const progress = { loaded: 0, total: 0, step: "files" };  // then "music": its decoding
   page.progress = progress;
+  let progressShown = false;  // an update is waiting for the next frame (at most one a frame)
   function showProgress() {
+    if (progressShown) return;
+    progressShown = true;
+    requestAnimationFrame(() => { progressShown = false; drawProgress(); });
+  }
+  function drawProgress() {
     $("progress").max = Math.max(1, progress.total);
     $("progress").value = progress.loaded;
-    $("progress").setAttribute("aria-valuetext", (progress.loaded / 1e6).toFixed(1) + " of " + (progress.total / 1e6).toFixed(1) + " MB");
-    status("Loading the demo's files… " + (progress.loaded / 1e6).toFixed(1) + " of " + (progress.total / 1e6).toFixed(1) + " MB");
+    const text = (progress.loaded / 1e6).toFixed(1) + " of " + (progress.total / 1e6).toFixed(1) + " MB";
+    $("progress").setAttribute("aria-valuetext", text);
+    if (progress.step === "files") status("Loading the demo's files… " + text);
   }
 
   async function fetchBytes(path, listedSize = 0) {
-    const response = await fetch(path);
+    const response = await fetch(path, { signal: loading.signal });
     if (!response.ok) throw new Error(response.status + " " + response.statusText);
     const chunks = [];
     let size = 0;
@@ -211,34 +239,21 @@
     return bytes;
   }
 
-  const yieldToPage = () => new Promise((resolve) => setTimeout(resolve, 0));
-
-  // The MP3 decoded by the same libmpg123 as before, in a worker (the page keeps answering);
-  // 16-bit as the desktop asks its decoder for, converted in slices between which the page runs.
-  async function decodeMusic(bytes) {
-    const decoder = new window["mpg123-decoder"].MPEGDecoderWebWorker();
-    let decoded;
-    try {
-      await decoder.ready;
-      decoded = await decoder.decode(bytes);
-    } finally {
-      decoder.free();
-    }
-    const frames = decoded.samplesDecoded;
-    if (decoded.errors && decoded.errors.length) detail(kMusicPath + ": " + decoded.errors.length + " decoding errors");
-    if (!frames) return null;
-    const left = decoded.channelData[0], right = decoded.channelData[1] || left;
-    const samples = new Int16Array(frames * 2);
-    const kSlice = 1 << 18;
-    for (let first = 0; first < frames; first += kSlice) {
-      const last = Math.min(frames, first + kSlice);
-      for (let i = first; i < last; ++i) {
-        samples[2 * i] = Math.max(-32768, Math.min(32767, Math.round(left[i] * 32768)));
-        samples[2 * i + 1] = Math.max(-32768, Math.min(32767, Math.round(right[i] * 32768)));
-      }
-      await yieldToPage();
-    }
-    return { samples, frames, rate: decoded.sampleRate };
+  // The MP3 decoded in a worker (music_decoder.js: the same libmpg123, 16-bit samples), so that
+  // the page keeps answering; the bytes are moved to it.
+  function decodeMusic(bytes) {
+    return new Promise((resolve, reject) => {
+      const worker = new Worker("music_decoder.js");
+      worker.onmessage = (event) => {
+        worker.terminate();
+        const decoded = event.data;
+        if (decoded.error) return reject(new Error(decoded.error));
+        if (decoded.errors) detail(kMusicPath + ": " + decoded.errors + " frames the decoder could not read");
+        resolve(decoded.frames ? decoded : null);
+      };
+      worker.onerror = (event) => { worker.terminate(); reject(new Error(event.message || "the decoder did not start")); };
+      worker.postMessage(bytes.buffer, [bytes.buffer]);
+    });
   }
 
   // The music as the page will hand it to the engine: null when missing or damaged (said).
@@ -287,10 +302,12 @@
       }
     }));
     if (musicRead) {
+      progress.step = "music";
+      drawProgress();
       status("Decoding the music…");
-      $("progress").removeAttribute("value");  // a step without a measure
       music = await musicRead;
     }
+    if (!(await hasWebGL2)) return;
     await runtime;
     for (const [path, bytes] of Object.entries(files)) {
       if (path === kMusicPath) continue;  // decoded here, not read by the engine
@@ -545,7 +562,7 @@
     page.lastLink = link;
     const shown = () => bar.say("Link to this moment: " + link);
     if (navigator.clipboard && navigator.clipboard.writeText) {
-      navigator.clipboard.writeText(link).then(() => bar.say("Copied: " + link), shown);
+      navigator.clipboard.writeText(link).then(() => bar.say("Copied: " + link), (e) => { page.copyError = String(e); shown(); });
     } else {
       shown();
     }
@@ -661,11 +678,14 @@
     return btoa(text);
   }
 
-  if (hasWebGL2) {
-    const script = document.createElement("script");
-    script.src = "morvane.js";
-    script.onerror = () => { notice("morvane.js could not be loaded", "error"); page.state = "failed"; };
-    document.body.appendChild(script);
-    load().catch((e) => { notice("Loading failed: " + e.message, "error"); page.state = "failed"; $("loading").hidden = true; });
-  }
+  const script = document.createElement("script");
+  script.src = "morvane.js";
+  script.onerror = () => { notice("morvane.js could not be loaded", "error"); page.state = "failed"; };
+  document.body.appendChild(script);
+  load().catch((e) => {
+    if (loading.signal.aborted) return;  // no WebGL 2: said
+    notice("Loading failed: " + e.message, "error");
+    page.state = "failed";
+    $("loading").hidden = true;
+  });
 })();

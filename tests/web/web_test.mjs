@@ -118,7 +118,7 @@ try {
   // --- played from a moment ---
   {
     const startMs = 60000;  // the octopus: the glow pulses with the music
-    await browser.defaultBrowserContext().overridePermissions(server.url.replace(/\/$/, ""), ["clipboard-read", "clipboard-write"]);
+    await browser.defaultBrowserContext().overridePermissions(server.url.replace(/\/$/, ""), ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
     const { page, consoleLines } = await h.openPage(browser, `${server.url}?t=${startMs}&mode=0&images=1`, (p) => p.evaluateOnNewDocument(() => {
       window.longTasks = [];  // the main thread's tasks over 50 ms, from the page's start
       new PerformanceObserver((list) => { for (const e of list.getEntries()) window.longTasks.push({ start: e.startTime, ms: e.duration }); })
@@ -394,8 +394,14 @@ try {
     const artifacts = path.join(path.dirname(args.release), "test-artifacts");
     fs.mkdirSync(artifacts, { recursive: true });
     try {
-      execFileSync(args["render-frames"], ["--release", args.release, "--mode", "0", "--out", desktopDir,
-                                           ...moments.map(String), String(kJellyfishStart)], { stdio: "ignore" });
+      // the jellyfish's start in a run of its own: render-frames draws each time of a run after
+      // the times before it, and a frame drawn at 101001 leaves the jellyfish at 110000 a little
+      // apart from a play that only stepped through it (1 % of pixels, where the page's exact seek
+      // and a run of 110000 alone agree within a mean of 0.3)
+      execFileSync(args["render-frames"], ["--release", args.release, "--mode", "0", "--out", desktopDir, ...moments.map(String)],
+                   { stdio: "ignore" });
+      execFileSync(args["render-frames"], ["--release", args.release, "--mode", "0", "--out", desktopDir, String(kJellyfishStart)],
+                   { stdio: "ignore" });
       // the link the bar copied in the page above (?t=, paused=1, mode=0), or a moment of its own
       const { page, consoleLines } = await h.openPage(browser, linkMoment ? linkMoment.link : `${server.url}?t=${moments[0]}&paused=1&mode=0`);
       check(await h.waitForState(page, ["ready", "failed"], 120000) === "ready", "the page loads the release's files");
@@ -563,6 +569,7 @@ try {
   {
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(() => {
+      delete window.WebGL2RenderingContext;
       const getContext = HTMLCanvasElement.prototype.getContext;
       HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
         return kind === "webgl2" ? null : getContext.call(this, kind, ...rest);
@@ -582,7 +589,7 @@ try {
   await browser.close();
 }
 
-const sizes = ["index.html", "page.js", "page.css", "mpg123-decoder.min.js", "morvane.js", "morvane.wasm", "dialog_picture.png", "files.json"]
+const sizes = ["index.html", "page.js", "page.css", "music_decoder.js", "mpg123-decoder.min.js", "morvane.js", "morvane.wasm", "dialog_picture.png", "files.json"]
   .reduce((sum, f) => sum + fs.statSync(path.join(args.web, f)).size, 0);
 console.log(`measured: chromium start ${timings.chromiumStartMs} ms; page ready (files fetched, music decoded) ${timings.readyMs} ms; ` +
   `Go to first frame ${timings.goToFirstFrameMs} ms; page and code ${(sizes / 1000).toFixed(0)} kB, data ${(timings.dataBytes / 1e6).toFixed(2)} MB`);
