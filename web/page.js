@@ -267,8 +267,9 @@
     // much less than the demo: damaged (the engine would loop the little there is)
     const seconds = decoded ? decoded.frames / decoded.rate : 0;
     if (decoded) detail(kMusicPath + ": " + seconds.toFixed(1) + " s decoded at " + decoded.rate + " Hz");
-    if (!decoded) {
+    if (!decoded || seconds < 0.5) {
       notice("music.mp3 is damaged, no sound could be read from it: " + consequence(kMusicPath), "warn", kMusicPath);
+      decoded = null;
     } else if (seconds < 0.9 * kDemoEndMs / 1000) {
       notice("music.mp3 holds " + Math.round(seconds) + " s of the " + kDemoEndMs / 1000 + " s: " + consequence(kMusicPath),
              "warn", kMusicPath);

@@ -1,7 +1,7 @@
 // Pictures of the page as a viewer meets it, at a desktop's size (1280 x 720) and a phone's
 // (390 x 844, by touch), to look at: the panel while loading (the network slowed so that the
-// progress bar is caught half way), the panel with a damaged config.dat and music.mp3, and the
-// playing page with its control bar shown. Run by hand after scripts/web.sh --build-only:
+// progress bar is caught past a third), the panel with a damaged config.dat and music.mp3 and its
+// details open, and the playing page (the jellyfish) with its control bar shown. Run by hand after scripts/web.sh --build-only:
 //
 //   node tests/web/web_shots.mjs --source . --web build/web --out build/web-shots
 //
@@ -42,11 +42,9 @@ const badServer = await h.serve(damaged);
 
 async function open(size, url, before = null) {
   const page = await browser.newPage();
-  const cdp = await page.createCDPSession();
   const s = kSizes[size];
-  await cdp.send("Emulation.setDeviceMetricsOverride", { width: s.width, height: s.height, deviceScaleFactor: s.deviceScaleFactor, mobile: s.mobile });
-  await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: s.touch, maxTouchPoints: s.touch ? 1 : 0 });
-  if (before) await before(cdp);
+  await page.setViewport({ width: s.width, height: s.height, deviceScaleFactor: s.deviceScaleFactor, isMobile: s.mobile, hasTouch: s.touch });
+  if (before) await before(await page.createCDPSession());
   await page.goto(url, { waitUntil: "domcontentloaded" });
   return page;
 }
@@ -73,7 +71,8 @@ try {
     await shot(page, `${size}-damaged`);
     await page.close();
 
-    page = await open(size, `${server.url}?t=101001&paused=1`);
+    // playing (a paused canvas is not drawn again, and the screenshot would find it empty)
+    page = await open(size, `${server.url}?t=101001`);
     await h.waitForState(page, ["ready", "failed"], 120000);
     await page.click("#go");
     await h.waitForState(page, ["playing", "failed", "ended"], 120000);
