@@ -1,15 +1,24 @@
-// The web build in headless chromium against what the desktop gives:
+// The web build in headless chromium against what the desktop gives, and as a viewer uses it:
+//  - the test server serves its folder by whole path components (..%2f is refused);
+//  - loading: the progress bar counts every file's bytes to the whole, and no task on the page's
+//    thread takes over 200 ms until the page is ready (PerformanceObserver, long tasks);
 //  - played from a moment: the clock runs with the audio context's time, the spectrum at a clock is
 //    the desktop's for that clock, the spectrum the scenes read is the desktop's within the sound's
 //    own change over the clock's granularity; Space pauses (the title says so); the demo's end and
-//    Escape return to the page, and Go plays again;
-//  - paused at a moment in each scene window (?t=, then exact seeks), the canvas is render-frames'
-//    frame of that moment and display row within the tolerance stated below, and the console
-//    has no error and no WebGL warning;
+//    Escape return to the page, which offers "from the start" and, after Escape, "resume at";
+//  - the control bar: shown by a move of the mouse, its play and pause (the picture stands), full
+//    screen in and out, a copied link to the frame shown; at 390 px by touch: every control fits,
+//    play, pause, the jellyfish's mark and full screen;
+//  - paused at a moment in each scene window (the copied link, then exact seeks), the canvas is
+//    render-frames' frame of that moment and display row within the tolerance stated below, as is
+//    the frame the bar's mark of the jellyfish seeks to; the console has no error and no WebGL
+//    warning;
 //  - every decoded image is the desktop's: PNG and TGA byte for byte, JPEG within 0.25 levels on
 //    the mean and 8 at worst (two IDCTs and upsamplers: measured 0.02 and 3);
-//  - a damaged image and a missing music file are named on the page and in the console, and the
-//    demo plays on, on the silent clock;
+//  - a damaged config.dat and music.mp3 and a missing image are named in plain words on the panel
+//    before Go, a damaged image after it, the log's lines behind "details"; the demo plays on, on
+//    the silent clock, with nothing drawn over the picture;
+//  - address values the page cannot take are each said on the panel, ignored or clamped;
 //  - a browser without WebGL 2 gets one clear message.
 // Prints what it measured (start-up, sizes) and "N passed, N failed".
 //
