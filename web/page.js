@@ -559,6 +559,10 @@
     bar.poke();
   });
   $("link").addEventListener("click", () => {
+    // paused, the picture becomes the exact seek's frame of its clock, the one the link opens at
+    // (a play's frames come at the machine's pace, and a scene that follows the music's level
+    // carries what it met on the way)
+    if (Module._web_paused()) seekTo(Module._web_clock());
     const link = momentLink();
     page.lastLink = link;
     const shown = () => bar.say("Link to this moment: " + link);
