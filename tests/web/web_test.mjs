@@ -311,6 +311,29 @@ try {
     await cdp.detach();
     linkMoment = copied;
 
+    // --- the bar by keyboard: Tab shows it and goes from control to control with a visible
+    // focus; Space on the focused play button toggles once (the engine does not take it too) ---
+    const focusSeen = [];
+    await page.evaluate(() => document.getElementById("canvas").focus());  // where Go leaves the focus
+    for (let i = 0; i < 9; ++i) {
+      await page.keyboard.press("Tab");
+      focusSeen.push(await page.evaluate(() => {
+        const at = document.activeElement;
+        return { inBar: document.getElementById("bar").contains(at), shown: getComputedStyle(document.getElementById("bar")).visibility,
+                 outline: getComputedStyle(at).outlineStyle, label: at.getAttribute("aria-label") || at.textContent.trim(), id: at.id };
+      }));
+    }
+    const pausedBefore = await page.evaluate(() => window.morvane.probe && Module._web_paused());
+    await page.evaluate(() => document.getElementById("play").focus());
+    await page.keyboard.press("Space");
+    await sleep(200);
+    const pausedAfter = await page.evaluate(() => Module._web_paused());
+    check(focusSeen.every((f) => f.inBar && f.shown === "visible" && f.outline !== "none" && f.label) &&
+          focusSeen.some((f) => f.id === "seek") && focusSeen.some((f) => f.id === "play") && pausedBefore === 1 && pausedAfter === 0,
+      "by keyboard: Tab shows the bar and reaches its controls with a visible focus and a label; Space on play plays",
+      `${focusSeen.map((f) => `${f.id || f.label}:${f.shown}/${f.outline}`).join(" ")}; paused ${pausedBefore} then ${pausedAfter}`);
+    await page.evaluate(() => Module._web_set_paused(1));
+
     // every image the desktop decodes, decoded alike
     const scratch = fs.mkdtempSync(path.join(os.tmpdir(), "web-images-"));
     try {
