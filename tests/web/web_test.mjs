@@ -332,6 +332,27 @@ try {
           focusSeen.some((f) => f.id === "seek") && focusSeen.some((f) => f.id === "play") && pausedBefore === 1 && pausedAfter === 0,
       "by keyboard: Tab shows the bar and reaches its controls with a visible focus and a label; Space on play plays",
       `${focusSeen.map((f) => `${f.id || f.label}:${f.shown}/${f.outline}`).join(" ")}; paused ${pausedBefore} then ${pausedAfter}`);
+    // a drag along the seek bar while playing: paused while it lasts, each step the exact seek
+    // to the bar's value, the play going on at the release
+    const track = await rectOf("#seek");
+    await page.mouse.move(picture.x, picture.y - 10);
+    await page.mouse.move(track.left + 0.2 * track.width, track.y);
+    await page.mouse.down();
+    const dragged = [];
+    for (const f of [0.3, 0.45]) {
+      await page.mouse.move(track.left + f * track.width, track.y, { steps: 2 });
+      await sleep(150);
+      dragged.push(await page.evaluate(() => ({ value: Number(document.getElementById("seek").value), clock: window.morvane.probe().clock,
+                                                 paused: Module._web_paused() })));
+    }
+    await page.mouse.up();
+    await sleep(400);
+    const released = await page.evaluate(() => ({ value: Number(document.getElementById("seek").value), clock: window.morvane.probe().position,
+                                                   paused: Module._web_paused() }));
+    check(dragged.every((d) => d.paused === 1 && d.clock === d.value) && dragged[1].value > dragged[0].value &&
+          released.paused === 0 && released.clock >= dragged[1].value,
+      "a drag along the seek bar pauses, the picture following each exact seek, and the play goes on at the release",
+      `${dragged.map((d) => JSON.stringify(d)).join(" ")}; released ${JSON.stringify(released)}`);
     await page.evaluate(() => Module._web_set_paused(1));
 
     // every image the desktop decodes, decoded alike
