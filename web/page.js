@@ -609,7 +609,8 @@
   // Keys while playing. This listener comes before the engine's (both on the window, capturing):
   // a key that a focused control of the bar uses itself (Space or Enter on a button, Tab to move
   // between them, which also shows the bar) does not reach the engine; the seek bar leaves its
-  // keys to the engine; "?" shows the list of keys; the keys the demo takes do not scroll the page.
+  // keys to the engine; "?" shows the list of keys, Escape closes it; the keys the demo takes do
+  // not scroll the page.
   const kControlKeys = [" ", "Enter", "Tab"];
   const kDemoKeys = [" ", "ArrowLeft", "ArrowRight", "ArrowUp", "ArrowDown", "Home", "End", "PageUp", "PageDown"];
   for (const type of ["keydown", "keypress", "keyup"]) {
@@ -618,6 +619,11 @@
       const target = e.target;
       const onControl = target instanceof HTMLButtonElement || target instanceof HTMLInputElement;
       if (type === "keydown" && e.key === "Tab") bar.poke();  // the bar's controls become reachable
+      if (e.key === "Escape" && !$("keys").hidden) {  // closes the list of keys first
+        if (type === "keydown") toggleKeys();
+        e.stopImmediatePropagation();
+        return;
+      }
       if (e.key === "?") {
         if (type === "keydown") toggleKeys();
         e.stopImmediatePropagation();

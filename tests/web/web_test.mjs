@@ -328,10 +328,17 @@ try {
     await page.keyboard.press("Space");
     await sleep(200);
     const pausedAfter = await page.evaluate(() => Module._web_paused());
+    await page.keyboard.press("?");
+    const keysShown = await page.evaluate(() => !document.getElementById("keys").hidden);
+    await page.keyboard.press("Escape");
+    await sleep(200);
+    const keysClosed = await page.evaluate(() => [document.getElementById("keys").hidden, window.morvane.state].join());
     check(focusSeen.every((f) => f.inBar && f.shown === "visible" && f.outline !== "none" && f.label) &&
-          focusSeen.some((f) => f.id === "seek") && focusSeen.some((f) => f.id === "play") && pausedBefore === 1 && pausedAfter === 0,
-      "by keyboard: Tab shows the bar and reaches its controls with a visible focus and a label; Space on play plays",
-      `${focusSeen.map((f) => `${f.id || f.label}:${f.shown}/${f.outline}`).join(" ")}; paused ${pausedBefore} then ${pausedAfter}`);
+          focusSeen.some((f) => f.id === "seek") && focusSeen.some((f) => f.id === "play") && pausedBefore === 1 && pausedAfter === 0 &&
+          keysShown && keysClosed === "true,playing",
+      "by keyboard: Tab shows the bar and reaches its controls with a visible focus and a label; Space on play plays; ? shows the keys, Escape closes them",
+      `${focusSeen.map((f) => `${f.id || f.label}:${f.shown}/${f.outline}`).join(" ")}; paused ${pausedBefore} then ${pausedAfter}; ` +
+      `keys shown ${keysShown}, then hidden and ${keysClosed}`);
     // a drag along the seek bar while playing: paused while it lasts, each step the exact seek
     // to the bar's value, the play going on at the release
     const track = await rectOf("#seek");
