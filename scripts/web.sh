@@ -62,7 +62,7 @@ echo "=== build/web"
 out=build/web
 rm -rf "$out.new"
 mkdir -p "$out.new/data"
-cp web/index.html web/page.js web/page.css "$out.new/"
+cp web/index.html web/page.js web/page.css web/music_decoder.js "$out.new/"
 cp web/node_modules/mpg123-decoder/dist/mpg123-decoder.min.js "$out.new/"
 cp build/web-build/web/morvane.js build/web-build/web/morvane.wasm "$out.new/"
 cp build/generated/dialog_picture.png "$out.new/"
@@ -70,12 +70,14 @@ cp build/release/config.dat "$out.new/"
 cp -r build/release/data/images "$out.new/data/"
 cp build/release/data/music.mp3 build/release/data/ico.q3d "$out.new/data/"
 if [ -d build/release/data/shaders ]; then cp -r build/release/data/shaders "$out.new/data/"; fi
-# the files the page fetches into the engine's file system: the release folder's, as it lists them
+# the files the page fetches into the engine's file system: the release folder's, as it lists them,
+# with their sizes in bytes (the page's progress bar counts over them all from the start)
 (cd "$out.new" && find config.dat data -type f | LC_ALL=C sort |
-  python3 -c 'import json,sys; print(json.dumps({"files": sys.stdin.read().split()}, indent=1))' > files.json)
+  python3 -c 'import json,os,sys; files = sys.stdin.read().split()
+print(json.dumps({"files": files, "bytes": {f: os.path.getsize(f) for f in files}}, indent=1))' > files.json)
 rm -rf "$out"
 mv "$out.new" "$out"
-du -cb "$out"/{index.html,page.js,page.css,mpg123-decoder.min.js,morvane.js,morvane.wasm,dialog_picture.png,files.json} \
+du -cb "$out"/{index.html,page.js,page.css,music_decoder.js,mpg123-decoder.min.js,morvane.js,morvane.wasm,dialog_picture.png,files.json} \
   | tail -1 | awk '{printf "web.sh: the page and its code: %.0f kB\n", $1 / 1000}'
 du -sb "$out"/config.dat "$out"/data | awk '{s += $1} END {printf "web.sh: the demo'"'"'s data: %.1f MB\n", s / 1e6}'
 

@@ -28,7 +28,9 @@
 #include "maker/transport.h"
 #include "music/audio_output.h"
 #include "music/music_system.h"
+#include "resources/config_format.h"
 #include "resources/image_decoding.h"
+#include "scenes/scene_windows.h"
 
 // clang-format off
 EM_JS(void, web_log_line, (const char* line), {
@@ -65,6 +67,7 @@ bool running = false;
 bool engineStarted = false;  // StartDemo ran and nothing was released since
 LaunchSettings startedWith;
 bool escape = false;
+bool pausedWhenEnded = false;  // the run's pause at its end, before the music was stopped
 bool drawNext = false;     // a seek landed: its frame is drawn even while paused
 long frames = 0;
 long logBytesRead = 0;     // of demo.log, passed on to the page
@@ -115,6 +118,21 @@ void SeekTo(uint32_t target) {
   drawNext = true;
 }
 
+// Paused, the picture catches up with the sound where it stopped (one more frame of the play):
+// the clock, the title and the picture agree, and a seek goes from there. A seek not yet drawn
+// (`seekPending`) keeps its moment.
+void SetPaused(bool paused, bool seekPending) {
+  MusicSystem::Pause(paused);
+  if (!paused || seekPending) return;
+  const uint32_t heard = std::min(MusicSystem::GetPosition(), System::kDemoEnd);
+  if (heard > System::time) {
+    System::time = heard;
+    drawNext = true;
+  } else {
+    MusicSystem::Seek(System::time);  // the frame shown is ahead of the sound
+  }
+}
+
 // Space pauses, the arrows seek, Home goes back to 0, Page Up / Down go by scene, as in the
 // maker's mode (steps only while paused); Escape ends. Keys pressed faster than frames add up
 // into one seek.
@@ -125,16 +143,8 @@ void HandleKeys() {
     const MakerAction action = MapKey(press.key, press.mods, press.repeat);
     if (action == MakerAction::kQuit) escape = true;
     if (action == MakerAction::kTogglePause) {
-      MusicSystem::Pause(!MusicSystem::Paused());
-      // paused, the picture catches up with the sound where it stopped (one more frame of the
-      // play): the clock, the title and the picture agree, and a seek goes from there
-      const uint32_t heard = std::min(MusicSystem::GetPosition(), System::kDemoEnd);
-      if (MusicSystem::Paused() && !seek && heard > System::time) {
-        System::time = target = heard;
-        drawNext = true;
-      } else if (MusicSystem::Paused() && !seek) {
-        MusicSystem::Seek(System::time);  // the frame shown is ahead of the sound
-      }
+      SetPaused(!MusicSystem::Paused(), seek);
+      if (!seek) target = System::time;
     }
     const bool step = action == MakerAction::kStepForward || action == MakerAction::kStepBack;
     if (Transport::MovesClock(action) && (!step || MusicSystem::Paused())) {
@@ -150,6 +160,7 @@ void HandleKeys() {
 void End(const char* why) {
   running = false;
   emscripten_cancel_main_loop();
+  pausedWhenEnded = MusicSystem::Paused();
   MusicSystem::Pause(true);
   PassOnLogLines();
   web_demo_ended(why);
@@ -276,10 +287,24 @@ EMSCRIPTEN_KEEPALIVE int web_start(int row, int width, int height, int fsaaRow, 
   return 0;
 }
 
+// "config.dat" as the launch will find it, for the page to say before Go: 0 whole, 1 missing,
+// 2 empty or damaged (the records before the damage are kept, the rest is not read).
+EMSCRIPTEN_KEEPALIVE int web_check_config() {
+  FILE* file = std::fopen("config.dat", "rb");
+  if (!file) return 1;
+  std::vector<uint8_t> bytes;
+  for (int c; (c = std::fgetc(file)) != EOF;) bytes.push_back(uint8_t(c));
+  std::fclose(file);
+  std::vector<ConfigRecord> records;
+  return bytes.empty() || ParseConfig(bytes.data(), bytes.size(), &records) != ConfigParse::kComplete ? 2 : 0;
+}
+
 // Escape as the page sees it (leaving full screen, the page's own key handler).
 EMSCRIPTEN_KEEPALIVE void web_escape() { escape = true; }
 
 EMSCRIPTEN_KEEPALIVE int web_running() { return running ? 1 : 0; }
+// Paused now, or when the last run ended (its music is stopped since).
+EMSCRIPTEN_KEEPALIVE int web_paused() { return (running ? MusicSystem::Paused() : pausedWhenEnded) ? 1 : 0; }
 
 // The start-up's steps, each one's end since the page began to load and what it took.
 EMSCRIPTEN_KEEPALIVE const char* web_startup_report() {
@@ -292,6 +317,21 @@ EMSCRIPTEN_KEEPALIVE const char* web_startup_report() {
 EMSCRIPTEN_KEEPALIVE double web_frames() { return double(frames); }
 
 EMSCRIPTEN_KEEPALIVE void web_request_readback() { readBack = true; }
+
+// The page's play/pause button: as Space, at once.
+EMSCRIPTEN_KEEPALIVE void web_set_paused(int paused) {
+  if (running && MusicSystem::Paused() != (paused != 0)) SetPaused(paused != 0, drawNext);
+}
+
+// The scenes' windows for the page's seek bar: "name start end" a line, in order.
+EMSCRIPTEN_KEEPALIVE const char* web_scenes() {
+  static std::string table;
+  table.clear();
+  for (const SceneWindow& window : kSceneWindows) {
+    table += std::string(window.name) + " " + std::to_string(window.start) + " " + std::to_string(window.end) + "\n";
+  }
+  return table.c_str();
+}
 
 // An exact seek to `ms`, as the keys do it (a link's moment without a reload: the tests).
 EMSCRIPTEN_KEEPALIVE void web_seek(double ms) {

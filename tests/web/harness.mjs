@@ -19,12 +19,29 @@ const kTypes = {
   ".wasm": "application/wasm", ".json": "application/json", ".png": "image/png", ".jpg": "image/jpeg",
 };
 
+// The file a request names under `root`, or null when it names none there: the path decoded,
+// then taken apart into whole components, so that ".." (also written "..%2f") and a folder beside
+// the root whose name begins with the root's ("web" and "web-build") stay out.
+export function servedFile(root, url) {
+  let name;
+  try {
+    name = decodeURIComponent(new URL(url, "http://x").pathname);
+  } catch (e) {
+    return null;  // a malformed escape
+  }
+  if (name.includes("\0")) return null;
+  const base = path.resolve(root);
+  const file = path.resolve(base, "." + (name === "/" ? "/index.html" : name));
+  const relative = path.relative(base, file);
+  if (relative === "" || relative.split(path.sep)[0] === ".." || path.isAbsolute(relative)) return null;
+  return file;
+}
+
 // Serves `root` on 127.0.0.1 at a free port; resolves to { url, close }.
 export function serve(root) {
   const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, "http://x").pathname);
-    const file = path.join(root, name === "/" ? "index.html" : name);
-    if (!file.startsWith(root) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+    const file = servedFile(root, request.url);
+    if (!file || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
       response.writeHead(404);
       response.end("not found");
       return;
@@ -36,7 +53,8 @@ export function serve(root) {
   return new Promise((resolve) => {
     server.listen(0, "127.0.0.1", () => resolve({
       url: `http://127.0.0.1:${server.address().port}/`,
-      close: () => new Promise((done) => server.close(done)),
+      // the connections a closed page left open (a fetch cut off, keep-alive) end with it
+      close: () => new Promise((done) => { server.close(done); server.closeAllConnections(); }),
     }));
   });
 }
@@ -57,12 +75,14 @@ export async function launch(puppeteer, extraArgs = []) {
   });
 }
 
-// A page with its console kept: every message as { type, text }.
-export async function openPage(browser, url) {
+// A page with its console kept: every message as { type, text }. `beforeLoad(page)` may set the
+// page up before its address is opened.
+export async function openPage(browser, url, beforeLoad = null) {
   const page = await browser.newPage();
   const consoleLines = [];
   page.on("console", (message) => consoleLines.push({ type: message.type(), text: message.text() }));
   page.on("pageerror", (error) => consoleLines.push({ type: "pageerror", text: String(error) }));
+  if (beforeLoad) await beforeLoad(page);
   await page.goto(url, { waitUntil: "load" });
   return { page, consoleLines };
 }

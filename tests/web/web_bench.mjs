@@ -33,7 +33,7 @@ try {
   await h.waitForState(page, ["playing", "failed", "ended"], 120000);
   const m = await page.evaluate(() => ({ ready: window.morvane.readyMs, first: window.morvane.firstFrameMs,
                                                bytes: window.morvane.bytes, steps: window.morvane.startupSteps() }));
-  const code = ["index.html", "page.js", "page.css", "mpg123-decoder.min.js", "morvane.js", "morvane.wasm", "dialog_picture.png", "files.json"]
+  const code = ["index.html", "page.js", "page.css", "music_decoder.js", "mpg123-decoder.min.js", "morvane.js", "morvane.wasm", "dialog_picture.png", "files.json"]
     .reduce((sum, f) => sum + fs.statSync(path.join(args.web, f)).size, 0);
   console.log(`web: page and code ${(code / 1000).toFixed(0)} kB (morvane.wasm ${(fs.statSync(path.join(args.web, "morvane.wasm")).size / 1000).toFixed(0)} kB), ` +
     `data ${(m.bytes / 1e6).toFixed(2)} MB; page ready (files fetched, music decoded) ${Math.round(m.ready)} ms after the load began; Go to the first frame ${Math.round(m.first)} ms`);
