@@ -86,6 +86,8 @@ void PrintHelp() {
       "                  its place, and the video of every K joins with\n"
       "                  capture --join OUT PART... (capture --join --help); it also records\n"
       "                  the build (capture --build-id --help) and the machine's name\n"
+      "  --verify FILE...  checks each file's samples against the content digest every capture\n"
+      "                  and join writes into its file (capture --verify --help)\n"
       "  --steps         at the end, where the frames' time went: each step's ms a frame\n"
       "                  (draw, read back, sound, waiting for the encoder, convert to yuv420p,\n"
       "                  encode, write) on the thread that runs it, and the CPU time a frame\n"
@@ -336,6 +338,7 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--build-id") == 0) {
     return capture::BuildIdMain(argc, argv, DEMO_RELEASE_DIR);
   }
+  if (argc > 1 && std::strcmp(argv[1], "--verify") == 0) return capture::VerifyMain(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "--join") == 0) {
     return capture::JoinMain(argc, argv, DEMO_RELEASE_DIR, [](const std::string& out, const std::string& release,
                                                                std::string* problem) {
@@ -393,6 +396,7 @@ int main(int argc, char** argv) {
   format.preset = o.preset;
   format.sampleRate = sampleRate;
   if (o.segments > 0) format.segment = SegmentRecord(o, plan);
+  format.frames = plan.Count();
   if (o.serial) format.encoderThreads = 1;
 
   // --- The state a whole-demo capture has at the first frame ---

@@ -164,7 +164,7 @@ other=$((3 - lost_segment))
   >"$scratch/half.log" 2>&1
 status=$?
 [ $status -eq 1 ] || fail "the join of a half-written part: exit status $status"
-grep -q -E "^capture: cannot join: $scratch/half.mp4 holds [0-9]+ frames where segment $lost_segment/2 has 60 \(a capture cut short\?\)$" "$scratch/half.log" ||
+grep -q -E "^capture: cannot join: $scratch/half.mp4: its content digest was never written \(a capture that did not finish\)$" "$scratch/half.log" ||
   fail "the join of a half-written part:"$'\n'"$(cat "$scratch/half.log")"
 [ ! -e "$scratch/half-joined.mp4" ] || fail "the join of a half-written part wrote a file"
 echo "capture-farm: farm1 lost in segment $lost_segment/2, captured again here, joined; the half-written part refused ($(elapsed)):"
