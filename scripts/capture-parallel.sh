@@ -19,7 +19,9 @@ the same command again to capture only the segments that are missing.
 With --sshloginfile, a machine that runs another build than this one (capture --build-id) or
 does not answer is left out of the run, and so is one on which a segment fails (a machine lost
 mid-segment): one line names it, and its segments go to the other machines. Parts of another
-build found in DIR are set aside as NAME.refused and captured again; none is ever joined.
+build found in DIR are set aside as NAME.refused and captured again; none is ever joined. So
+are damaged parts (changed, cut short or without their content digest: capture --verify), as
+NAME.damaged.
 
   --out FILE           the joined video (default morvane.mp4)
   --parts DIR          folder for the segments and their logs (default FILE.parts); removed
@@ -132,18 +134,55 @@ why_failed() {
   echo "$line"
 }
 
-# --- Parts of another build are set aside ---
+# --- Damaged parts and parts of another build are set aside ---
+# A part whose samples are not the ones it was written with (changed, cut short, without its
+# content digest: capture --verify) is never joined: it is renamed NAME.damaged (NAME.damaged.2
+# and on when that is taken) and captured again, one line naming it and what is wrong. Its
+# figures are the part's own, read by the same check.
 # A part left by an earlier run, or captured by a machine rebuilt since the run began, was
 # rendered by another program or from other files than this machine's: it is never joined. Each
 # one is renamed NAME.refused and captured again; one line names it and the machine it came from.
-declare -A host_of=()
+declare -A host_of=() summary_of=()
+set_aside() {  # PATH SUFFIX: renamed, never deleted; prints the new name
+  local to="$1.$2" i=2
+  while [ -e "$to" ]; do to="$1.$2.$i"; i=$((i + 1)); done
+  mv -- "$1" "$to"
+  basename "$to"
+}
 check_parts() {
-  local files=() k path host how
+  local files=() k path host how line status=0 answers
   for k in $(seq "$segments"); do
     [ ! -f "$(part_file "$k")" ] || files+=("$(part_file "$k")")
   done
   [ ${#files[@]} -gt 0 ] || return 0
-  local answers status=0
+  answers=$("$capture" --verify "${files[@]}") || status=$?
+  if [ $status -gt 1 ]; then
+    echo "capture-parallel: $capture --verify failed (exit status $status)" >&2
+    exit 1
+  fi
+  local lines i
+  mapfile -t lines <<<"$answers"  # one line a file, in the order given
+  for i in "${!files[@]}"; do
+    path=${files[$i]}
+    line=${lines[$i]:-}
+    k=${path##*/part-}
+    k=${k%%-of-*}
+    if [[ $line == "$path: ok, "* ]]; then
+      line=${line#"$path: ok, segment $k/$segments, "}
+      summary_of[$k]="${line%% and *}, $(awk -v b="$(stat -c %s -- "$path")" 'BEGIN { printf "%.1f MB", b / 1e6 }')"
+      continue
+    fi
+    how=${line#"$path"}
+    how=${how#: }
+    how=${how# }
+    echo "capture-parallel: segment $k/$segments in $parts is damaged (${how:-capture --verify said nothing of it}): set aside as $(set_aside "$path" damaged), to be captured again" >&2
+  done
+  files=()
+  for k in $(seq "$segments"); do
+    [ ! -f "$(part_file "$k")" ] || files+=("$(part_file "$k")")
+  done
+  [ ${#files[@]} -gt 0 ] || return 0
+  status=0
   answers=$("$capture" --build-id "${files[@]}") || status=$?
   if [ $status -gt 1 ]; then
     echo "capture-parallel: $capture --build-id failed (exit status $status)" >&2
@@ -154,8 +193,8 @@ check_parts() {
     k=${k%%-of-*}
     host_of[$k]=$host
     [ "$how" != "the same build" ] || continue
-    mv -f -- "$path" "$path.refused"
-    echo "capture-parallel: segment $k/$segments in $parts was captured on $host by ${how%%:*} (${how#*: }): set aside as $(basename "$path").refused, to be captured again" >&2
+    unset "summary_of[$k]"
+    echo "capture-parallel: segment $k/$segments in $parts was captured on $host by ${how%%:*} (${how#*: }): set aside as $(set_aside "$path" refused), to be captured again" >&2
   done <<<"$answers"
 }
 
@@ -372,12 +411,9 @@ while [ ${#todo[@]} -gt 0 ]; do
 done
 
 # --- Per-segment figures, then the join ---
+# (each part's own, as the last check read it)
 for k in $(seq "$segments"); do
-  log="$parts/part-$k-of-$segments.log"
-  [ -f "$log" ] || continue
-  line=$(grep -E '^capture: [0-9]+ frames, ' "$log" | tail -n 1 || true)
-  line=${line#capture: }
-  [ -z "$line" ] || echo "capture-parallel: segment $k/$segments on ${host_of[$k]:-?}: ${line%%; /*}" >&2
+  [ -z "${summary_of[$k]:-}" ] || echo "capture-parallel: segment $k/$segments on ${host_of[$k]:-?}: ${summary_of[$k]}" >&2
 done
 parts_list=()
 for k in $(seq "$segments"); do parts_list+=("$(part_file "$k")"); done
