@@ -10,6 +10,7 @@ script=$1
 tool=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+export PARALLEL_HOME=$scratch/parallel  # GNU parallel's own files go with the test
 failures=0
 fail() {
   echo "FAIL: $*"
