@@ -122,15 +122,16 @@ segment_list() {  # "2/4, 3/4"
 }
 # Why a segment failed, from its log: the machine's connection lost or refused (what follows it,
 # GNU parallel copying back or cleaning up on a machine that is gone, says no more), else the
-# capture's own last word, else the last line that is not progress.
+# capture's own failed event (capture --progress=machine), else the last line that is neither an
+# event nor the display's (a program that never got as far as the capture).
 why_failed() {
   local lines line
   # this pass's lines: after the last pass's mark
   lines=$(awk '/^capture-parallel: pass [0-9]+$/ { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' \
     "$parts/part-$1-of-$segments.log" 2>/dev/null)
   line=$(grep -m 1 -E '^(Connection to .* closed|ssh: |client_loop: |Timeout, server .* not responding)' <<<"$lines") ||
-    line=$(grep -E '^capture: ' <<<"$lines" | grep -v -E '^capture: [0-9]+/[0-9]+ frames' | tail -n 1) ||
-    line=$(grep -v -E '^capture: [0-9]+/[0-9]+ frames|^with-display:' <<<"$lines" | tail -n 1) || true
+    { line=$(grep -E '^event=failed .*why=' <<<"$lines" | tail -n 1) && line="capture: ${line#* why=}"; } ||
+    line=$(grep -v -E '^event=|^with-display:' <<<"$lines" | tail -n 1) || true
   echo "$line"
 }
 
@@ -249,7 +250,7 @@ for arg in "${capture_args[@]}"; do quoted_args+=" $(printf '%q' "$arg")"; done
 # (on this machine itself, ":", the job writes into the parts folder).
 name="part-{}-of-$segments.mp4"
 job="bash $(printf '%q' "$root/scripts/with-display.sh") $(printf '%q' "$capture")$quoted_args"
-job+=" --segment {}/$segments --out $name.partial 2>&1 && mv -f $name.partial $name"
+job+=" --progress=machine --segment {}/$segments --out $name.partial 2>&1 && mv -f $name.partial $name"
 if [ $return_parts -eq 1 ]; then
   job="{ [ \"\${PARALLEL_SSHLOGIN:-:}\" != : ] || cd $(printf '%q' "$parts"); } && $job"
 else
@@ -292,19 +293,22 @@ capture_pass() {
         continue
       fi
       printf '%s\n' "$text" >>"$parts/part-$k-of-$segments.log"
-      if [[ $text =~ ^capture:\ ([0-9]+)/([0-9]+)\ frames ]]; then
-        done_frames[$k]=${BASH_REMATCH[1]}
-        total_frames[$k]=${BASH_REMATCH[2]}
-      elif [[ $text =~ ^capture:\ ([0-9]+)\ frames\ of\ [0-9]+x ]]; then
-        done_frames[$k]=0
-        total_frames[$k]=${BASH_REMATCH[1]}
-      elif [[ $text =~ ^capture:\ ([0-9]+)\ frames,\ .*\ of\ video ]]; then
-        done_frames[$k]=${BASH_REMATCH[1]}
-        total_frames[$k]=${BASH_REMATCH[1]}
-        finished[$k]=1
-      else
+      # the capture's events (--progress=machine): key=value words, "event=NAME" first
+      [[ $text == event=* ]] || continue
+      unset event
+      declare -A event=()
+      read -r -a words <<<"${text%% why=*}"
+      for word in "${words[@]}"; do event[${word%%=*}]=${word#*=}; done
+      case ${event[event]} in
+        start) done_frames[$k]=0 total_frames[$k]=${event[frames]:-0} ;;
+        frames) done_frames[$k]=${event[done]:-0} total_frames[$k]=${event[total]:-0} ;;
+        finished) done_frames[$k]=${event[frames]:-0} total_frames[$k]=${event[frames]:-0} finished[$k]=1 ;;
+        *) continue ;;
+      esac
+      [[ ${done_frames[$k]}${total_frames[$k]} =~ ^[0-9]+$ ]] && [ "${total_frames[$k]}" -gt 0 ] || {
+        unset "done_frames[$k]" "total_frames[$k]"
         continue
-      fi
+      }
       now=$(date +%s)
       [ $((now - last)) -ge 5 ] || [ -n "${finished[$k]:-}" ] || continue
       last=$now

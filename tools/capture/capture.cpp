@@ -54,6 +54,7 @@ struct Options {
   bool steps = false;   // --steps: where the frames' time went, at the end
   bool serial = false;  // --serial: every step alone, one after the other
   bool gles = false;    // on an OpenGL ES 3.0 context
+  bool machine = false; // --progress=machine: events as key=value lines for a driver
 };
 
 void PrintHelp() {
@@ -91,6 +92,11 @@ void PrintHelp() {
       "  --steps         at the end, where the frames' time went: each step's ms a frame\n"
       "                  (draw, read back, sound, waiting for the encoder, convert to yuv420p,\n"
       "                  encode, write) on the thread that runs it, and the CPU time a frame\n"
+      "  --progress=machine  progress and outcome for a program that drives the capture: one\n"
+      "                  line of key=value words an event on stderr instead of the display\n"
+      "                  (event=start frames=N; event=frames done=K total=N fps=F;\n"
+      "                  event=finished frames=K seconds=S bytes=B; event=interrupted frames=K;\n"
+      "                  event=failed frames=K why=TEXT); --progress=people is the default\n"
       "  --serial        every step alone, one after the other on one thread (the draw\n"
       "                  finished before the read back, x264 on one thread), each with the\n"
       "                  CPU time the process spent in it: what each step costs (slower)\n"
@@ -132,6 +138,15 @@ bool Parse(int argc, char** argv, Options* o, bool* help, std::string* problem) 
     }
     if (arg == "--gles") {
       o->gles = true;
+      continue;
+    }
+    if (arg.rfind("--progress=", 0) == 0) {
+      const std::string style = arg.substr(11);
+      if (style != "machine" && style != "people") {
+        *problem = "--progress takes machine or people, not '" + style + "'";
+        return false;
+      }
+      o->machine = style == "machine";
       continue;
     }
     const bool known = arg == "--mode" || arg == "--fsaa" || arg == "--fps" || arg == "--from" || arg == "--to" ||
@@ -376,8 +391,14 @@ int main(int argc, char** argv) {
   settings.fsaaRow = o.fsaaRow;
   settings.gles = o.gles;
   settings.fps = o.fps;
+  // the driver's events, when it asked for them
+  auto event = [&](const std::string& name, const std::vector<std::pair<std::string, std::string>>& fields,
+                   const std::string& why = "") {
+    if (o.machine) std::fprintf(stderr, "%s\n", capture::FormatEvent(name, fields, why).c_str());
+  };
   if (!OfflinePlayer::Start(settings)) {
     std::fprintf(stderr, "capture: the demo did not start; see %s/demo.log\n", o.release.c_str());
+    event("failed", {{"frames", "0"}}, "the demo did not start; see " + o.release + "/demo.log");
     return 1;
   }
   capture::Plan plan = capture::MakePlan(o.fps, uint32_t(o.from), uint32_t(o.to));
@@ -404,6 +425,7 @@ int main(int argc, char** argv) {
   if (stopSignal) {
     OfflinePlayer::Stop();
     std::fprintf(stderr, "capture: interrupted before the first frame; nothing written\n");
+    event("interrupted", {{"frames", "0"}});
     return 128 + int(stopSignal);
   }
 
@@ -411,17 +433,21 @@ int main(int argc, char** argv) {
   capture::EncodeThread encoder;
   if (!encoder.Start(o.out, format, &problem, o.serial)) {
     OfflinePlayer::Stop();
-    std::fprintf(stderr, "capture: %s; %s\n", problem.c_str(), KeepWhatPlays(o.out, o.fps).c_str());
+    const std::string why = problem + "; " + KeepWhatPlays(o.out, o.fps);
+    std::fprintf(stderr, "capture: %s\n", why.c_str());
+    event("failed", {{"frames", "0"}}, why);
     return 1;
   }
   std::fprintf(stderr, "capture: %lld frames of %dx%d at %g fps, %u to %u ms, into %s\n", (long long)plan.Count(),
                format.width, format.height, o.fps, FrameGrid::TimeOf(plan.first, o.fps),
                FrameGrid::TimeOf(plan.end, o.fps), o.out.c_str());
+  event("start", {{"frames", std::to_string(plan.Count())}});
   const auto capturing = std::chrono::steady_clock::now();
   const double cpuAtStart = capture::StepTimes::ProcessCpu();
   const double threadCpuAtStart = capture::StepTimes::ThreadCpu();
   capture::StepTimes times;
-  capture::Progress progress("capture", plan.Count());
+  capture::Progress progress("capture", plan.Count(),
+                             o.machine ? capture::ProgressFor::kMachine : capture::ProgressFor::kPeople);
   int64_t submitted = 0;
   bool writing = true;
   for (int64_t k = plan.first; k < plan.end && !stopSignal; ++k) {
@@ -469,8 +495,10 @@ int main(int argc, char** argv) {
 
   // --- Report ---
   if (!finished) {
-    std::fprintf(stderr, "capture: writing %s failed after %llu frames: %s; %s\n", o.out.c_str(),
-                 (unsigned long long)frames, problem.c_str(), KeepWhatPlays(o.out, o.fps).c_str());
+    const std::string why = "writing " + o.out + " failed after " + std::to_string(frames) + " frames: " + problem +
+                            "; " + KeepWhatPlays(o.out, o.fps);
+    std::fprintf(stderr, "capture: %s\n", why.c_str());
+    event("failed", {{"frames", std::to_string(frames)}}, why);
     return 1;
   }
   std::error_code ec;
@@ -489,7 +517,12 @@ int main(int argc, char** argv) {
   if (stopSignal) {
     std::fprintf(stderr, "capture: interrupted after %llu of %lld frames; the file holds them\n",
                  (unsigned long long)frames, (long long)plan.Count());
+    event("interrupted", {{"frames", std::to_string(frames)}});
     return 128 + int(stopSignal);
   }
+  char seconds[32];
+  std::snprintf(seconds, sizeof(seconds), "%.3f", videoSeconds);
+  event("finished", {{"frames", std::to_string(frames)}, {"seconds", seconds},
+                     {"bytes", std::to_string(std::filesystem::file_size(o.out, ec))}});
   return 0;
 }
