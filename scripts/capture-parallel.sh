@@ -120,21 +120,6 @@ segment_list() {  # "2/4, 3/4"
   for k in "$@"; do list+="${list:+, }$k/$segments"; done
   echo "$list"
 }
-# Why a segment failed, from its log: the machine's connection lost or refused (what follows it,
-# GNU parallel copying back or cleaning up on a machine that is gone, says no more), else the
-# capture's own failed event (capture --progress=machine), else the last line that is neither an
-# event nor the display's (a program that never got as far as the capture).
-why_failed() {
-  local lines line
-  # this pass's lines: after the last pass's mark
-  lines=$(awk '/^capture-parallel: pass [0-9]+$/ { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' \
-    "$parts/part-$1-of-$segments.log" 2>/dev/null)
-  line=$(grep -m 1 -E '^(Connection to .* closed|ssh: |client_loop: |Timeout, server .* not responding)' <<<"$lines") ||
-    { line=$(grep -E '^event=failed .*why=' <<<"$lines" | tail -n 1) && line="capture: ${line#* why=}"; } ||
-    line=$(grep -v -E '^event=|^with-display:' <<<"$lines" | tail -n 1) || true
-  echo "$line"
-}
-
 # --- Damaged parts and parts of another build are set aside ---
 # A part whose samples are not the ones it was written with (changed, cut short, without its
 # content digest: capture --verify) is never joined: it is renamed NAME.damaged (NAME.damaged.2
@@ -366,52 +351,29 @@ while [ ${#todo[@]} -gt 0 ]; do
   mapfile -t failed < <(missing_segments)
   [ ${#failed[@]} -gt 0 ] || break
 
-  # --- What failed: on this machine alone, one line, and the run ends ---
-  if [ -z "$sshloginfile" ]; then
-    first=${failed[0]}
-    why=$(why_failed "$first")
-    [ -n "$why" ] || why="no output (see $parts/joblog)"
-    s="s"; [ ${#failed[@]} -gt 1 ] || s=""
-    echo "capture-parallel: segment$s $(segment_list "${failed[@]}") failed ($first/$segments: $why);" \
-      "the $((segments - ${#failed[@]})) finished segments are kept in $parts: run the same command again to capture the rest" >&2
-    exit 1
+  # --- What failed, and what next (capture --after-pass): on this machine alone, one line and the
+  # run ends; across machines, those on which a segment failed are left out, one line each, and
+  # the segments go to the others, or the run ends with one line ---
+  decide=(--after-pass --segments "$segments" --parts "$parts")
+  [ -z "$sshloginfile" ] || decide+=(--login-file "$sshloginfile")
+  if [ -n "$sshloginfile" ]; then
+    for line in "${machines[@]}"; do decide+=(--machine "$line"); done
   fi
-  # --- Across machines: those that failed a segment are left out, one line each, and the
-  # segments go to the others ---
-  declare -A failed_on=()
-  for k in "${failed[@]}"; do
-    host=${ran_on[$k]:-}
-    [ -n "$host" ] || continue
-    failed_on[$host]+="${failed_on[$host]:+ }$k"
-  done
+  for k in "${failed[@]}"; do decide+=(--failed "$k" "${ran_on[$k]:-}"); done
+  outcome=$("$capture" "${decide[@]}") || { echo "capture-parallel: $capture --after-pass failed" >&2; exit 1; }
   still=()
-  blamed=()  # one line per machine left out
-  for line in "${machines[@]}"; do
-    login=${line#*[0-9]/}
-    [[ $line =~ ^[0-9]+/ ]] || login=$line
-    if [ -n "${failed_on[$login]:-}" ]; then
-      read -r -a ks <<<"${failed_on[$login]}"
-      why=$(why_failed "${ks[0]}")
-      s="s"; [ ${#ks[@]} -gt 1 ] || s=""
-      blamed+=("capture-parallel: segment$s $(segment_list "${ks[@]}") failed on $(machine_name "$line") (${why:-no output})")
-    else
-      still+=("$line")
-    fi
-  done
-  if [ ${#still[@]} -eq ${#machines[@]} ] || [ ${#still[@]} -eq 0 ]; then
-    # nothing to blame on a machine (the same segments would fail again), or no machine left:
-    # the run ends, one line naming the first failed segment and where it failed
-    first=${failed[0]}
-    why=$(why_failed "$first")
-    left=""
-    [ ${#still[@]} -gt 0 ] || left=" and no machine of $sshloginfile is left to capture it"
-    echo "capture-parallel: segment $first/$segments failed on $(machine_name "${ran_on[$first]:-?}") (${why:-no output})$left;" \
-      "the $((segments - ${#failed[@]})) finished segments are kept in $parts: run the same command again to capture the rest" >&2
-    exit 1
-  fi
-  for line in "${blamed[@]}"; do echo "$line; it is left out of this run" >&2; done
+  todo=()
+  ended=0
+  while IFS= read -r line; do
+    case $line in
+      say=*) echo "${line#say=}" >&2 ;;
+      keep=*) still+=("${machines[${line#keep=}]}") ;;
+      again=*) todo+=("${line#again=}") ;;
+      end=1) ended=1 ;;
+    esac
+  done <<<"$outcome"
+  [ $ended -eq 0 ] || exit 1
   machines=("${still[@]}")
-  todo=("${failed[@]}")
 done
 
 # --- Per-segment figures, then the join ---

@@ -27,6 +27,7 @@
 #include "core/launch_settings.h"
 #include "core/log.h"
 #include "encode_thread.h"
+#include "farm_policy.h"
 #include "join.h"
 #include "mp4_fragments.h"
 #include "music/music_system.h"
@@ -354,6 +355,7 @@ int main(int argc, char** argv) {
     return capture::BuildIdMain(argc, argv, DEMO_RELEASE_DIR);
   }
   if (argc > 1 && std::strcmp(argv[1], "--verify") == 0) return capture::VerifyMain(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "--after-pass") == 0) return capture::AfterPassMain(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "--join") == 0) {
     return capture::JoinMain(argc, argv, DEMO_RELEASE_DIR, [](const std::string& out, const std::string& release,
                                                                std::string* problem) {
