@@ -200,7 +200,7 @@ check_machines() {
   for i in "${!machines[@]}"; do
     line=${machines[$i]}
     [[ $line =~ ^([0-9]+/)?:$ ]] && continue
-    parallel --will-cite --nonall -S "$line" "$(printf '%q' "$capture") --build-id --like $(printf '%q' "$own")" \
+    parallel --will-cite --nonall -S "$line" "$(printf '%q' "$capture") --build-id --progress=machine --like $(printf '%q' "$own")" \
       >"$parts/machine-$i.answer" 2>&1 </dev/null &
   done
   wait
@@ -210,15 +210,21 @@ check_machines() {
       kept+=("$line")
       continue
     fi
-    answer=$(tr -d '\r' <"$parts/machine-$i.answer" | grep -v '^$' | tail -n 1 || true)
-    rm -f "$parts/machine-$i.answer"
-    if [ "$answer" = "the same build" ]; then
+    # the tool's answer is an event (event=build same=1, or same=0 why=WHAT DIFFERS); without
+    # one, the machine's last line says why it could not be asked
+    answer=$(tr -d '\r' <"$parts/machine-$i.answer" | grep '^event=build ' | tail -n 1 || true)
+    same=""
+    read -r -a words <<<"${answer%% why=*}"
+    for word in "${words[@]}"; do [[ $word != same=* ]] || same=${word#same=}; done
+    if [ "$same" = 1 ]; then
       kept+=("$line")
-    elif [[ $answer == "another build: "* ]]; then
-      echo "capture-parallel: $(machine_name "$line") runs another build than this machine (${answer#another build: }): left out of this run" >&2
+    elif [ "$same" = 0 ]; then
+      echo "capture-parallel: $(machine_name "$line") runs another build than this machine (${answer#* why=}): left out of this run" >&2
     else
+      answer=$(tr -d '\r' <"$parts/machine-$i.answer" | grep -v '^$' | tail -n 1 || true)
       echo "capture-parallel: $(machine_name "$line") cannot capture (${answer:-it gave no answer}): left out of this run" >&2
     fi
+    rm -f "$parts/machine-$i.answer"
   done
   machines=("${kept[@]}")
 }

@@ -468,25 +468,31 @@ int VerifyMain(int argc, char** argv) {
 
 int BuildIdMain(int argc, char** argv, const std::string& defaultRelease) {
   std::string release = defaultRelease, like;
-  bool hasLike = false;
+  bool hasLike = false, machine = false;
   std::vector<std::string> parts;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::puts(
-          "usage: capture --build-id [--release DIR] [--like ID | PART...]\n"
+          "usage: capture --build-id [--release DIR] [--like ID [--progress=machine] | PART...]\n"
           "\n"
           "What the capture renders by and from, hashed: the release's config.dat, its music, its\n"
           "other data files and this program, as one line (config=H music=H data=H program=H).\n"
           "\n"
           "  --like ID       compares this build with the line ID (another machine's): prints \"the\n"
-          "                  same build\" or \"another build: its ... differs\", naming what differs\n"
+          "                  same build\" or \"another build: its ... differs\", naming what differs;\n"
+          "                  with --progress=machine as an event for a program: \"event=build same=1\"\n"
+          "                  or \"event=build same=0 why=its ... differs\"\n"
           "  PART...         for each segment file (capture --segment) one line: the file, the\n"
           "                  machine it was captured on and whether by this build, tab-separated\n"
           "  --release DIR   the release folder (default: this build's)\n"
           "\n"
           "Exit status: 0 the same build (every part's), 1 another, 2 bad options.");
       return 0;
+    }
+    if (arg == "--progress=machine") {
+      machine = true;
+      continue;
     }
     if (arg == "--release" || arg == "--like") {
       if (i + 1 >= argc) {
@@ -514,7 +520,11 @@ int BuildIdMain(int argc, char** argv, const std::string& defaultRelease) {
   const BuildId ours = BuildOf(release);
   if (hasLike) {
     const std::string difference = BuildDifference(ours, theirs);
-    std::printf("%s\n", difference.empty() ? "the same build" : ("another build: " + difference).c_str());
+    if (machine) {
+      std::printf("%s\n", FormatEvent("build", {{"same", difference.empty() ? "1" : "0"}}, difference).c_str());
+    } else {
+      std::printf("%s\n", difference.empty() ? "the same build" : ("another build: " + difference).c_str());
+    }
     return difference.empty() ? 0 : 1;
   }
   if (parts.empty()) {

@@ -303,4 +303,36 @@ TEST(SegmentedCapture, BadSegmentAndJoinOptionsGetOneLine) {
   EXPECT_NE(testutil::ReadText(log).find("usage: capture --join OUT PART..."), std::string::npos);
 }
 
+// A driver asks another machine's tool whether it is this build: the answer is an event, the
+// difference named after why=, and the exit status says the same.
+TEST(SegmentedCapture, BuildIdAnswersADriverWithAnEvent) {
+  Scratch scratch;
+  auto run = [&](const std::vector<std::string>& args) {
+    const std::string log = scratch / "build-id.log";
+    const int status = testutil::Wait(testutil::Spawn(CAPTURE_TOOL, args, log));
+    return Outcome{status, testutil::ReadText(log)};
+  };
+  const Outcome own = run({"--build-id"});
+  ASSERT_EQ(own.status, 0) << own.output;
+  const std::string line = own.output.substr(0, own.output.find('\n'));
+  const size_t program = line.find("program=");
+  ASSERT_NE(program, std::string::npos) << line;
+  const std::string other = line.substr(0, program) + "program=0123456789abcdef";
+  struct Case {
+    std::string like;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {line, 0, "event=build same=1\n"},
+      {other, 1, "event=build same=0 why=its program differs\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.like);
+    const Outcome answer = run({"--build-id", "--progress=machine", "--like", c.like});
+    EXPECT_EQ(answer.status, c.status);
+    EXPECT_EQ(answer.output, c.says);
+  }
+}
+
 }  // namespace
