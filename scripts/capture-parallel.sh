@@ -19,7 +19,9 @@ the same command again to capture only the segments that are missing.
 With --sshloginfile, a machine that runs another build than this one (capture --build-id) or
 does not answer is left out of the run, and so is one on which a segment fails (a machine lost
 mid-segment): one line names it, and its segments go to the other machines. Parts of another
-build found in DIR are set aside as NAME.refused and captured again; none is ever joined.
+build found in DIR are set aside as NAME.refused and captured again; none is ever joined. So
+are damaged parts (changed, cut short or without their content digest: capture --verify), as
+NAME.damaged.
 
   --out FILE           the joined video (default morvane.mp4)
   --parts DIR          folder for the segments and their logs (default FILE.parts); removed
@@ -118,32 +120,55 @@ segment_list() {  # "2/4, 3/4"
   for k in "$@"; do list+="${list:+, }$k/$segments"; done
   echo "$list"
 }
-# Why a segment failed, from its log: the machine's connection lost or refused (what follows it,
-# GNU parallel copying back or cleaning up on a machine that is gone, says no more), else the
-# capture's own last word, else the last line that is not progress.
-why_failed() {
-  local lines line
-  # this pass's lines: after the last pass's mark
-  lines=$(awk '/^capture-parallel: pass [0-9]+$/ { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' \
-    "$parts/part-$1-of-$segments.log" 2>/dev/null)
-  line=$(grep -m 1 -E '^(Connection to .* closed|ssh: |client_loop: |Timeout, server .* not responding)' <<<"$lines") ||
-    line=$(grep -E '^capture: ' <<<"$lines" | grep -v -E '^capture: [0-9]+/[0-9]+ frames' | tail -n 1) ||
-    line=$(grep -v -E '^capture: [0-9]+/[0-9]+ frames|^with-display:' <<<"$lines" | tail -n 1) || true
-  echo "$line"
-}
-
-# --- Parts of another build are set aside ---
+# --- Damaged parts and parts of another build are set aside ---
+# A part whose samples are not the ones it was written with (changed, cut short, without its
+# content digest: capture --verify) is never joined: it is renamed NAME.damaged (NAME.damaged.2
+# and on when that is taken) and captured again, one line naming it and what is wrong. Its
+# figures are the part's own, read by the same check.
 # A part left by an earlier run, or captured by a machine rebuilt since the run began, was
 # rendered by another program or from other files than this machine's: it is never joined. Each
 # one is renamed NAME.refused and captured again; one line names it and the machine it came from.
-declare -A host_of=()
+declare -A host_of=() summary_of=()
+set_aside() {  # PATH SUFFIX: renamed, never deleted; prints the new name
+  local to="$1.$2" i=2
+  while [ -e "$to" ]; do to="$1.$2.$i"; i=$((i + 1)); done
+  mv -- "$1" "$to"
+  basename "$to"
+}
 check_parts() {
-  local files=() k path host how
+  local files=() k path host how line status=0 answers
   for k in $(seq "$segments"); do
     [ ! -f "$(part_file "$k")" ] || files+=("$(part_file "$k")")
   done
   [ ${#files[@]} -gt 0 ] || return 0
-  local answers status=0
+  answers=$("$capture" --verify "${files[@]}") || status=$?
+  if [ $status -gt 1 ]; then
+    echo "capture-parallel: $capture --verify failed (exit status $status)" >&2
+    exit 1
+  fi
+  local lines i
+  mapfile -t lines <<<"$answers"  # one line a file, in the order given
+  for i in "${!files[@]}"; do
+    path=${files[$i]}
+    line=${lines[$i]:-}
+    k=${path##*/part-}
+    k=${k%%-of-*}
+    if [[ $line == "$path: ok, "* ]]; then
+      line=${line#"$path: ok, segment $k/$segments, "}
+      summary_of[$k]="${line%% and *}, $(awk -v b="$(stat -c %s -- "$path")" 'BEGIN { printf "%.1f MB", b / 1e6 }')"
+      continue
+    fi
+    how=${line#"$path"}
+    how=${how#: }
+    how=${how# }
+    echo "capture-parallel: segment $k/$segments in $parts is damaged (${how:-capture --verify said nothing of it}): set aside as $(set_aside "$path" damaged), to be captured again" >&2
+  done
+  files=()
+  for k in $(seq "$segments"); do
+    [ ! -f "$(part_file "$k")" ] || files+=("$(part_file "$k")")
+  done
+  [ ${#files[@]} -gt 0 ] || return 0
+  status=0
   answers=$("$capture" --build-id "${files[@]}") || status=$?
   if [ $status -gt 1 ]; then
     echo "capture-parallel: $capture --build-id failed (exit status $status)" >&2
@@ -154,8 +179,8 @@ check_parts() {
     k=${k%%-of-*}
     host_of[$k]=$host
     [ "$how" != "the same build" ] || continue
-    mv -f -- "$path" "$path.refused"
-    echo "capture-parallel: segment $k/$segments in $parts was captured on $host by ${how%%:*} (${how#*: }): set aside as $(basename "$path").refused, to be captured again" >&2
+    unset "summary_of[$k]"
+    echo "capture-parallel: segment $k/$segments in $parts was captured on $host by ${how%%:*} (${how#*: }): set aside as $(set_aside "$path" refused), to be captured again" >&2
   done <<<"$answers"
 }
 
@@ -175,7 +200,7 @@ check_machines() {
   for i in "${!machines[@]}"; do
     line=${machines[$i]}
     [[ $line =~ ^([0-9]+/)?:$ ]] && continue
-    parallel --will-cite --nonall -S "$line" "$(printf '%q' "$capture") --build-id --like $(printf '%q' "$own")" \
+    parallel --will-cite --nonall -S "$line" "$(printf '%q' "$capture") --build-id --progress=machine --like $(printf '%q' "$own")" \
       >"$parts/machine-$i.answer" 2>&1 </dev/null &
   done
   wait
@@ -185,15 +210,21 @@ check_machines() {
       kept+=("$line")
       continue
     fi
-    answer=$(tr -d '\r' <"$parts/machine-$i.answer" | grep -v '^$' | tail -n 1 || true)
-    rm -f "$parts/machine-$i.answer"
-    if [ "$answer" = "the same build" ]; then
+    # the tool's answer is an event (event=build same=1, or same=0 why=WHAT DIFFERS); without
+    # one, the machine's last line says why it could not be asked
+    answer=$(tr -d '\r' <"$parts/machine-$i.answer" | grep '^event=build ' | tail -n 1 || true)
+    same=""
+    read -r -a words <<<"${answer%% why=*}"
+    for word in "${words[@]}"; do [[ $word != same=* ]] || same=${word#same=}; done
+    if [ "$same" = 1 ]; then
       kept+=("$line")
-    elif [[ $answer == "another build: "* ]]; then
-      echo "capture-parallel: $(machine_name "$line") runs another build than this machine (${answer#another build: }): left out of this run" >&2
+    elif [ "$same" = 0 ]; then
+      echo "capture-parallel: $(machine_name "$line") runs another build than this machine (${answer#* why=}): left out of this run" >&2
     else
+      answer=$(tr -d '\r' <"$parts/machine-$i.answer" | grep -v '^$' | tail -n 1 || true)
       echo "capture-parallel: $(machine_name "$line") cannot capture (${answer:-it gave no answer}): left out of this run" >&2
     fi
+    rm -f "$parts/machine-$i.answer"
   done
   machines=("${kept[@]}")
 }
@@ -210,7 +241,7 @@ for arg in "${capture_args[@]}"; do quoted_args+=" $(printf '%q' "$arg")"; done
 # (on this machine itself, ":", the job writes into the parts folder).
 name="part-{}-of-$segments.mp4"
 job="bash $(printf '%q' "$root/scripts/with-display.sh") $(printf '%q' "$capture")$quoted_args"
-job+=" --segment {}/$segments --out $name.partial 2>&1 && mv -f $name.partial $name"
+job+=" --progress=machine --segment {}/$segments --out $name.partial 2>&1 && mv -f $name.partial $name"
 if [ $return_parts -eq 1 ]; then
   job="{ [ \"\${PARALLEL_SSHLOGIN:-:}\" != : ] || cd $(printf '%q' "$parts"); } && $job"
 else
@@ -253,19 +284,22 @@ capture_pass() {
         continue
       fi
       printf '%s\n' "$text" >>"$parts/part-$k-of-$segments.log"
-      if [[ $text =~ ^capture:\ ([0-9]+)/([0-9]+)\ frames ]]; then
-        done_frames[$k]=${BASH_REMATCH[1]}
-        total_frames[$k]=${BASH_REMATCH[2]}
-      elif [[ $text =~ ^capture:\ ([0-9]+)\ frames\ of\ [0-9]+x ]]; then
-        done_frames[$k]=0
-        total_frames[$k]=${BASH_REMATCH[1]}
-      elif [[ $text =~ ^capture:\ ([0-9]+)\ frames,\ .*\ of\ video ]]; then
-        done_frames[$k]=${BASH_REMATCH[1]}
-        total_frames[$k]=${BASH_REMATCH[1]}
-        finished[$k]=1
-      else
+      # the capture's events (--progress=machine): key=value words, "event=NAME" first
+      [[ $text == event=* ]] || continue
+      unset event
+      declare -A event=()
+      read -r -a words <<<"${text%% why=*}"
+      for word in "${words[@]}"; do event[${word%%=*}]=${word#*=}; done
+      case ${event[event]} in
+        start) done_frames[$k]=0 total_frames[$k]=${event[frames]:-0} ;;
+        frames) done_frames[$k]=${event[done]:-0} total_frames[$k]=${event[total]:-0} ;;
+        finished) done_frames[$k]=${event[frames]:-0} total_frames[$k]=${event[frames]:-0} finished[$k]=1 ;;
+        *) continue ;;
+      esac
+      [[ ${done_frames[$k]}${total_frames[$k]} =~ ^[0-9]+$ ]] && [ "${total_frames[$k]}" -gt 0 ] || {
+        unset "done_frames[$k]" "total_frames[$k]"
         continue
-      fi
+      }
       now=$(date +%s)
       [ $((now - last)) -ge 5 ] || [ -n "${finished[$k]:-}" ] || continue
       last=$now
@@ -323,61 +357,35 @@ while [ ${#todo[@]} -gt 0 ]; do
   mapfile -t failed < <(missing_segments)
   [ ${#failed[@]} -gt 0 ] || break
 
-  # --- What failed: on this machine alone, one line, and the run ends ---
-  if [ -z "$sshloginfile" ]; then
-    first=${failed[0]}
-    why=$(why_failed "$first")
-    [ -n "$why" ] || why="no output (see $parts/joblog)"
-    s="s"; [ ${#failed[@]} -gt 1 ] || s=""
-    echo "capture-parallel: segment$s $(segment_list "${failed[@]}") failed ($first/$segments: $why);" \
-      "the $((segments - ${#failed[@]})) finished segments are kept in $parts: run the same command again to capture the rest" >&2
-    exit 1
+  # --- What failed, and what next (capture --after-pass): on this machine alone, one line and the
+  # run ends; across machines, those on which a segment failed are left out, one line each, and
+  # the segments go to the others, or the run ends with one line ---
+  decide=(--after-pass --segments "$segments" --parts "$parts")
+  [ -z "$sshloginfile" ] || decide+=(--login-file "$sshloginfile")
+  if [ -n "$sshloginfile" ]; then
+    for line in "${machines[@]}"; do decide+=(--machine "$line"); done
   fi
-  # --- Across machines: those that failed a segment are left out, one line each, and the
-  # segments go to the others ---
-  declare -A failed_on=()
-  for k in "${failed[@]}"; do
-    host=${ran_on[$k]:-}
-    [ -n "$host" ] || continue
-    failed_on[$host]+="${failed_on[$host]:+ }$k"
-  done
+  for k in "${failed[@]}"; do decide+=(--failed "$k" "${ran_on[$k]:-}"); done
+  outcome=$("$capture" "${decide[@]}") || { echo "capture-parallel: $capture --after-pass failed" >&2; exit 1; }
   still=()
-  blamed=()  # one line per machine left out
-  for line in "${machines[@]}"; do
-    login=${line#*[0-9]/}
-    [[ $line =~ ^[0-9]+/ ]] || login=$line
-    if [ -n "${failed_on[$login]:-}" ]; then
-      read -r -a ks <<<"${failed_on[$login]}"
-      why=$(why_failed "${ks[0]}")
-      s="s"; [ ${#ks[@]} -gt 1 ] || s=""
-      blamed+=("capture-parallel: segment$s $(segment_list "${ks[@]}") failed on $(machine_name "$line") (${why:-no output})")
-    else
-      still+=("$line")
-    fi
-  done
-  if [ ${#still[@]} -eq ${#machines[@]} ] || [ ${#still[@]} -eq 0 ]; then
-    # nothing to blame on a machine (the same segments would fail again), or no machine left:
-    # the run ends, one line naming the first failed segment and where it failed
-    first=${failed[0]}
-    why=$(why_failed "$first")
-    left=""
-    [ ${#still[@]} -gt 0 ] || left=" and no machine of $sshloginfile is left to capture it"
-    echo "capture-parallel: segment $first/$segments failed on $(machine_name "${ran_on[$first]:-?}") (${why:-no output})$left;" \
-      "the $((segments - ${#failed[@]})) finished segments are kept in $parts: run the same command again to capture the rest" >&2
-    exit 1
-  fi
-  for line in "${blamed[@]}"; do echo "$line; it is left out of this run" >&2; done
+  todo=()
+  ended=0
+  while IFS= read -r line; do
+    case $line in
+      say=*) echo "${line#say=}" >&2 ;;
+      keep=*) still+=("${machines[${line#keep=}]}") ;;
+      again=*) todo+=("${line#again=}") ;;
+      end=1) ended=1 ;;
+    esac
+  done <<<"$outcome"
+  [ $ended -eq 0 ] || exit 1
   machines=("${still[@]}")
-  todo=("${failed[@]}")
 done
 
 # --- Per-segment figures, then the join ---
+# (each part's own, as the last check read it)
 for k in $(seq "$segments"); do
-  log="$parts/part-$k-of-$segments.log"
-  [ -f "$log" ] || continue
-  line=$(grep -E '^capture: [0-9]+ frames, ' "$log" | tail -n 1 || true)
-  line=${line#capture: }
-  [ -z "$line" ] || echo "capture-parallel: segment $k/$segments on ${host_of[$k]:-?}: ${line%%; /*}" >&2
+  [ -z "${summary_of[$k]:-}" ] || echo "capture-parallel: segment $k/$segments on ${host_of[$k]:-?}: ${summary_of[$k]}" >&2
 done
 parts_list=()
 for k in $(seq "$segments"); do parts_list+=("$(part_file "$k")"); done

@@ -23,7 +23,8 @@ usage: scripts/farm.sh COMMAND ...
   differ DIR NAME PATH FILE
                       the host sees FILE at PATH from now on (another build on one host)
   test [BUILD]        the farm test on a farm of its own (tests/tools/capture/capture_farm.sh);
-                      BUILD is the build folder (default: build beside scripts/)
+                      BUILD is the build folder whose tools every run uses (default: build
+                      beside scripts/)
 
 Needs root (the hosts' namespaces), and openssh-server's sshd (scripts/install-deps.sh installs it
 and keeps the machine's own sshd from starting).

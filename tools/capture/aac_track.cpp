@@ -8,6 +8,7 @@ extern "C" {
 
 #include <algorithm>
 
+#include "content_digest.h"
 #include "mp4_writer.h"
 
 namespace capture {
@@ -23,8 +24,20 @@ bool Fail(std::string* error, const std::string& what, int code) {
   return false;
 }
 
+void DigestPacket(ContentDigest* digest, const AVStream* stream, const AVPacket* packet) {
+  const AVCodecParameters* p = stream->codecpar;
+  if (p->codec_type != AVMEDIA_TYPE_VIDEO) {
+    digest->Add(Track::kAudio, packet->data, size_t(packet->size));
+  } else if (p->codec_id == AV_CODEC_ID_H264 && p->extradata_size > 0 && p->extradata[0] != 1) {
+    // H.264 in start-code form (x264's): the muxer stores each NAL unit behind its length
+    digest->AddStartCoded(packet->data, size_t(packet->size));
+  } else {
+    digest->Add(Track::kVideo, packet->data, size_t(packet->size));
+  }
+}
+
 bool EncodeInto(AVFormatContext* format, AVCodecContext* codec, AVStream* stream, AVPacket* packet,
-                const AVFrame* frame, std::string* error, StepTimes* times) {
+                const AVFrame* frame, std::string* error, StepTimes* times, ContentDigest* digest) {
   int result = 0;
   {
     StepTimes::Scope encoding(times, StepTimes::kEncode);
@@ -40,6 +53,7 @@ bool EncodeInto(AVFormatContext* format, AVCodecContext* codec, AVStream* stream
     if (result < 0) return Fail(error, "encoding failed", result);
     av_packet_rescale_ts(packet, codec->time_base, stream->time_base);
     packet->stream_index = stream->index;
+    if (digest) DigestPacket(digest, stream, packet);
     {
       StepTimes::Scope writing(times, StepTimes::kWrite);
       result = av_interleaved_write_frame(format, packet);  // takes the packet's data
@@ -99,7 +113,7 @@ bool AacTrack::Add(const int16_t* frames, int count, std::string* error) {
 bool AacTrack::Finish(std::string* error) {
   // the AAC encoder takes a short last frame
   if (!left_.empty() && !EncodePending(int(left_.size()), error)) return false;
-  return EncodeInto(format_, codec_, stream_, packet_, nullptr, error, times_);
+  return EncodeInto(format_, codec_, stream_, packet_, nullptr, error, times_, digest_);
 }
 
 bool AacTrack::EncodePending(int samples, std::string* error) {
@@ -112,7 +126,7 @@ bool AacTrack::EncodePending(int samples, std::string* error) {
   right_.erase(right_.begin(), right_.begin() + samples);
   sound_->pts = pts_;
   pts_ += samples;
-  return EncodeInto(format_, codec_, stream_, packet_, sound_, error, times_);
+  return EncodeInto(format_, codec_, stream_, packet_, sound_, error, times_, digest_);
 }
 
 }  // namespace capture

@@ -20,17 +20,23 @@ struct AVStream;
 
 namespace capture {
 
+class ContentDigest;
+
 // The FFmpeg error `code` as its text.
 std::string AvError(int code);
 
 // Sets `error` to `what`, with FFmpeg's text for `code` when there is one; returns false.
 bool Fail(std::string* error, const std::string& what, int code = 0);
 
+// Adds `packet`, about to be written into `stream`, to `digest` as the file will store it.
+void DigestPacket(ContentDigest* digest, const AVStream* stream, const AVPacket* packet);
+
 // Sends one frame to `codec` (null: drain) and writes every packet it hands back into `stream`
 // of `format`. A failed write, or one the muxer flushed and did not pass on (a full disk), ends it.
-// The encoding and the writing are timed into `times` when it is given.
+// The encoding and the writing are timed into `times` when it is given; each packet is digested
+// into `digest` when it is given.
 bool EncodeInto(AVFormatContext* format, AVCodecContext* codec, AVStream* stream, AVPacket* packet,
-                const AVFrame* frame, std::string* error, StepTimes* times = nullptr);
+                const AVFrame* frame, std::string* error, StepTimes* times = nullptr, ContentDigest* digest = nullptr);
 
 class AacTrack {
  public:
@@ -43,6 +49,8 @@ class AacTrack {
   // The short last frame and what the encoder still holds.
   bool Finish(std::string* error);
   void TimeInto(StepTimes* times) { times_ = times; }
+  // Every packet written from now on is digested into `digest` (null: none).
+  void DigestInto(ContentDigest* digest) { digest_ = digest; }
 
  private:
   bool EncodePending(int samples, std::string* error);
@@ -55,6 +63,7 @@ class AacTrack {
   std::vector<float> left_, right_;  // audio short of a whole AAC frame
   int64_t pts_ = 0;
   StepTimes* times_ = nullptr;
+  ContentDigest* digest_ = nullptr;
 };
 
 }  // namespace capture

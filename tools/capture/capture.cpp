@@ -27,6 +27,7 @@
 #include "core/launch_settings.h"
 #include "core/log.h"
 #include "encode_thread.h"
+#include "farm_policy.h"
 #include "join.h"
 #include "mp4_fragments.h"
 #include "music/music_system.h"
@@ -54,6 +55,7 @@ struct Options {
   bool steps = false;   // --steps: where the frames' time went, at the end
   bool serial = false;  // --serial: every step alone, one after the other
   bool gles = false;    // on an OpenGL ES 3.0 context
+  bool machine = false; // --progress=machine: events as key=value lines for a driver
 };
 
 void PrintHelp() {
@@ -86,9 +88,16 @@ void PrintHelp() {
       "                  its place, and the video of every K joins with\n"
       "                  capture --join OUT PART... (capture --join --help); it also records\n"
       "                  the build (capture --build-id --help) and the machine's name\n"
+      "  --verify FILE...  checks each file's samples against the content digest every capture\n"
+      "                  and join writes into its file (capture --verify --help)\n"
       "  --steps         at the end, where the frames' time went: each step's ms a frame\n"
       "                  (draw, read back, sound, waiting for the encoder, convert to yuv420p,\n"
       "                  encode, write) on the thread that runs it, and the CPU time a frame\n"
+      "  --progress=machine  progress and outcome for a program that drives the capture: one\n"
+      "                  line of key=value words an event on stderr instead of the display\n"
+      "                  (event=start frames=N; event=frames done=K total=N fps=F;\n"
+      "                  event=finished frames=K seconds=S bytes=B; event=interrupted frames=K;\n"
+      "                  event=failed frames=K why=TEXT); --progress=people is the default\n"
       "  --serial        every step alone, one after the other on one thread (the draw\n"
       "                  finished before the read back, x264 on one thread), each with the\n"
       "                  CPU time the process spent in it: what each step costs (slower)\n"
@@ -130,6 +139,15 @@ bool Parse(int argc, char** argv, Options* o, bool* help, std::string* problem) 
     }
     if (arg == "--gles") {
       o->gles = true;
+      continue;
+    }
+    if (arg.rfind("--progress=", 0) == 0) {
+      const std::string style = arg.substr(11);
+      if (style != "machine" && style != "people") {
+        *problem = "--progress takes machine or people, not '" + style + "'";
+        return false;
+      }
+      o->machine = style == "machine";
       continue;
     }
     const bool known = arg == "--mode" || arg == "--fsaa" || arg == "--fps" || arg == "--from" || arg == "--to" ||
@@ -336,6 +354,8 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::strcmp(argv[1], "--build-id") == 0) {
     return capture::BuildIdMain(argc, argv, DEMO_RELEASE_DIR);
   }
+  if (argc > 1 && std::strcmp(argv[1], "--verify") == 0) return capture::VerifyMain(argc, argv);
+  if (argc > 1 && std::strcmp(argv[1], "--after-pass") == 0) return capture::AfterPassMain(argc, argv);
   if (argc > 1 && std::strcmp(argv[1], "--join") == 0) {
     return capture::JoinMain(argc, argv, DEMO_RELEASE_DIR, [](const std::string& out, const std::string& release,
                                                                std::string* problem) {
@@ -373,8 +393,14 @@ int main(int argc, char** argv) {
   settings.fsaaRow = o.fsaaRow;
   settings.gles = o.gles;
   settings.fps = o.fps;
+  // the driver's events, when it asked for them
+  auto event = [&](const std::string& name, const std::vector<std::pair<std::string, std::string>>& fields,
+                   const std::string& why = "") {
+    if (o.machine) std::fprintf(stderr, "%s\n", capture::FormatEvent(name, fields, why).c_str());
+  };
   if (!OfflinePlayer::Start(settings)) {
     std::fprintf(stderr, "capture: the demo did not start; see %s/demo.log\n", o.release.c_str());
+    event("failed", {{"frames", "0"}}, "the demo did not start; see " + o.release + "/demo.log");
     return 1;
   }
   capture::Plan plan = capture::MakePlan(o.fps, uint32_t(o.from), uint32_t(o.to));
@@ -393,6 +419,7 @@ int main(int argc, char** argv) {
   format.preset = o.preset;
   format.sampleRate = sampleRate;
   if (o.segments > 0) format.segment = SegmentRecord(o, plan);
+  format.frames = plan.Count();
   if (o.serial) format.encoderThreads = 1;
 
   // --- The state a whole-demo capture has at the first frame ---
@@ -400,6 +427,7 @@ int main(int argc, char** argv) {
   if (stopSignal) {
     OfflinePlayer::Stop();
     std::fprintf(stderr, "capture: interrupted before the first frame; nothing written\n");
+    event("interrupted", {{"frames", "0"}});
     return 128 + int(stopSignal);
   }
 
@@ -407,17 +435,21 @@ int main(int argc, char** argv) {
   capture::EncodeThread encoder;
   if (!encoder.Start(o.out, format, &problem, o.serial)) {
     OfflinePlayer::Stop();
-    std::fprintf(stderr, "capture: %s; %s\n", problem.c_str(), KeepWhatPlays(o.out, o.fps).c_str());
+    const std::string why = problem + "; " + KeepWhatPlays(o.out, o.fps);
+    std::fprintf(stderr, "capture: %s\n", why.c_str());
+    event("failed", {{"frames", "0"}}, why);
     return 1;
   }
   std::fprintf(stderr, "capture: %lld frames of %dx%d at %g fps, %u to %u ms, into %s\n", (long long)plan.Count(),
                format.width, format.height, o.fps, FrameGrid::TimeOf(plan.first, o.fps),
                FrameGrid::TimeOf(plan.end, o.fps), o.out.c_str());
+  event("start", {{"frames", std::to_string(plan.Count())}});
   const auto capturing = std::chrono::steady_clock::now();
   const double cpuAtStart = capture::StepTimes::ProcessCpu();
   const double threadCpuAtStart = capture::StepTimes::ThreadCpu();
   capture::StepTimes times;
-  capture::Progress progress("capture", plan.Count());
+  capture::Progress progress("capture", plan.Count(),
+                             o.machine ? capture::ProgressFor::kMachine : capture::ProgressFor::kPeople);
   int64_t submitted = 0;
   bool writing = true;
   for (int64_t k = plan.first; k < plan.end && !stopSignal; ++k) {
@@ -465,8 +497,10 @@ int main(int argc, char** argv) {
 
   // --- Report ---
   if (!finished) {
-    std::fprintf(stderr, "capture: writing %s failed after %llu frames: %s; %s\n", o.out.c_str(),
-                 (unsigned long long)frames, problem.c_str(), KeepWhatPlays(o.out, o.fps).c_str());
+    const std::string why = "writing " + o.out + " failed after " + std::to_string(frames) + " frames: " + problem +
+                            "; " + KeepWhatPlays(o.out, o.fps);
+    std::fprintf(stderr, "capture: %s\n", why.c_str());
+    event("failed", {{"frames", std::to_string(frames)}}, why);
     return 1;
   }
   std::error_code ec;
@@ -485,7 +519,12 @@ int main(int argc, char** argv) {
   if (stopSignal) {
     std::fprintf(stderr, "capture: interrupted after %llu of %lld frames; the file holds them\n",
                  (unsigned long long)frames, (long long)plan.Count());
+    event("interrupted", {{"frames", std::to_string(frames)}});
     return 128 + int(stopSignal);
   }
+  char seconds[32];
+  std::snprintf(seconds, sizeof(seconds), "%.3f", videoSeconds);
+  event("finished", {{"frames", std::to_string(frames)}, {"seconds", seconds},
+                     {"bytes", std::to_string(std::filesystem::file_size(o.out, ec))}});
   return 0;
 }

@@ -17,6 +17,7 @@ extern "C" {
 #include "aac_track.h"
 #include "build_id.h"
 #include "capture_plan.h"
+#include "content_digest.h"
 #include "core/fixed_steps.h"
 #include "mp4_writer.h"
 #include "music/music_system.h"
@@ -49,8 +50,9 @@ void PrintJoinHelp() {
       "MP4 file OUT: their video is copied without encoding it again, one segment after the other,\n"
       "and the soundtrack of the whole stretch is encoded once from the release's music. The parts\n"
       "may be given in any order. Parts that are not of one capture (another mode, rate, quality,\n"
-      "stretch or release), a segment missing or given twice, or a part cut short are refused with\n"
-      "one line saying which, and nothing is written.\n"
+      "stretch or release), a segment missing or given twice, a part cut short, or one whose\n"
+      "samples are not the ones its content digest was written with (capture --verify) are\n"
+      "refused with one line saying which, and nothing is written.\n"
       "\n"
       "  --release DIR   release folder whose music is encoded (default: this build's)\n"
       "\n"
@@ -99,6 +101,7 @@ struct Input {
   AVFormatContext* format = nullptr;
   int stream = -1;
   int64_t firstPts = 0;  // its earliest presentation time, in the stream's time base
+  int64_t audioSamples = 0;
 
   Input() = default;
   Input(const Input&) = delete;
@@ -126,24 +129,48 @@ bool OpenInput(const std::string& path, Input* in, std::string* problem) {
   return true;
 }
 
-// Opens a part and reads it through: its segment record, its frames and where they start.
+// Opens a part and reads it through: its segment record, its frames and where they start, every
+// sample checked against the file's content digest. False, naming the file and the first sample
+// that differs, when the file holds anything but what it was written with.
 bool ReadPart(const std::string& path, Input* in, std::string* problem) {
   if (!OpenInput(path, in, problem)) return false;
   in->part.path = path;
   in->fullPath = fs::absolute(path).lexically_normal().string();
   const AVDictionaryEntry* record = av_dict_get(in->format->metadata, kSegmentKey, nullptr, 0);
   in->part.hasInfo = record && ParseSegmentInfo(record->value, &in->part.info);
+  const AVDictionaryEntry* content = av_dict_get(in->format->metadata, kContentKey, nullptr, 0);
+  ContentRecord digest;
+  if (!content) {
+    *problem = path + " has no content digest: it cannot show that its samples are the ones it was written with";
+    return false;
+  }
+  if (!ParseContentRecord(content->value, &digest, problem)) {
+    *problem = path + ": " + *problem;
+    return false;
+  }
+  const int audio = av_find_best_stream(in->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  ContentCheck check(digest);
   AVPacket* packet = av_packet_alloc();
   in->part.frames = 0;
+  in->audioSamples = 0;
   in->firstPts = INT64_MAX;
-  while (av_read_frame(in->format, packet) >= 0) {
+  bool same = true;
+  while (same && av_read_frame(in->format, packet) >= 0) {
     if (packet->stream_index == in->stream) {
       ++in->part.frames;
       if (packet->pts != AV_NOPTS_VALUE) in->firstPts = std::min(in->firstPts, packet->pts);
+      same = check.Add(Track::kVideo, packet->data, size_t(packet->size), problem);
+    } else if (packet->stream_index == audio) {
+      ++in->audioSamples;
+      same = check.Add(Track::kAudio, packet->data, size_t(packet->size), problem);
     }
     av_packet_unref(packet);
   }
   av_packet_free(&packet);
+  if (!same || !check.Finish(problem)) {
+    *problem = path + ": " + *problem;
+    return false;
+  }
   if (in->part.frames > 0 && in->firstPts == INT64_MAX) {
     *problem = path + " has video without presentation times";
     return false;
@@ -176,7 +203,8 @@ class JoinedFile {
     }
   }
 
-  bool Open(const std::string& path, const AVStream* source, double fps, int sampleRate, std::string* error) {
+  bool Open(const std::string& path, const AVStream* source, double fps, int64_t frames, int sampleRate,
+            std::string* error) {
     int result = avformat_alloc_output_context2(&format_, nullptr, "mp4", path.c_str());
     if (result < 0) return Fail(error, "no MP4 muxer in this FFmpeg", result);
     // --- the video stream: the parts' parameters, their time base ---
@@ -189,13 +217,17 @@ class JoinedFile {
 
     // --- AAC stereo at the music's own rate ---
     if (!sound_.Open(format_, sampleRate, error)) return false;
+    sound_.DigestInto(&digest_);
 
-    // --- the file ---
+    // --- the file, with room for its content record ---
     result = avio_open(&format_->pb, path.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) return Fail(error, "cannot create " + path, result);
     created_ = true;
+    path_ = path;
+    placeholder_ = ContentPlaceholder(ContentRecordRoom(frames, fps, sampleRate));
+    av_dict_set(&format_->metadata, kContentKey, placeholder_.c_str(), 0);
     AVDictionary* muxing = nullptr;
-    av_dict_set(&muxing, "movflags", kMovFlags, 0);
+    av_dict_set(&muxing, "movflags", (std::string(kMovFlags) + kOwnKeysFlag).c_str(), 0);
     result = avformat_write_header(format_, &muxing);
     av_dict_free(&muxing);
     if (result < 0) return Fail(error, "cannot write the MP4 header", result);
@@ -210,6 +242,7 @@ class JoinedFile {
     packet->duration = av_rescale_q(1, frame, video_->time_base);
     packet->stream_index = video_->index;
     packet->pos = -1;
+    DigestPacket(&digest_, video_, packet);
     const int result = av_interleaved_write_frame(format_, packet);
     if (result < 0) return Fail(error, "cannot write the file", result);
     return true;
@@ -225,7 +258,9 @@ class JoinedFile {
     if (result < 0) return Fail(error, "cannot finish the file", result);
     result = avio_closep(&format_->pb);
     if (result < 0) return Fail(error, "cannot close the file", result);
-    return true;
+    std::string record = digest_.Format();
+    if (!FillRoom(&record, placeholder_.size())) return Fail(error, "the content record outgrew its room");
+    return WriteContentRecord(path_, placeholder_, record, error);
   }
 
   bool Created() const { return created_; }
@@ -234,6 +269,8 @@ class JoinedFile {
   AVFormatContext* format_ = nullptr;
   AVStream* video_ = nullptr;
   AacTrack sound_;
+  ContentDigest digest_;
+  std::string path_, placeholder_;  // the file, and the room its content record fills at the end
   AVRational rate_{0, 1};
   bool created_ = false;
 };
@@ -286,15 +323,17 @@ int JoinMain(int argc, char** argv, const std::string& defaultRelease, const Out
     return args::kExitBadCommandLine;
   }
   o.out = fs::absolute(o.out).lexically_normal().string();
-  av_log_set_level(AV_LOG_ERROR);
 
   // --- Read every part through and check that they make one stretch ---
+  // (a damaged part's decoding errors are said in the one line that refuses it)
+  av_log_set_level(AV_LOG_QUIET);
   std::vector<Input> inputs(o.parts.size());
   std::vector<Part> parts;
   for (size_t i = 0; i < o.parts.size(); ++i) {
     if (!ReadPart(o.parts[i], &inputs[i], &problem)) return Refuse(problem);
     parts.push_back(inputs[i].part);
   }
+  av_log_set_level(AV_LOG_ERROR);
   std::vector<size_t> order;
   problem = CheckParts(parts, &order);
   if (!problem.empty()) return Refuse(problem);
@@ -324,7 +363,7 @@ int JoinMain(int argc, char** argv, const std::string& defaultRelease, const Out
 
   // --- Copy the video part after part, encode the sound beside it ---
   JoinedFile file;
-  bool ok = file.Open(o.out, inputs[order[0]].Video(), settings.fps, sampleRate, &problem);
+  bool ok = file.Open(o.out, inputs[order[0]].Video(), settings.fps, whole.Count(), sampleRate, &problem);
   const AVRational frame = av_inv_q(av_d2q(settings.fps, 1000000));
   const int64_t audioEnd = AudioFrameOf(whole.end, settings.fps, sampleRate);
   int64_t audioNext = AudioFrameOf(whole.first, settings.fps, sampleRate);
@@ -374,27 +413,86 @@ int JoinMain(int argc, char** argv, const std::string& defaultRelease, const Out
   return 0;
 }
 
+int VerifyMain(int argc, char** argv) {
+  std::vector<std::string> files;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::puts(
+          "usage: capture --verify FILE...\n"
+          "\n"
+          "Reads each capture, part (capture --segment) or joined file through and checks every\n"
+          "video and audio sample against the content digest the file was written with; a part\n"
+          "must also hold every frame of its segment. One line a file: \"FILE: ok, ...\" or what\n"
+          "is wrong, naming the first sample that differs.\n"
+          "\n"
+          "Exit status: 0 every file whole, 1 not, 2 bad options.");
+      return 0;
+    }
+    if (arg.size() > 1 && arg[0] == '-') {
+      std::fprintf(stderr, "capture: '%s' is not an option of --verify (see --verify --help)\n", arg.c_str());
+      return args::kExitBadCommandLine;
+    }
+    files.push_back(arg);
+  }
+  if (files.empty()) {
+    std::fprintf(stderr, "capture: --verify needs at least one file: capture --verify FILE...\n");
+    return args::kExitBadCommandLine;
+  }
+  av_log_set_level(AV_LOG_QUIET);  // a cut file's reading errors are said in the file's line
+  bool whole = true;
+  for (const std::string& path : files) {
+    Input in;
+    std::string problem;
+    bool ok = ReadPart(path, &in, &problem);
+    const SegmentInfo& info = in.part.info;
+    if (ok && in.part.hasInfo && in.part.frames != info.end - info.first) {
+      problem = path + " holds " + std::to_string(in.part.frames) + " frames where segment " + std::to_string(info.k) +
+                "/" + std::to_string(info.n) + " has " + std::to_string(info.end - info.first) + " (a capture cut short?)";
+      ok = false;
+    }
+    if (ok) {
+      const std::string what = in.part.hasInfo ? "segment " + std::to_string(info.k) + "/" + std::to_string(info.n) + ", "
+                                               : std::string();
+      const double fps = in.part.hasInfo ? info.fps : av_q2d(in.Video()->avg_frame_rate);
+      std::printf("%s: ok, %s%lld frames (%.2f s) and %lld audio samples as its content digest says\n", path.c_str(),
+                  what.c_str(), (long long)in.part.frames, fps > 0 ? double(in.part.frames) / fps : 0.0,
+                  (long long)in.audioSamples);
+    } else {
+      std::printf("%s\n", problem.c_str());
+    }
+    whole = whole && ok;
+  }
+  return whole ? 0 : 1;
+}
+
 int BuildIdMain(int argc, char** argv, const std::string& defaultRelease) {
   std::string release = defaultRelease, like;
-  bool hasLike = false;
+  bool hasLike = false, machine = false;
   std::vector<std::string> parts;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--help" || arg == "-h") {
       std::puts(
-          "usage: capture --build-id [--release DIR] [--like ID | PART...]\n"
+          "usage: capture --build-id [--release DIR] [--like ID [--progress=machine] | PART...]\n"
           "\n"
           "What the capture renders by and from, hashed: the release's config.dat, its music, its\n"
           "other data files and this program, as one line (config=H music=H data=H program=H).\n"
           "\n"
           "  --like ID       compares this build with the line ID (another machine's): prints \"the\n"
-          "                  same build\" or \"another build: its ... differs\", naming what differs\n"
+          "                  same build\" or \"another build: its ... differs\", naming what differs;\n"
+          "                  with --progress=machine as an event for a program: \"event=build same=1\"\n"
+          "                  or \"event=build same=0 why=its ... differs\"\n"
           "  PART...         for each segment file (capture --segment) one line: the file, the\n"
           "                  machine it was captured on and whether by this build, tab-separated\n"
           "  --release DIR   the release folder (default: this build's)\n"
           "\n"
           "Exit status: 0 the same build (every part's), 1 another, 2 bad options.");
       return 0;
+    }
+    if (arg == "--progress=machine") {
+      machine = true;
+      continue;
     }
     if (arg == "--release" || arg == "--like") {
       if (i + 1 >= argc) {
@@ -422,7 +520,11 @@ int BuildIdMain(int argc, char** argv, const std::string& defaultRelease) {
   const BuildId ours = BuildOf(release);
   if (hasLike) {
     const std::string difference = BuildDifference(ours, theirs);
-    std::printf("%s\n", difference.empty() ? "the same build" : ("another build: " + difference).c_str());
+    if (machine) {
+      std::printf("%s\n", FormatEvent("build", {{"same", difference.empty() ? "1" : "0"}}, difference).c_str());
+    } else {
+      std::printf("%s\n", difference.empty() ? "the same build" : ("another build: " + difference).c_str());
+    }
     return difference.empty() ? 0 : 1;
   }
   if (parts.empty()) {

@@ -18,6 +18,11 @@ using OutputCheck = std::function<bool(const std::string& out, const std::string
 // status: 0 joined, 1 refused or failed, 2 bad options; one line on stderr says why.
 int JoinMain(int argc, char** argv, const std::string& defaultRelease, const OutputCheck& outputAllowed);
 
+// `capture --verify FILE...`: argv[1] is "--verify". Each file's samples against its content
+// digest (content_digest.h), a part's frames against its segment; one line a file on stdout.
+// Returns 0 every file whole, 1 not, 2 bad options.
+int VerifyMain(int argc, char** argv);
+
 // `capture --build-id [--release DIR] [--like ID | PART...]`: argv[1] is "--build-id". Prints this
 // build's line (build_id.h), or compares it with another machine's line, or says for each part
 // the machine it was captured on and whether by this build. Returns 0 the same, 1 not, 2 bad

@@ -1,6 +1,7 @@
 #include "mp4_writer.h"
 
 #include "aac_track.h"
+#include "content_digest.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -23,6 +24,8 @@ struct Mp4Writer::State {
   AVFrame* picture = nullptr;
   AVPacket* packet = nullptr;
   AacTrack sound;
+  ContentDigest digest;
+  std::string path, placeholder;  // the file, and the room its content record fills at the end
   int64_t videoPts = 0;
   bool open = false;
   StepTimes* times = nullptr;
@@ -80,6 +83,7 @@ bool Mp4Writer::Open(const std::string& path, const VideoFormat& f, std::string*
   s.videoStream->time_base = s.video->time_base;
   s.videoStream->avg_frame_rate = rate;
   if (!s.sound.Open(s.format, f.sampleRate, error)) return false;
+  s.sound.DigestInto(&s.digest);
 
   // --- Frames handed to the encoder ---
   s.picture = av_frame_alloc();
@@ -101,11 +105,11 @@ bool Mp4Writer::Open(const std::string& path, const VideoFormat& f, std::string*
   if (result < 0) return Fail(error, "cannot create " + path, result);
   s.format->flags |= AVFMT_FLAG_FLUSH_PACKETS;  // a finished fragment goes to disk at once
   AVDictionary* muxing = nullptr;
-  std::string flags = kMovFlags;
-  if (!f.segment.empty()) {
-    av_dict_set(&s.format->metadata, kSegmentKey, f.segment.c_str(), 0);
-    flags += kOwnKeysFlag;
-  }
+  const std::string flags = std::string(kMovFlags) + kOwnKeysFlag;
+  if (!f.segment.empty()) av_dict_set(&s.format->metadata, kSegmentKey, f.segment.c_str(), 0);
+  s.path = path;
+  s.placeholder = ContentPlaceholder(ContentRecordRoom(std::max<int64_t>(f.frames, 1), f.fps, f.sampleRate));
+  av_dict_set(&s.format->metadata, kContentKey, s.placeholder.c_str(), 0);
   av_dict_set(&muxing, "movflags", flags.c_str(), 0);
   result = avformat_write_header(s.format, &muxing);
   av_dict_free(&muxing);
@@ -126,7 +130,7 @@ bool Mp4Writer::AddVideoFrame(const uint8_t* bgra, int stride, std::string* erro
     sws_scale(s.converter, rows, strides, 0, s.video->height, s.picture->data, s.picture->linesize);
   }
   s.picture->pts = s.videoPts++;
-  return EncodeInto(s.format, s.video, s.videoStream, s.packet, s.picture, error, s.times);
+  return EncodeInto(s.format, s.video, s.videoStream, s.packet, s.picture, error, s.times, &s.digest);
 }
 
 bool Mp4Writer::AddAudio(const int16_t* frames, int count, std::string* error) {
@@ -139,12 +143,15 @@ bool Mp4Writer::Finish(std::string* error) {
   s.open = false;
   // the sound's short last frame first: it ends where the pictures end
   bool ok = s.sound.Finish(error);
-  ok = ok && EncodeInto(s.format, s.video, s.videoStream, s.packet, nullptr, error, s.times);
+  ok = ok && EncodeInto(s.format, s.video, s.videoStream, s.packet, nullptr, error, s.times, &s.digest);
   int result = ok ? av_write_trailer(s.format) : 0;
   if (result < 0) ok = Fail(error, "cannot finish the file", result);
   // a full disk may show only when the last buffered bytes go out
   result = avio_closep(&s.format->pb);
   if (result < 0 && ok) ok = Fail(error, "cannot close the file", result);
+  std::string record = s.digest.Format();
+  if (ok && !FillRoom(&record, s.placeholder.size())) ok = Fail(error, "the content record outgrew its room");
+  ok = ok && WriteContentRecord(s.path, s.placeholder, record, error);
   // after a failure the encoders may still hold frames that will never be written
   if (!ok) av_log_set_level(AV_LOG_ERROR);
   return ok;

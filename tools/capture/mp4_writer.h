@@ -43,6 +43,7 @@ struct VideoFormat {
   std::string preset = kDefaultPreset;  // x264's speed against size
   int sampleRate = 44100;   // of the stereo audio
   std::string segment;      // a segment's record, kept in the file's metadata; empty for a whole capture
+  int64_t frames = 0;       // the frames to come: the room the content record (content_digest.h) takes
   int encoderThreads = 0;   // x264's threads; 0: its own choice (1: every frame encoded when it is given)
 };
 
@@ -61,7 +62,7 @@ class Mp4Writer {
   // Interleaved 16-bit stereo, continuing the audio track.
   bool AddAudio(const int16_t* frames, int count, std::string* error);
   // Drains both encoders and writes the last fragment; the file is closed after it, also when
-  // that fails.
+  // that fails. The content record goes in last: a file that was not finished has none.
   bool Finish(std::string* error);
   // Closes the file as it stands, without draining the encoders: after a failed write. What was
   // flushed stays; the caller decides what of it to keep (mp4_fragments.h).

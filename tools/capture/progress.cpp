@@ -9,6 +9,7 @@ namespace capture {
 namespace {
 constexpr double kTerminalInterval = 0.25;  // s between redraws of the bar
 constexpr double kPlainInterval = 5.0;      // s between plain lines
+constexpr double kMachineInterval = 1.0;    // s between a driver's progress events
 constexpr int kBarWidth = 30;
 }  // namespace
 
@@ -25,13 +26,36 @@ std::string FormatDuration(double seconds) {
   return text;
 }
 
-Progress::Progress(std::string label, int64_t total)
-    : label_(std::move(label)), total_(total), terminal_(isatty(STDERR_FILENO) == 1),
+std::string FormatEvent(const std::string& name, const std::vector<std::pair<std::string, std::string>>& fields,
+                        const std::string& why) {
+  auto word = [](std::string text) {
+    for (char& c : text) {
+      if (c == '=' || c == ' ' || c == '\t' || c == '\n' || c == '\r') c = '_';
+    }
+    return text.empty() ? std::string("_") : text;
+  };
+  std::string line = "event=" + word(name);
+  for (const auto& [key, value] : fields) line += " " + word(key) + "=" + word(value);
+  if (!why.empty()) {
+    std::string text = why;
+    for (char& c : text) {
+      if (c == '\n' || c == '\r') c = ' ';
+    }
+    line += " why=" + text;
+  }
+  return line;
+}
+
+Progress::Progress(std::string label, int64_t total, ProgressFor style)
+    : label_(std::move(label)), total_(total), style_(style), terminal_(isatty(STDERR_FILENO) == 1),
       start_(Clock::now()), lastDrawn_(start_) {}
 
 void Progress::Update(int64_t done) {
   const double sinceDrawn = std::chrono::duration<double>(Clock::now() - lastDrawn_).count();
-  if (sinceDrawn >= (terminal_ ? kTerminalInterval : kPlainInterval)) Draw(done, false);
+  const double interval = style_ == ProgressFor::kMachine ? kMachineInterval
+                          : terminal_                     ? kTerminalInterval
+                                                          : kPlainInterval;
+  if (sinceDrawn >= interval) Draw(done, false);
 }
 
 void Progress::Finish(int64_t done) { Draw(done, true); }
@@ -41,7 +65,13 @@ void Progress::Draw(int64_t done, bool last) {
   const double elapsed = std::chrono::duration<double>(lastDrawn_ - start_).count();
   const double rate = elapsed > 0.0 ? double(done) / elapsed : 0.0;
   const std::string left = rate > 0.0 ? FormatDuration(double(total_ - done) / rate) : "?";
-  if (terminal_) {
+  if (style_ == ProgressFor::kMachine) {
+    char fps[32];
+    std::snprintf(fps, sizeof(fps), "%.1f", rate);
+    std::fprintf(stderr, "%s\n",
+                 FormatEvent("frames", {{"done", std::to_string(done)}, {"total", std::to_string(total_)}, {"fps", fps}})
+                     .c_str());
+  } else if (terminal_) {
     const int filled = total_ > 0 ? int(kBarWidth * done / total_) : kBarWidth;
     std::string bar(size_t(filled), '#');
     bar.resize(kBarWidth, '.');

@@ -37,11 +37,10 @@ bash "$root/scripts/capture-parallel.sh" --build "$build" "${parallel_options[@]
 split=$(awk -v a="$start" -v b="$(now)" 'BEGIN { print b - a }')
 echo "in segments: $(clock "$split"); load $(load)"
 grep -E '^capture-parallel: segment [0-9]+/|^capture: joined' "$out/parallel.log" | sed 's/^/  /'
-# the segments' own times, from their "in M:SS" or "in N s"
-grep -E '^capture-parallel: segment [0-9]+/' "$out/parallel.log" |
-  sed -E 's/.* in ([0-9:]+|[0-9]+ s) \(.*/\1/; s/ s$//' |
-  awk -F: -v wall="$split" '
-    { s = NF == 3 ? $1 * 3600 + $2 * 60 + $3 : NF == 2 ? $1 * 60 + $2 : $1
+# the segments' own times: each job's run time in GNU parallel's job log (the parts are kept)
+awk -F'\t' 'NR > 1 { gsub(/ /, "", $4) } NR > 1 && $4 ~ /^[0-9.]+$/ { print $4 }' "$out/joined.mp4.parts/joblog" 2>/dev/null |
+  awk -v wall="$split" '
+    { s = $1
       t += s; n++; if (n == 1 || s < lo) lo = s; if (s > hi) hi = s }
     END { if (n) printf "  %d segments: %d to %d s each, %d s in all, %.2f segments at work on average\n",
           n, lo, hi, t, t / wall }'

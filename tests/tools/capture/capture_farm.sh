@@ -12,7 +12,8 @@
 #     segment, the segment is captured again on this machine, the joined file is the one
 #     process's, and the half-written part is refused by the join;
 #   - farm1, down when a run starts, is left out with one line; none left, the run ends;
-#   - afterwards nothing of the farm is left: no process of its hosts, nothing listening, no key.
+#   - afterwards nothing of the farm is left: no process of its hosts, nothing listening, no key,
+#     nothing in /tmp, the test's temporary folder or the home folder.
 # Needs root; exit status 77 (skipped) without it.
 # Usage: capture_farm.sh <capture-parallel.sh> <capture tool> <mp4_compare> <farm.sh> <release folder>
 set -u
@@ -40,7 +41,27 @@ exec 9>>/tmp/morvane-farm.lock
 flock -w 300 9 || { echo "FAIL: another farm held the lock for 5 minutes"; exit 1; }
 
 scratch=$(mktemp -d /tmp/capture-farm.XXXXXX)
-export PARALLEL_HOME=$scratch/parallel  # GNU parallel's own files go with the test
+# What the test runs here keeps its files in the test's folder: GNU parallel's own files, its
+# working folders (--workdir ... makes them in the home folder, on this machine too) and the
+# temporary files; the hosts have temporary folders of their own in the farm's folder.
+export PARALLEL_HOME=$scratch/parallel
+mkdir "$scratch/home" "$scratch/tmp"
+export TMPDIR=$scratch/tmp
+touch "$scratch/started"
+own_home=$(getent passwd "$(id -un)" | cut -d: -f6)
+parallel_home_before=$(find "$own_home/.parallel" 2>/dev/null | sort)
+# Display-number files ("N" and a newline, as a virtual display's number was once passed) made in
+# /tmp since the test started whose display is gone: left by a with-display.sh that was killed (a
+# lost host's). A display that something still listens on is another program's, at work.
+stray_temporary_files() {
+  local file number listening
+  listening=$(ss -xl 2>/dev/null)
+  find /tmp -maxdepth 1 -newer "$scratch/started" -name 'tmp.*' -type f -size -16c 2>/dev/null | while read -r file; do
+    number=$(head -c 15 "$file" 2>/dev/null | tr -d '\n') || continue
+    [[ $number =~ ^[0-9]+$ ]] || continue
+    grep -q -E "/tmp/\.X11-unix/X$number( |$)" <<<"$listening" || echo "$file"
+  done
+}
 dir=$scratch/farm
 cleanup() {
   [ ! -d "$dir" ] || bash "$farm" down "$dir"
@@ -65,7 +86,8 @@ settings=(--mode 0 --fps 30 --from 44000 --to 48000 --quality 0)
 run() {
   local name=$1
   shift
-  bash "$script" "${settings[@]}" --out "$scratch/$name.mp4" "$@" >"$scratch/$name.out" 2>"$scratch/$name.err"
+  HOME=$scratch/home bash "$script" --capture "$tool" "${settings[@]}" --out "$scratch/$name.mp4" "$@" \
+    >"$scratch/$name.out" 2>"$scratch/$name.err"
   status=$?
 }
 same_as_reference() {
@@ -164,7 +186,7 @@ other=$((3 - lost_segment))
   >"$scratch/half.log" 2>&1
 status=$?
 [ $status -eq 1 ] || fail "the join of a half-written part: exit status $status"
-grep -q -E "^capture: cannot join: $scratch/half.mp4 holds [0-9]+ frames where segment $lost_segment/2 has 60 \(a capture cut short\?\)$" "$scratch/half.log" ||
+grep -q -E "^capture: cannot join: $scratch/half.mp4: its content digest was never written \(a capture that did not finish\)$" "$scratch/half.log" ||
   fail "the join of a half-written part:"$'\n'"$(cat "$scratch/half.log")"
 [ ! -e "$scratch/half-joined.mp4" ] || fail "the join of a half-written part wrote a file"
 echo "capture-farm: farm1 lost in segment $lost_segment/2, captured again here, joined; the half-written part refused ($(elapsed)):"
@@ -189,6 +211,13 @@ done
 for address in 127.0.0.2/2201 127.0.0.3/2202; do
   if (exec 3<>"/dev/tcp/$address") 2>/dev/null; then fail "something still listens on $address"; fi
 done
+# nothing left in the temporary folders or in the home folder
+stray=$(stray_temporary_files)
+[ -z "$stray" ] || fail "files are left in /tmp: $stray"
+left=$(find "$scratch/tmp" -mindepth 1 2>/dev/null)
+[ -z "$left" ] || fail "files are left in the test's temporary folder: $left"
+[ "$(find "$own_home/.parallel" 2>/dev/null | sort)" = "$parallel_home_before" ] ||
+  fail "GNU parallel's files were left in $own_home/.parallel: $(find "$own_home/.parallel" 2>/dev/null | tr '\n' ' ')"
 
 if [ $failures -gt 0 ]; then
   echo "$failures failures"

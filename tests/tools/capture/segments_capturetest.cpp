@@ -4,11 +4,16 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +35,30 @@ struct Scratch : testutil::TempFolder {
 };
 
 bool SamePicture(const mp4test::Picture& a, const mp4test::Picture& b) { return a.y == b.y && a.u == b.u && a.v == b.v; }
+
+// Where each sample of the file's video or audio track lies: its offset and size.
+std::vector<std::pair<int64_t, int>> SamplePlaces(const std::string& path, AVMediaType type) {
+  std::vector<std::pair<int64_t, int>> places;
+  AVFormatContext* format = nullptr;
+  if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0) return places;
+  const int stream = avformat_find_stream_info(format, nullptr) >= 0
+                         ? av_find_best_stream(format, type, -1, -1, nullptr, 0) : -1;
+  AVPacket* packet = av_packet_alloc();
+  while (stream >= 0 && av_read_frame(format, packet) >= 0) {
+    if (packet->stream_index == stream) places.emplace_back(packet->pos, packet->size);
+    av_packet_unref(packet);
+  }
+  av_packet_free(&packet);
+  avformat_close_input(&format);
+  return places;
+}
+
+// A copy of `from` with `change` made to its bytes.
+void Altered(const std::string& from, const std::string& to, const std::function<void(std::string*)>& change) {
+  std::string bytes = testutil::ReadText(from);
+  change(&bytes);
+  testutil::WriteText(to, bytes);
+}
 
 // Four seconds across the tunnel's flash (the picture changes fast and the music hits), 640x360 at
 // 30 fps, lossless: whole, and as 3 segments of 40 frames each, the later two starting inside the
@@ -151,6 +180,67 @@ TEST(SegmentedCapture, ThreeSegmentsJoinedAreTheWholeCaptureAndMismatchedPartsAr
     EXPECT_FALSE(fs::exists(out));
   }
 
+  // --- Parts whose samples are not the ones they were written with: refused before anything is
+  // written, naming the part and the first sample that differs; --verify says the same ---
+  const std::string part2 = scratch / "part-2.mp4";
+  const auto video = SamplePlaces(part2, AVMEDIA_TYPE_VIDEO), audio = SamplePlaces(part2, AVMEDIA_TYPE_AUDIO);
+  ASSERT_EQ(video.size(), 40u);
+  ASSERT_GT(audio.size(), 50u);
+  auto flip = [](std::pair<int64_t, int> sample) {
+    return [sample](std::string* bytes) {
+      for (int i = sample.second / 2; i < std::min(sample.second, sample.second / 2 + 16); ++i) {
+        (*bytes)[size_t(sample.first + i)] ^= char(0xff);
+      }
+    };
+  };
+  struct Damage {
+    const char* what;
+    std::function<void(std::string*)> change;
+    std::string says;
+  };
+  const Damage damages[] = {
+      {"bytes of a picture changed", flip(video[17]), "video sample 18 of 40 differs from the file's content digest"},
+      {"bytes of a sound frame changed", flip(audio[30]),
+       "audio sample 31 of " + std::to_string(audio.size()) + " differs from the file's content digest"},
+      {"cut inside its last picture",
+       [&](std::string* bytes) { bytes->resize(size_t(video.back().first + video.back().second / 2)); },
+       "video sample 40 of 40 differs from the file's content digest"},
+      {"no content digest",
+       [](std::string* bytes) {
+         const size_t key = bytes->find("capture_content");
+         ASSERT_NE(key, std::string::npos);
+         (*bytes)[key + 14] = 'x';  // another key: the record is not there
+       },
+       " has no content digest"},
+  };
+  {
+    const std::string log = scratch / "verify.log";
+    const int status = testutil::Wait(testutil::Spawn(CAPTURE_TOOL, {"--verify", scratch / "part-1.mp4", part2, joinedPath}, log));
+    const std::string said = testutil::ReadText(log);
+    EXPECT_EQ(status, 0) << said;
+    EXPECT_NE(said.find(part2 + ": ok, segment 2/3, 40 frames (1.33 s) and " + std::to_string(audio.size()) + " audio samples"),
+              std::string::npos) << said;
+    EXPECT_NE(said.find(joinedPath + ": ok, 120 frames (4.00 s) and "), std::string::npos) << said;
+  }
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.what);
+    const std::string damaged = scratch / "damaged-2.mp4";
+    Altered(part2, damaged, d.change);
+    const std::string out = scratch / "refused.mp4";
+    const Outcome run = join(out, {scratch / "part-1.mp4", damaged, scratch / "part-3.mp4"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.output.rfind("capture: cannot join: " + damaged, 0), 0u) << run.output;
+    EXPECT_EQ(std::count(run.output.begin(), run.output.end(), '\n'), 1) << run.output;
+    EXPECT_NE(run.output.find(d.says), std::string::npos) << run.output;
+    EXPECT_FALSE(fs::exists(out));
+    const std::string log = scratch / "verify.log";
+    const int status = testutil::Wait(testutil::Spawn(CAPTURE_TOOL, {"--verify", scratch / "part-1.mp4", damaged}, log));
+    const std::string said = testutil::ReadText(log);
+    EXPECT_EQ(status, 1) << said;
+    EXPECT_NE(said.find(scratch / "part-1.mp4" + ": ok, segment 1/3"), std::string::npos) << said;
+    EXPECT_NE(said.find(damaged + (d.says[0] == ' ' ? "" : ": ") + d.says), std::string::npos) << said;
+  }
+
   // --- Parts rendered from another release's timings than the one whose music the join encodes ---
   // (the join reads no more of a release than its config.dat and music)
   const fs::path other = scratch / "other-release";
@@ -211,6 +301,38 @@ TEST(SegmentedCapture, BadSegmentAndJoinOptionsGetOneLine) {
   const std::string log = scratch / "help.log";
   EXPECT_EQ(testutil::Wait(testutil::Spawn(CAPTURE_TOOL, {"--join", "--help"}, log)), 0);
   EXPECT_NE(testutil::ReadText(log).find("usage: capture --join OUT PART..."), std::string::npos);
+}
+
+// A driver asks another machine's tool whether it is this build: the answer is an event, the
+// difference named after why=, and the exit status says the same.
+TEST(SegmentedCapture, BuildIdAnswersADriverWithAnEvent) {
+  Scratch scratch;
+  auto run = [&](const std::vector<std::string>& args) {
+    const std::string log = scratch / "build-id.log";
+    const int status = testutil::Wait(testutil::Spawn(CAPTURE_TOOL, args, log));
+    return Outcome{status, testutil::ReadText(log)};
+  };
+  const Outcome own = run({"--build-id"});
+  ASSERT_EQ(own.status, 0) << own.output;
+  const std::string line = own.output.substr(0, own.output.find('\n'));
+  const size_t program = line.find("program=");
+  ASSERT_NE(program, std::string::npos) << line;
+  const std::string other = line.substr(0, program) + "program=0123456789abcdef";
+  struct Case {
+    std::string like;
+    int status;
+    std::string says;
+  };
+  const Case cases[] = {
+      {line, 0, "event=build same=1\n"},
+      {other, 1, "event=build same=0 why=its program differs\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.like);
+    const Outcome answer = run({"--build-id", "--progress=machine", "--like", c.like});
+    EXPECT_EQ(answer.status, c.status);
+    EXPECT_EQ(answer.output, c.says);
+  }
 }
 
 }  // namespace
