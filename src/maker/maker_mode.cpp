@@ -200,6 +200,10 @@ class Session {
     reloadText_ = report.message;
     reloadFailed_ = !report.ok;
     dirty_ = true;
+    if (report.notice) {
+      Note(report.message);  // nothing was read: what is in use stays
+      return;
+    }
     Note("reload " + report.message);
     if (report.ok && report.configChanged && !*seek) {
       // the state at this moment under the new events: run it again from 0

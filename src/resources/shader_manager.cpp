@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "core/file_read.h"
 #include "core/gl_debug.h"
 #include "core/pass_timer.h"
 #include "core/launch_settings.h"
@@ -34,16 +35,9 @@ std::map<const ShaderProgram*, std::string> names;  // for the GL debug mode's l
 std::set<const ShaderProgram*> unlinked;
 
 
-// The whole file, or false when it cannot be opened.
-bool ReadWholeFile(const std::string& path, std::string* text) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  text->clear();
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, got);
-  std::fclose(file);
-  return true;
+// The whole file when it is a plain file within the bound; otherwise why not.
+FileRead ReadShaderFile(const std::string& path, std::string* text, std::string* why) {
+  return ReadPlainFile(path, kMaxTextFileBytes, text, why);
 }
 
 // Info logs run over several lines and end with a line break; the demo.log entry stays on one
@@ -138,21 +132,26 @@ const std::set<std::string>& DemoPrograms() {
 }
 
 bool Load(const std::set<std::string>& needed) {
-  const std::vector<std::string> vertexFiles = ListFiles(std::string(kShadersFolder) + "*.vsh");
+  // entries that are not plain files are read too, and refused with a line that says why
+  const std::vector<std::string> vertexFiles = ListEntries(std::string(kShadersFolder) + "*.vsh");
   std::set<std::string> built;
   for (const std::string& fileName : vertexFiles) {
     const std::string name = fileName.substr(0, fileName.size() - 4);
     const std::string vertexPath = kShadersFolder + fileName;
     const std::string pixelPath = vertexPath.substr(0, vertexPath.size() - 3) + "fsh";
-    std::string vertexSource, pixelSource;
-    const bool vertexRead = ReadWholeFile(vertexPath, &vertexSource);
-    if (!vertexRead || !ReadWholeFile(pixelPath, &pixelSource)) {
-      const std::string& missing = vertexRead ? pixelPath : vertexPath;
+    std::string vertexSource, pixelSource, why;
+    FileRead read = ReadShaderFile(vertexPath, &vertexSource, &why);
+    const bool vertexRead = read == FileRead::kRead;
+    if (vertexRead) read = ReadShaderFile(pixelPath, &pixelSource, &why);
+    if (read != FileRead::kRead) {
+      const std::string& unread = vertexRead ? pixelPath : vertexPath;
+      // a file that is there but is no plain file, or too large, says why
+      if (read != FileRead::kMissing) LogError(Messages::kLogShaderUnreadable, (unread + " (" + why + ")").c_str());
       if (needed.count(name)) {
-        LogError(Messages::kLogFileNotFound, missing.c_str());
+        if (read == FileRead::kMissing) LogError(Messages::kLogFileNotFound, unread.c_str());
         return false;  // later pairs are not built
       }
-      LogError(Messages::kLogShaderUnpaired, missing.c_str());  // a stray file nobody asks for
+      if (read == FileRead::kMissing) LogError(Messages::kLogShaderUnpaired, unread.c_str());  // a stray file nobody asks for
       continue;
     }
     built.insert(name);
@@ -177,7 +176,7 @@ bool Load(const std::set<std::string>& needed) {
     names[record] = name;
   }
   // a pixel file without its vertex file was never a program: said, as a stray file is
-  for (const std::string& fileName : ListFiles(std::string(kShadersFolder) + "*.fsh")) {
+  for (const std::string& fileName : ListEntries(std::string(kShadersFolder) + "*.fsh")) {
     const std::string name = fileName.substr(0, fileName.size() - 4);
     if (built.count(name) || std::binary_search(vertexFiles.begin(), vertexFiles.end(), name + ".vsh")) continue;
     LogError(Messages::kLogShaderUnpaired, (kShadersFolder + name + ".vsh").c_str());
@@ -259,9 +258,9 @@ std::string FileName(const std::string& path) {
 
 // One stage compiled on its own; 0 and the first error line ("tv.fsh: ...") when it fails.
 GLuint CompileAlone(GLenum kind, const std::string& path, std::string* error) {
-  std::string source;
-  if (!ReadWholeFile(path, &source)) {
-    *error = FileName(path) + ": cannot be read";
+  std::string source, why;
+  if (ReadShaderFile(path, &source, &why) != FileRead::kRead) {
+    *error = FileName(path) + ": " + why;
     return 0;
   }
   if (source.empty()) {

@@ -1,6 +1,7 @@
 // Shader pairs, images and the config read again while the demo runs: what is taken, what is kept,
 // and that nothing a maker saves breaks what draws.
 #include <GL/glew.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <random>
@@ -104,11 +105,36 @@ TEST_F(ReloadTest, AGoodPairIsTakenInPlaceAndABadOneKeepsThePreviousProgram) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().rfind(std::string(Messages::kLogShaderKept) + " - flat: link: ", 0), 0u) << lines.back();
 
-  // a file that is gone keeps the program too
-  std::filesystem::remove("data/shaders/flat.fsh");
-  EXPECT_FALSE(ShaderManager::Reload("flat", "data/shaders/flat.vsh", "data/shaders/flat.fsh", &error));
-  EXPECT_EQ(error, "flat.fsh: cannot be read");
-  EXPECT_EQ(Rgb(DrawThrough(flat)), "0,255,0");
+  // a file that is gone, is no plain file or is over its bound keeps the program too, and is
+  // refused without a wait or a read: a FIFO nobody writes, a link to /dev/zero
+  namespace fs = std::filesystem;
+  const char kPixel[] = "data/shaders/flat.fsh";
+  struct Unreadable {
+    const char* what;
+    void (*put)(const char* path);
+    const char* error;
+  };
+  const Unreadable unreadable[] = {
+      {"gone", [](const char*) {}, "flat.fsh: No such file or directory"},
+      {"a FIFO", [](const char* path) { ASSERT_EQ(mkfifo(path, 0644), 0); }, "flat.fsh: a FIFO, not a plain file"},
+      {"a link to /dev/zero", [](const char* path) { fs::create_symlink("/dev/zero", path); },
+       "flat.fsh: a character device, not a plain file"},
+      {"a folder", [](const char* path) { fs::create_directory(path); }, "flat.fsh: a folder, not a plain file"},
+      {"over the bound",
+       [](const char* path) {
+         testutil::WriteText(path, "");
+         fs::resize_file(path, size_t(5) << 20);  // sparse
+       },
+       "flat.fsh: 5.0 MB, over the bound of 4 MB"},
+  };
+  for (const Unreadable& file : unreadable) {
+    SCOPED_TRACE(file.what);
+    fs::remove(kPixel);
+    file.put(kPixel);
+    EXPECT_FALSE(ShaderManager::Reload("flat", "data/shaders/flat.vsh", kPixel, &error));
+    EXPECT_EQ(error, file.error);
+    EXPECT_EQ(Rgb(DrawThrough(flat)), "0,255,0");
+  }
 }
 
 // A pair that never built at start-up (the program did not link) draws nothing; saved right, it
