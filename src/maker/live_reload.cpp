@@ -68,6 +68,7 @@ ReloadReport LiveReload::RebuildPair(const std::string& name) {
   const std::string vertex = sources_.shaders + name + ".vsh";
   const std::string pixel = sources_.shaders + name + ".fsh";
   report.ok = ShaderManager::Reload(name, vertex, pixel, &error);
+  if (report.ok) report.program = name;
   report.message = report.ok ? name + ": rebuilt" : error + " (previous program kept)";
   report.savedAtNs = std::max(watch_.SavedAt(vertex), watch_.SavedAt(pixel));
   return report;

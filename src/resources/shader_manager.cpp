@@ -34,6 +34,23 @@ std::map<const ShaderProgram*, std::string> names;  // for the GL debug mode's l
 // when the program is missing.
 std::set<const ShaderProgram*> unlinked;
 
+// --- Reloaded programs on trial ---
+// What a pair drew with before its last Reload, kept until the new program has shown its cost.
+struct Aside {
+  GLuint program = 0, vertexShader = 0, pixelShader = 0;  // 0: the pair was new
+  bool linked = false;
+};
+std::map<std::string, Aside> aside;
+std::set<const ShaderProgram*> onTrial;       // the records whose program is a reload on trial
+std::set<const ShaderProgram*> usedOnTrial;   // ... and made current since
+
+void DeleteProgram(GLuint program, GLuint vertexShader, GLuint pixelShader) {
+  // the GL keeps a program in use alive until another one is made current
+  if (program) glDeleteProgram(program);
+  if (vertexShader) glDeleteShader(vertexShader);
+  if (pixelShader) glDeleteShader(pixelShader);
+}
+
 
 // The whole file when it is a plain file within the bound; otherwise why not.
 FileRead ReadShaderFile(const std::string& path, std::string* text, std::string* why) {
@@ -204,6 +221,7 @@ void Use(const ShaderProgram* program) {
     GlDebug::SetProgram(name);
     PassTimer::SetProgram(name);
   }
+  if (!onTrial.empty() && onTrial.count(program)) usedOnTrial.insert(program);
   glUseProgram(Usable(program) ? program->program : 0);
 }
 
@@ -337,21 +355,65 @@ bool Reload(const std::string& name, const std::string& vertexPath, const std::s
   const auto found = programs.find(name);
   if (found != programs.end()) {
     record = found->second;
-    // the GL keeps a program in use alive until another one is made current
-    glDeleteProgram(record->program);
-    if (record->vertexShader) glDeleteShader(record->vertexShader);
-    if (record->pixelShader) glDeleteShader(record->pixelShader);
+    if (aside.count(name)) {
+      // a reload still on trial: the one before it stays aside, this untried one goes
+      DeleteProgram(record->program, record->vertexShader, record->pixelShader);
+    } else {
+      aside[name] = Aside{record->program, record->vertexShader, record->pixelShader, !unlinked.count(record)};
+    }
   } else {
     records.push_back(ShaderProgram{0, 0, 0, -1, -1, -1, -1, -1});
     record = &records.back();
     programs[name] = record;
     names[record] = name;
+    aside[name] = Aside();
   }
+  onTrial.insert(record);
+  usedOnTrial.erase(record);
   record->program = program;
   record->vertexShader = vertex;
   record->pixelShader = pixel;
   unlinked.erase(record);
   glUseProgram(program);
+  FindSamplers(record);
+  glUseProgram(0);
+  return true;
+}
+
+bool UsedSinceReload(const std::string& name) {
+  const auto found = programs.find(name);
+  return found != programs.end() && usedOnTrial.count(found->second);
+}
+
+void KeepReloaded(const std::string& name) {
+  const auto kept = aside.find(name);
+  const auto found = programs.find(name);
+  if (kept == aside.end() || found == programs.end()) return;
+  DeleteProgram(kept->second.program, kept->second.vertexShader, kept->second.pixelShader);
+  aside.erase(kept);
+  onTrial.erase(found->second);
+  usedOnTrial.erase(found->second);
+}
+
+bool RestorePrevious(const std::string& name) {
+  const auto kept = aside.find(name);
+  const auto found = programs.find(name);
+  if (kept == aside.end() || found == programs.end()) return false;
+  ShaderProgram* record = found->second;
+  DeleteProgram(record->program, record->vertexShader, record->pixelShader);
+  const Aside previous = kept->second;
+  aside.erase(kept);
+  onTrial.erase(record);
+  usedOnTrial.erase(record);
+  record->program = previous.program;
+  record->vertexShader = previous.vertexShader;
+  record->pixelShader = previous.pixelShader;
+  if (!previous.linked) {
+    unlinked.insert(record);  // users get the fixed pipeline, as before the reload
+    return true;
+  }
+  unlinked.erase(record);
+  glUseProgram(record->program);
   FindSamplers(record);
   glUseProgram(0);
   return true;

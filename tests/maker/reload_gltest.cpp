@@ -68,8 +68,10 @@ TEST_F(ReloadTest, AGoodPairIsTakenInPlaceAndABadOneKeepsThePreviousProgram) {
   EXPECT_EQ(error, "");
   EXPECT_EQ(ShaderManager::Get("flat"), flat);  // the record the scenes hold
   EXPECT_NE(flat->program, first);
-  EXPECT_FALSE(glIsProgram(first));             // the old one is gone
+  EXPECT_TRUE(glIsProgram(first));              // aside until the new one has drawn
   EXPECT_EQ(Rgb(DrawThrough(flat)), "0,255,0");
+  ShaderManager::KeepReloaded("flat");
+  EXPECT_FALSE(glIsProgram(first));             // the old one is gone
 
   struct Bad {
     const char* what;
@@ -135,6 +137,53 @@ TEST_F(ReloadTest, AGoodPairIsTakenInPlaceAndABadOneKeepsThePreviousProgram) {
     EXPECT_EQ(error, file.error);
     EXPECT_EQ(Rgb(DrawThrough(flat)), "0,255,0");
   }
+}
+
+// A reloaded program is on trial until the caller has seen it draw: the one before it stays aside,
+// and is the pair's again when the new one costs too much; a reload on trial reloaded again keeps
+// the same program aside. A pair new since the start goes back to drawing nothing.
+TEST_F(ReloadTest, TheProgramBeforeAReloadComesBackWhenTheNewOneIsUndone) {
+  WriteShaderPair("flat", kQuadVertexShader, Colour(1, 0, 0));
+  ASSERT_TRUE(ShaderManager::Load());
+  const ShaderProgram* flat = ShaderManager::Get("flat");
+  ASSERT_NE(flat, nullptr);
+  const unsigned int first = flat->program;
+  std::string error;
+  EXPECT_FALSE(ShaderManager::RestorePrevious("flat"));  // nothing reloaded: nothing aside
+
+  for (const float green : {1.0f, 0.4f}) {
+    WriteShaderPair("flat", kQuadVertexShader, Colour(0, green, 0));
+    ASSERT_TRUE(ShaderManager::Reload("flat", "data/shaders/flat.vsh", "data/shaders/flat.fsh", &error)) << error;
+    EXPECT_FALSE(ShaderManager::UsedSinceReload("flat"));
+  }
+  const unsigned int untried = flat->program;
+  EXPECT_EQ(Rgb(DrawThrough(flat)), "0,102,0");
+  EXPECT_TRUE(ShaderManager::UsedSinceReload("flat"));
+  EXPECT_TRUE(glIsProgram(first));
+
+  ASSERT_TRUE(ShaderManager::RestorePrevious("flat"));
+  EXPECT_EQ(flat->program, first);
+  EXPECT_FALSE(glIsProgram(untried));
+  EXPECT_EQ(Rgb(DrawThrough(flat)), "255,0,0");  // the program from before both reloads
+  EXPECT_FALSE(ShaderManager::RestorePrevious("flat"));
+
+  // the same file saved again is tried again
+  ASSERT_TRUE(ShaderManager::Reload("flat", "data/shaders/flat.vsh", "data/shaders/flat.fsh", &error)) << error;
+  EXPECT_EQ(Rgb(DrawThrough(flat)), "0,102,0");
+  ShaderManager::KeepReloaded("flat");
+  EXPECT_FALSE(glIsProgram(first));
+  EXPECT_FALSE(ShaderManager::RestorePrevious("flat"));
+  EXPECT_EQ(Rgb(DrawThrough(flat)), "0,102,0");
+
+  // a pair that was not there before
+  WriteShaderPair("added", kQuadVertexShader, Colour(0, 0, 1));
+  ASSERT_TRUE(ShaderManager::Reload("added", "data/shaders/added.vsh", "data/shaders/added.fsh", &error)) << error;
+  const ShaderProgram* added = ShaderManager::Get("added");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(Rgb(DrawThrough(added)), "0,0,255");
+  ASSERT_TRUE(ShaderManager::RestorePrevious("added"));
+  EXPECT_FALSE(ShaderManager::Usable(added));
+  EXPECT_EQ(Rgb(DrawThrough(added)), "0,0,0");
 }
 
 // A pair that never built at start-up (the program did not link) draws nothing; saved right, it
