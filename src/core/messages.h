@@ -90,7 +90,10 @@
   X(kOutDisplayUnreachable, "cannot open display ")                                          \
   X(kOutLogNotCreated, "demo.log cannot be created in the working folder: ")                  \
   X(kOutLogNotWritable, "demo.log cannot be written, it still holds an earlier run's lines: ") \
-  X(kOutLogToStderr, "; this run's log lines go to standard error")
+  X(kOutLogToStderr, "; this run's log lines go to standard error")                           \
+  /* a second instance in the same folder: the subject is "demo.log; this one writes demo-2.log" */ \
+  X(kOutLogInUse, "Another instance in this folder writes ")                                  \
+  X(kLogOwnLog, "OpenLog - Another instance in this folder writes ")
 
 namespace Messages {
 #define DEMO_DECLARE_MESSAGE(id, text) inline constexpr const char id[] = text;
