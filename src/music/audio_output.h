@@ -89,8 +89,8 @@ class TrackDecoder {
   // left empty, nothing running) when the file cannot be opened or holds no decodable audio.
   // The track must stay where it is until Stop.
   bool Start(const char* path, Track* track);
-  // Why the last Start found no file to decode ("a FIFO, not a plain file", "No such file or
-  // directory"); "" when it opened one.
+  // Why the last Start could not read the file that is there ("a FIFO, not a plain file",
+  // "70.0 MB, over the bound of 64 MB"); "" when it read it or there is none.
   const std::string& NotRead() const { return notRead_; }
   // Waits until the first `frames` frames are decoded, or the decoding has ended.
   void WaitFor(int64_t frames);

@@ -72,8 +72,13 @@ bool TrackDecoder::Start(const char* path, Track* track) {
   Stop();
   *track = Track();
   notRead_.clear();
-  fd_ = OpenPlainFile(path, kMaxMusicFileBytes, &notRead_);
-  if (fd_ < 0) return false;
+  std::string why;
+  FileRead opened = FileRead::kRead;
+  fd_ = OpenPlainFile(path, kMaxMusicFileBytes, &why, nullptr, &opened);
+  if (fd_ < 0) {
+    if (opened != FileRead::kMissing) notRead_ = why;  // a missing file needs no reason
+    return false;
+  }
   long rate = 0;
   mpg123_handle* mh = Open(fd_, &rate);
   if (!mh) {
