@@ -49,6 +49,12 @@ void ShowFailure(const char* text, const char* caption) {
   if (!LogIsOpen() && at != std::string::npos && at + readLog.size() == shown.size()) {
     shown.replace(at, readLog.size(), Messages::kBoxNoLog);
   }
+  // a second instance in the folder writes a log of its own: the box names that one
+  const std::string defaultLog = "demo.log";
+  const size_t named = shown.find(defaultLog);
+  if (LogIsOpen() && LogPath() != defaultLog && named != std::string::npos) {
+    shown.replace(named, defaultLog.size(), LogPath());
+  }
   Platform::ShowErrorBox(shown.c_str(), caption);
 }
 

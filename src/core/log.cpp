@@ -1,5 +1,7 @@
 #include "core/log.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,6 +39,39 @@ void ForgetLines() {
   firstSeen.clear();
 }
 
+// demo.log, then demo-2.log ... for the instances started after the first in one folder
+constexpr int kMaxInstances = 16;
+
+std::string InstanceLogName(const std::string& path, int instance) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  const size_t stem = dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path.size() : dot;
+  return path.substr(0, stem) + "-" + std::to_string(instance) + path.substr(stem);
+}
+
+// The log at `path`, emptied, once this process holds its lock (kept until it is closed or the
+// process ends); null with `taken` set when another process holds it, null alone when it cannot
+// be opened (errno says why). Where the file system takes no locks it is written as before.
+FILE* OpenLocked(const char* path, bool* taken) {
+  *taken = false;
+  const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    close(fd);
+    *taken = true;
+    return nullptr;
+  }
+  if (ftruncate(fd, 0) != 0) {
+    const int error = errno;
+    close(fd);
+    errno = error;
+    return nullptr;
+  }
+  FILE* file = fdopen(fd, "w");
+  if (!file) close(fd);
+  return file;
+}
+
 // The repeats are told on any way out of the program, once
 void SummaryAtExit() {
   static const bool registered = std::atexit(LogRepeatSummary) == 0;
@@ -51,9 +86,19 @@ bool OpenLog(const char* path) {
   SummaryAtExit();
   struct stat before;
   const bool earlierLog = stat(path, &before) == 0 && S_ISREG(before.st_mode);
-  logFile = std::fopen(path, "w");
-  if (logFile) {
-    logPath = path;
+  const std::string wanted = path;
+  for (int instance = 1; instance <= kMaxInstances; ++instance) {
+    const std::string name = instance == 1 ? wanted : InstanceLogName(wanted, instance);
+    bool taken = false;
+    logFile = OpenLocked(name.c_str(), &taken);
+    if (taken) continue;  // another instance writes it: its lines stay
+    if (!logFile) break;
+    logPath = name;
+    if (instance > 1) {
+      const std::string said = wanted + "; this one writes " + name;
+      std::fprintf(stderr, "%s%s\n", Messages::kOutLogInUse, said.c_str());
+      LogError(Messages::kLogOwnLog, said.c_str());  // its first line names it
+    }
     return true;
   }
   // an existing file that cannot be truncated still holds an earlier run's lines: say so

@@ -7,8 +7,11 @@
 
 #include <string>
 
-// Truncates. When the file cannot be made or written, says so on standard error (naming an
-// existing file as an earlier run's) and sends every later line to standard error instead.
+// Truncates, once this process holds the file's lock: a second instance in the same folder leaves
+// the first's log alone and writes "demo-2.log" (and so on) instead, says so on standard error
+// and in that log's first line. When the file cannot be made or written, says so on standard
+// error (naming an existing file as an earlier run's) and sends every later line to standard
+// error instead.
 bool OpenLog(const char* path = "demo.log");
 void CloseLog();  // only tools and tests; the demo never closes it
 bool LogIsOpen();

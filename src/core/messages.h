@@ -41,6 +41,7 @@
   /* shaders */                                                                               \
   X(kLogFileNotFound, "File not found")                                                       \
   X(kLogShaderUnpaired, "ShaderManager::Load - Unpaired shader skipped, missing ")             \
+  X(kLogShaderUnreadable, "ShaderManager::Load - Can't read ")                                 \
   X(kLogVertexError, "Vertex Shader error")                                                   \
   X(kLogPixelError, "Pixel Shader error")                                                     \
   X(kLogLinkError, "Shader link error")                                                       \
@@ -48,6 +49,8 @@
   /* a pair read again while the demo runs (the maker's mode): the subject is the first error */ \
   X(kLogShaderKept, "ShaderManager::Reload - Previous program kept")                          \
   X(kLogConfigKept, "Live reload - Previous config kept")                                     \
+  /* a watched file or folder gone or turned into something else: the subject says which */   \
+  X(kLogWatched, "Live reload - Watched")                                                     \
   /* mesh: the subject is the file, the context why it was refused */                         \
   X(kLogMeshShortHeader, "LoadMesh - File shorter than its 16-byte header")                   \
   X(kLogMeshVertexCount, "LoadMesh - More than 65536 vertices")                               \
@@ -56,6 +59,8 @@
   X(kLogMeshShort, "LoadMesh - File shorter than its header announces")                       \
   X(kLogMeshIndex, "LoadMesh - Triangle index not below the vertex count")                    \
   X(kLogMeshRead, "LoadMesh - Read error")                                                    \
+  /* a file that is there but is no plain file, or over its bound: the subject says which */  \
+  X(kLogMeshUnreadable, "LoadMesh - Can't read")                                              \
   /* render targets */                                                                        \
   X(kLogFboAttachment, "GL_FRAMEBUFFER_INCOMPLETE_ATTACHMENT_EXT")                            \
   X(kLogFboMissing, "GL_FRAMEBUFFER_INCOMPLETE_MISSING_ATTACHMENT_EXT")                       \
@@ -85,7 +90,10 @@
   X(kOutDisplayUnreachable, "cannot open display ")                                          \
   X(kOutLogNotCreated, "demo.log cannot be created in the working folder: ")                  \
   X(kOutLogNotWritable, "demo.log cannot be written, it still holds an earlier run's lines: ") \
-  X(kOutLogToStderr, "; this run's log lines go to standard error")
+  X(kOutLogToStderr, "; this run's log lines go to standard error")                           \
+  /* a second instance in the same folder: the subject is "demo.log; this one writes demo-2.log" */ \
+  X(kOutLogInUse, "Another instance in this folder writes ")                                  \
+  X(kLogOwnLog, "OpenLog - Another instance in this folder writes ")
 
 namespace Messages {
 #define DEMO_DECLARE_MESSAGE(id, text) inline constexpr const char id[] = text;

@@ -1,10 +1,14 @@
 #include "geometry/mesh.h"
 #include "geometry/mesh_internal.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "core/file_read.h"
 #include "core/log.h"
 #include "core/messages.h"
 
@@ -103,8 +107,20 @@ int LoadMeshFromBytes(const uint8_t* data, size_t size, Mesh& mesh) {
 }
 
 int LoadMesh(Mesh& mesh) {
-  std::FILE* file = std::fopen(kMeshPath, "rb");
-  if (!file) return Fail(mesh, Messages::kLogFileNotFound);
+  std::string why;
+  FileRead opened = FileRead::kRead;
+  const int fd = OpenPlainFile(kMeshPath, kMaxMeshFileBytes, &why, nullptr, &opened);
+  if (opened == FileRead::kMissing) return Fail(mesh, Messages::kLogFileNotFound);
+  if (fd < 0) {
+    mesh = Mesh();
+    LogError(Messages::kLogMeshUnreadable, (std::string(kMeshPath) + " (" + why + ")").c_str());
+    return 0;
+  }
+  std::FILE* file = fdopen(fd, "rb");
+  if (!file) {
+    close(fd);
+    return Fail(mesh, Messages::kLogMeshRead);
+  }
 
   // the header first: nothing is allocated for the blocks until the counts are in range and
   // the file is known to hold what they announce

@@ -1,10 +1,9 @@
 #include "maker/live_reload.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <set>
 
+#include "core/file_read.h"
 #include "core/log.h"
 #include "core/messages.h"
 #include "resources/config_format.h"
@@ -24,11 +23,9 @@ std::string FileName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool ReadBytes(const std::string& path, std::string* bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+// A shader or config file, whole; false and why when it is no plain file or over the bound.
+bool ReadBytes(const std::string& path, std::string* bytes, std::string* why) {
+  return ReadPlainFile(path, kMaxTextFileBytes, bytes, why) == FileRead::kRead;
 }
 
 }  // namespace
@@ -71,6 +68,7 @@ ReloadReport LiveReload::RebuildPair(const std::string& name) {
   const std::string vertex = sources_.shaders + name + ".vsh";
   const std::string pixel = sources_.shaders + name + ".fsh";
   report.ok = ShaderManager::Reload(name, vertex, pixel, &error);
+  if (report.ok) report.program = name;
   report.message = report.ok ? name + ": rebuilt" : error + " (previous program kept)";
   report.savedAtNs = std::max(watch_.SavedAt(vertex), watch_.SavedAt(pixel));
   return report;
@@ -79,8 +77,10 @@ ReloadReport LiveReload::RebuildPair(const std::string& name) {
 ReloadReport LiveReload::ReloadImage(const std::string& path) {
   ReloadReport report;
   report.what = FileName(path);
-  report.ok = TextureManager::LoadImageFile(report.what, path);
-  report.message = report.what + (report.ok ? ": loaded" : ": cannot be decoded (previous picture kept)");
+  std::string why;
+  report.ok = TextureManager::LoadImageFile(report.what, path, &why);
+  report.message = report.what + (report.ok ? ": loaded"
+                                            : ": " + (why.empty() ? "cannot be decoded" : why) + " (previous picture kept)");
   report.savedAtNs = watch_.SavedAt(path);
   return report;
 }
@@ -91,9 +91,8 @@ ReloadReport LiveReload::ReadConfig() {
   report.savedAtNs = watch_.SavedAt(sources_.config);
   std::string bytes, error;
   std::vector<ConfigRecord> records;
-  if (!ReadBytes(sources_.config, &bytes)) {
-    error = "cannot be read";
-  } else if (ParseConfigFile(bytes, EndsWith(sources_.config, ".txt"), &records, &error)) {
+  if (ReadBytes(sources_.config, &bytes, &error) &&
+      ParseConfigFile(bytes, EndsWith(sources_.config, ".txt"), &records, &error)) {
     ConfigManager::Replace(records, sources_.config);
     report.ok = true;
     report.configChanged = true;
@@ -107,13 +106,13 @@ ReloadReport LiveReload::ReadConfig() {
 
 std::vector<ReloadReport> LiveReload::RebuildShadersDifferingFrom(const std::string& builtFrom) {
   std::vector<ReloadReport> reports;
-  for (const std::string& fileName : ListFiles(sources_.shaders + "*.vsh")) {
+  for (const std::string& fileName : ListEntries(sources_.shaders + "*.vsh")) {
     const std::string name = fileName.substr(0, fileName.size() - 4);
     bool same = true;
     for (const char* stage : {".vsh", ".fsh"}) {
-      std::string mine, built;
-      const bool readMine = ReadBytes(sources_.shaders + name + stage, &mine);
-      const bool readBuilt = ReadBytes(builtFrom + name + stage, &built);
+      std::string mine, built, why;
+      const bool readMine = ReadBytes(sources_.shaders + name + stage, &mine, &why);
+      const bool readBuilt = ReadBytes(builtFrom + name + stage, &built, &why);
       if (!readMine || !readBuilt || mine != built) same = false;
     }
     if (!same) reports.push_back(RebuildPair(name));
@@ -125,7 +124,19 @@ std::vector<ReloadReport> LiveReload::Poll(double now) {
   std::set<std::string> pairs;
   std::vector<std::string> images;
   bool config = false;
-  for (const std::string& path : watch_.Poll(now)) {
+  std::vector<std::string> notices;
+  const std::vector<std::string> changed = watch_.Poll(now, &notices);
+  std::vector<ReloadReport> reports;
+  for (const std::string& line : notices) {
+    ReloadReport report;
+    report.notice = true;
+    report.ok = EndsWith(line, " is back");
+    report.what = line;
+    report.message = line;
+    if (!report.ok) LogError(Messages::kLogWatched, line.c_str());
+    reports.push_back(report);
+  }
+  for (const std::string& path : changed) {
     if (path == sources_.config) {
       config = true;
     } else if (path.compare(0, sources_.shaders.size(), sources_.shaders) == 0 &&
@@ -137,7 +148,6 @@ std::vector<ReloadReport> LiveReload::Poll(double now) {
       images.push_back(path);
     }
   }
-  std::vector<ReloadReport> reports;
   for (const std::string& name : pairs) reports.push_back(RebuildPair(name));
   for (const std::string& path : images) reports.push_back(ReloadImage(path));
   if (config) reports.push_back(ReadConfig());

@@ -24,14 +24,18 @@ struct ReloadReport {
   bool ok = false;
   std::string message;      // for the overlay: "tv: rebuilt", or what went wrong and what was kept
   bool configChanged = false;  // events and tuning values are new: the caller seeks again
+  std::string program;      // a shader pair built again: its name (on trial: ShaderManager::KeepReloaded)
   int64_t savedAtNs = 0;    // when the change was saved (the file's modification time, ns since 1970)
+  // A watched file or folder went, stopped being a plain file or came back: `message` says which
+  // ("data/shaders/tv.fsh: a FIFO, not a plain file"); nothing was read. `ok` when it came back.
+  bool notice = false;
 };
 
 class LiveReload {
  public:
   void Start(const ReloadSources& sources);
-  // Everything changed since the last poll read again, one report per shader pair, image or
-  // config, in that order. `now` in seconds on a steady clock; polls come at most ten a second.
+  // What came or went since the last poll (one report each), then everything changed read again,
+  // one report per shader pair, image or config, in that order. `now` in seconds on a steady clock; polls come at most ten a second.
   std::vector<ReloadReport> Poll(double now);
 
   // Read now, whatever changed: the config source (the start from a readable source), and every

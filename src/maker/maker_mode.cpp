@@ -10,6 +10,8 @@
 #include "app/start.h"
 #include "app/system.h"
 #include "core/launch_settings.h"
+#include "core/log.h"
+#include "core/messages.h"
 #include "core/window.h"
 #include "maker/live_reload.h"
 #include "maker/maker_keys.h"
@@ -18,6 +20,7 @@
 #include "maker/overlay_text.h"
 #include "maker/transport.h"
 #include "music/music_system.h"
+#include "resources/shader_manager.h"
 
 namespace {
 
@@ -52,6 +55,7 @@ class Session {
     reloadText_ = report.message;
     reloadFailed_ = !report.ok;
     Note("reload " + report.message);
+    OnTrial(report);
   }
 
   void Run(uint32_t start, bool paused) {
@@ -92,7 +96,7 @@ class Session {
       } else if (!paused_) {
         Play();
       } else if (dirty_ || TakeWindowDamaged()) {
-        const Clock::time_point began = Clock::now();
+        const Clock::time_point began = BeginFrame();
         System::Redraw();
         frameMs_ = MsSince(began);
       } else {
@@ -139,6 +143,7 @@ class Session {
   void SeekTo(uint32_t target, const char* what) {
     const Clock::time_point began = Clock::now();
     System::SeekTo(target, Transport::kFps);
+    BeginFrame();
     System::RunFrame(target);
     const double ms = MsSince(began);
     Landed(target, true);
@@ -152,7 +157,7 @@ class Session {
   void MoveTo(uint32_t target) {
     if (onGrid_ && target > time_ &&
         target == Transport::SeekTarget(MakerAction::kStepForward, time_, scenes_, System::kDemoEnd)) {
-      const Clock::time_point began = Clock::now();
+      const Clock::time_point began = BeginFrame();
       System::RunFrame(target);
       frameMs_ = MsSince(began);
       Landed(target, true);
@@ -182,7 +187,7 @@ class Session {
       SeekTo(step.time, "loop back to");
       return;
     }
-    const Clock::time_point began = Clock::now();
+    const Clock::time_point began = BeginFrame();
     System::RunFrame(step.time);
     frameMs_ = MsSince(began);
     time_ = step.time;
@@ -200,6 +205,10 @@ class Session {
     reloadText_ = report.message;
     reloadFailed_ = !report.ok;
     dirty_ = true;
+    if (report.notice) {
+      Note(report.message);  // nothing was read: what is in use stays
+      return;
+    }
     Note("reload " + report.message);
     if (report.ok && report.configChanged && !*seek) {
       // the state at this moment under the new events: run it again from 0
@@ -210,6 +219,56 @@ class Session {
       pendingSave_ = report.savedAtNs;
       pendingWhat_ = report.what;
     }
+    OnTrial(report);
+  }
+
+  // --- A reloaded program on trial ---
+  // Its first frame on screen says what it costs (the software renderer draws at the swap, so the
+  // frame is timed from its start to the swap's end). Slower than a second, or than ten times the
+  // frame before where that is longer, and the previous program is back: a shader that runs away
+  // would take every frame, and every key, with it. The same file saved again is tried again.
+
+  void OnTrial(const ReloadReport& report) {
+    if (!report.ok || report.program.empty()) return;
+    if (std::find(onTrial_.begin(), onTrial_.end(), report.program) == onTrial_.end()) {
+      onTrial_.push_back(report.program);
+    }
+  }
+
+  Clock::time_point BeginFrame() {
+    frameBegan_ = Clock::now();
+    frameDrawn_ = true;
+    return frameBegan_;
+  }
+
+  // After the swap of a frame drawn since BeginFrame.
+  void JudgeTrial() {
+    if (!frameDrawn_) return;
+    frameDrawn_ = false;
+    const double ms = MsSince(frameBegan_);
+    const double limit = std::max(kSlowFrameMs, 10.0 * lastFrameMs_);
+    bool slow = false;
+    for (auto name = onTrial_.begin(); name != onTrial_.end();) {
+      if (!ShaderManager::UsedSinceReload(*name)) {  // not on screen yet: its frame is still to come
+        ++name;
+        continue;
+      }
+      if (ms > limit) {
+        ShaderManager::RestorePrevious(*name);
+        char cost[64];
+        std::snprintf(cost, sizeof cost, "a frame took %.1f s with the new program", ms / 1000.0);
+        LogError(Messages::kLogShaderKept, (*name + ": " + cost).c_str());
+        reloadText_ = *name + ": " + cost + "; the previous program is back";
+        reloadFailed_ = true;
+        dirty_ = true;  // paused: drawn again with the previous program
+        Note(reloadText_);
+        slow = true;
+      } else {
+        ShaderManager::KeepReloaded(*name);
+      }
+      name = onTrial_.erase(name);
+    }
+    if (!slow) lastFrameMs_ = ms;
   }
 
   // --- The frame on screen ---
@@ -251,6 +310,7 @@ class Session {
     }
     PresentFrame();
     dirty_ = false;
+    JudgeTrial();
     for (const std::string& line : notes_) Say(line);
     notes_.clear();
     // frames a second: the frames presented within the last second of play
@@ -279,6 +339,11 @@ class Session {
   int64_t pendingSave_ = 0;  // a reload waiting for its first frame on screen: when it was saved
   std::string pendingWhat_;
   std::vector<std::string> notes_;
+  static constexpr double kSlowFrameMs = 1000.0;
+  std::vector<std::string> onTrial_;  // shader pairs reloaded whose first frame is still to come
+  Clock::time_point frameBegan_;
+  bool frameDrawn_ = false;  // a frame was drawn since BeginFrame: the next swap ends it
+  double lastFrameMs_ = 0;   // the last frame, from its start to its swap
 };
 
 }  // namespace

@@ -89,6 +89,9 @@ class TrackDecoder {
   // left empty, nothing running) when the file cannot be opened or holds no decodable audio.
   // The track must stay where it is until Stop.
   bool Start(const char* path, Track* track);
+  // Why the last Start could not read the file that is there ("a FIFO, not a plain file",
+  // "70.0 MB, over the bound of 64 MB"); "" when it read it or there is none.
+  const std::string& NotRead() const { return notRead_; }
   // Waits until the first `frames` frames are decoded, or the decoding has ended.
   void WaitFor(int64_t frames);
   void WaitUntilDone() { WaitFor(INT64_MAX); }
@@ -100,7 +103,10 @@ class TrackDecoder {
   void Run();
   bool DecodeBlock();  // false at the end of the decoding
 
+  void CloseFile();
   void* handle_ = nullptr;  // mpg123_handle, the thread's while it runs
+  int fd_ = -1;             // the file the handle reads, opened by core/file_read.h
+  std::string notRead_;
   Track* track_ = nullptr;
   size_t bytes_ = 0;        // of the track's samples written
   bool growing_ = false;    // no length in the headers: the track grows, all decoded in Start

@@ -1,9 +1,11 @@
 // MP3 decoding with libmpg123: the file's length from its frame headers first, then its audio
 // as 16-bit stereo frames, most of it on a thread of its own.
 #include <mpg123.h>
+#include <unistd.h>
 
 #include <algorithm>
 
+#include "core/file_read.h"
 #include "music/audio_output.h"
 
 namespace music {
@@ -28,9 +30,9 @@ void Close(void* handle) {
   mpg123_delete(Handle(handle));
 }
 
-// Opens the file, forced to 16-bit stereo at its own rate; null when it cannot be opened or
-// its first frame has no usable format.
-mpg123_handle* Open(const char* path, long* rate) {
+// Reads the open file `fd`, forced to 16-bit stereo at its own rate; null when its first frame
+// has no usable format.
+mpg123_handle* Open(int fd, long* rate) {
   int error = MPG123_OK;
   mpg123_handle* mh = mpg123_new(nullptr, &error);
   if (!mh) return nullptr;
@@ -44,7 +46,7 @@ mpg123_handle* Open(const char* path, long* rate) {
   mpg123_rates(&rates, &rateCount);
   for (size_t i = 0; i < rateCount; ++i) mpg123_format(mh, rates[i], MPG123_STEREO, MPG123_ENC_SIGNED_16);
 
-  if (mpg123_open(mh, path) != MPG123_OK) {
+  if (mpg123_open_fd(mh, fd) != MPG123_OK) {
     mpg123_delete(mh);
     return nullptr;
   }
@@ -59,12 +61,30 @@ mpg123_handle* Open(const char* path, long* rate) {
 
 }  // namespace
 
+void TrackDecoder::CloseFile() {
+  Close(handle_);
+  handle_ = nullptr;
+  if (fd_ >= 0) close(fd_);  // the decoder leaves a descriptor it was given open
+  fd_ = -1;
+}
+
 bool TrackDecoder::Start(const char* path, Track* track) {
   Stop();
   *track = Track();
+  notRead_.clear();
+  std::string why;
+  FileRead opened = FileRead::kRead;
+  fd_ = OpenPlainFile(path, kMaxMusicFileBytes, &why, nullptr, &opened);
+  if (fd_ < 0) {
+    if (opened != FileRead::kMissing) notRead_ = why;  // a missing file needs no reason
+    return false;
+  }
   long rate = 0;
-  mpg123_handle* mh = Open(path, &rate);
-  if (!mh) return false;
+  mpg123_handle* mh = Open(fd_, &rate);
+  if (!mh) {
+    CloseFile();
+    return false;
+  }
 
   // The exact length: every frame header read, no audio decoded; the position goes back to the
   // start. A file whose length cannot be told this way is decoded whole, here.
@@ -88,14 +108,12 @@ bool TrackDecoder::Start(const char* path, Track* track) {
   while (more && (growing_ || Decoded() < kFirstFrames)) more = DecodeBlock();
   if (growing_) track->samples.resize(size_t(Decoded()) * 2);
   if (Decoded() == 0) {
-    Close(handle_);
-    handle_ = nullptr;
+    CloseFile();
     *track = Track();
     return false;
   }
   if (!more) {
-    Close(handle_);
-    handle_ = nullptr;
+    CloseFile();
     std::lock_guard<std::mutex> lock(mutex_);
     ended_ = true;
     return true;
@@ -108,8 +126,7 @@ bool TrackDecoder::Start(const char* path, Track* track) {
 void TrackDecoder::Run() {
   while (!stop_ && DecodeBlock()) {
   }
-  Close(handle_);
-  handle_ = nullptr;
+  CloseFile();
   std::lock_guard<std::mutex> lock(mutex_);
   ended_ = true;
   progress_.notify_all();

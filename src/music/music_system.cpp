@@ -102,7 +102,9 @@ bool Load(const char* name) {
 void Play(float volume) {
   StopOutput();
   if (track.Frames() == 0) {
-    LogError(Messages::kLogMusicNotLoaded, loadedPath.empty() ? nullptr : loadedPath.c_str());
+    // a file that could not be read says why; one that did not decode is named alone
+    const std::string why = decoder.NotRead().empty() ? "" : " (" + decoder.NotRead() + ")";
+    LogError(Messages::kLogMusicNotLoaded, loadedPath.empty() ? nullptr : (loadedPath + why).c_str());
     if (!offline) output = music::OpenTimerOutput(kMillisecondRate);
     return;
   }

@@ -1,12 +1,10 @@
 #include "resources/config_manager.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <map>
 #include <vector>
 
 #include "core/events.h"
+#include "core/file_read.h"
 #include "core/log.h"
 #include "core/messages.h"
 #include "resources/config_format.h"
@@ -40,18 +38,7 @@ const char* Context(ConfigRange range) {
 }
 
 bool ReadWholeFile(const char* path, std::vector<uint8_t>* bytes) {
-  FILE* file = std::fopen(path, "rb");
-  if (!file) {
-    outcome.openError = std::strerror(errno);
-    return false;
-  }
-  uint8_t buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) bytes->insert(bytes->end(), buffer, buffer + got);
-  const bool ok = !std::ferror(file);
-  if (!ok) outcome.openError = std::strerror(errno);
-  std::fclose(file);
-  return ok;
+  return ReadPlainFile(path, kMaxTextFileBytes, bytes, &outcome.openError) == FileRead::kRead;
 }
 }  // namespace
 

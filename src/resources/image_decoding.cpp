@@ -65,7 +65,7 @@ DecodedEntry DecodeFile(const std::string& path, const std::string& name, int ma
   DecodedEntry entry;
   entry.maxSide = maxSide;
   std::vector<uint8_t> bytes;
-  if (!ReadImageFile(path, &bytes, &entry.fileTooLarge)) return entry;
+  if (!ReadImageFile(path, &bytes, &entry.fileTooLarge, &entry.readError)) return entry;
   entry.result = DecodeImageBytes(bytes.data(), bytes.size(), name, maxSide, &entry.image, &entry.header);
   if (entry.result == ImageDecode::kDecoded) entry.smaller = SmallerLevels(entry.image);
   return entry;
@@ -78,7 +78,7 @@ bool ImageDecoded(const std::string& path, DecodedEntry* entry, int maxSide) {
   }
   const DecodedEntry& e = *entry;
   if (e.fileTooLarge) {
-    const std::string subject = path + " (over " + std::to_string(kMaxImageFileBytes >> 20) + " MB)";
+    const std::string subject = path + " (" + e.readError + ")";
     LogError(Messages::kLogImageTooLarge, subject.c_str());
     return false;
   }
@@ -89,7 +89,9 @@ bool ImageDecoded(const std::string& path, DecodedEntry* entry, int maxSide) {
     return false;
   }
   if (e.result != ImageDecode::kDecoded) {
-    LogError(Messages::kLogImageLoad, path.c_str());
+    // a file that could not be read says why; one that did not decode is named alone
+    const std::string subject = e.readError.empty() ? path : path + " (" + e.readError + ")";
+    LogError(Messages::kLogImageLoad, subject.c_str());
     return false;
   }
   return true;
@@ -98,7 +100,7 @@ bool ImageDecoded(const std::string& path, DecodedEntry* entry, int maxSide) {
 void ImageDecoder::Start() {
   if (started_) return;
   started_ = true;
-  names_ = ListFiles(std::string(kImagesFolder) + "*.*");
+  names_ = ListEntries(std::string(kImagesFolder) + "*.*");  // what is not a file is named, not passed over
   entries_.assign(names_.size(), DecodedEntry());
   decoded_ = 0;
   glMaxSide_ = 0;

@@ -39,6 +39,7 @@ constexpr int kSideEveryDriverTakes = 2048;
 // One file of the folder as the decoding thread leaves it. The main thread writes its log line.
 struct DecodedEntry {
   bool fileTooLarge = false;  // refused unread
+  std::string readError;      // why the file was not read ("a FIFO, not a plain file"); "" when it was
   ImageDecode result = ImageDecode::kUnreadable;
   ImageHeader header;
   int maxSide = 0;            // the longest side it was checked against

@@ -4,8 +4,6 @@
 // pixel_decoder.h: DevIL on the desktop, stb_image in the web build.
 #include "resources/image_file.h"
 
-#include <sys/stat.h>
-
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -187,34 +185,10 @@ ImageDecode DecodeImageBytes(const uint8_t* data, size_t size, const std::string
   return ImageDecode::kDecoded;
 }
 
-bool ReadImageFile(const std::string& path, std::vector<uint8_t>* bytes, bool* tooLarge) {
-  *tooLarge = false;
-  bytes->clear();
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  struct stat info;
-  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
-    std::fclose(file);
-    return false;
-  }
-  if (size_t(info.st_size) > kMaxImageFileBytes) {
-    *tooLarge = true;
-    std::fclose(file);
-    return false;
-  }
-  bytes->reserve(size_t(info.st_size));
-  uint8_t buffer[65536];
-  size_t got;
-  bool ok = true;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
-    if (bytes->size() + got > kMaxImageFileBytes) {  // it grew while being read
-      *tooLarge = true;
-      ok = false;
-      break;
-    }
-    bytes->insert(bytes->end(), buffer, buffer + got);
-  }
-  if (std::ferror(file)) ok = false;
-  std::fclose(file);
-  return ok;
+bool ReadImageFile(const std::string& path, std::vector<uint8_t>* bytes, bool* tooLarge, std::string* why) {
+  std::string reason;
+  const FileRead result = ReadPlainFile(path, kMaxImageFileBytes, bytes, &reason);
+  *tooLarge = result == FileRead::kOverTheBound;
+  if (why) *why = reason;
+  return result == FileRead::kRead;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/file_read.h"
+
 enum class ImageFormat { kUnknown, kPng, kJpeg, kTga };
 
 struct ImageHeader {
@@ -40,10 +42,6 @@ struct DecodedImage {
 ImageDecode DecodeImageBytes(const uint8_t* data, size_t size, const std::string& name, int maxSide,
                              DecodedImage* image, ImageHeader* header);
 
-// Files above this many bytes are refused unread: far above any picture the demo ships, far
-// below what would strain the memory of the machines it runs on.
-constexpr size_t kMaxImageFileBytes = size_t(256) << 20;
-
-// Reads the plain file at `path` whole (false for anything else, or a file over the limit,
-// setting `tooLarge`), then as DecodeImageBytes.
-bool ReadImageFile(const std::string& path, std::vector<uint8_t>* bytes, bool* tooLarge);
+// Reads the plain file at `path` whole (core/file_read.h: kMaxImageFileBytes at most); false for
+// anything else, `tooLarge` set for a file over that bound and `why` (when given) saying why.
+bool ReadImageFile(const std::string& path, std::vector<uint8_t>* bytes, bool* tooLarge, std::string* why = nullptr);

@@ -30,7 +30,9 @@ bool WildcardMatch(const char* pattern, const char* name) {
   return std::strcmp(pattern, ".*") == 0;
 }
 
-std::vector<std::string> ListFiles(const std::string& pattern) {
+namespace {
+
+std::vector<std::string> List(const std::string& pattern, bool filesOnly) {
   const size_t slash = pattern.rfind('/');
   // the folder keeps its trailing "/" so that a name can be appended to it
   const std::string folder = slash == std::string::npos ? "./" : pattern.substr(0, slash + 1);
@@ -41,13 +43,20 @@ std::vector<std::string> ListFiles(const std::string& pattern) {
   if (!dir) return names;
   while (const dirent* entry = readdir(dir)) {
     if (!WildcardMatch(wildcard.c_str(), entry->d_name)) continue;
-    // stat follows links: a link to a plain file counts as one, anything else is skipped
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    // stat follows links: a link to a plain file counts as one, anything else is left to ListEntries
     struct stat info;
     const std::string path = folder + entry->d_name;
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (filesOnly && (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))) continue;
     names.push_back(entry->d_name);
   }
   closedir(dir);
   std::sort(names.begin(), names.end());
   return names;
 }
+
+}  // namespace
+
+std::vector<std::string> ListFiles(const std::string& pattern) { return List(pattern, true); }
+
+std::vector<std::string> ListEntries(const std::string& pattern) { return List(pattern, false); }

@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "core/file_read.h"
 #include "core/gl_debug.h"
 #include "core/pass_timer.h"
 #include "core/launch_settings.h"
@@ -33,17 +34,27 @@ std::map<const ShaderProgram*, std::string> names;  // for the GL debug mode's l
 // when the program is missing.
 std::set<const ShaderProgram*> unlinked;
 
+// --- Reloaded programs on trial ---
+// What a pair drew with before its last Reload, kept until the new program has shown its cost.
+struct Aside {
+  GLuint program = 0, vertexShader = 0, pixelShader = 0;  // 0: the pair was new
+  bool linked = false;
+};
+std::map<std::string, Aside> aside;
+std::set<const ShaderProgram*> onTrial;       // the records whose program is a reload on trial
+std::set<const ShaderProgram*> usedOnTrial;   // ... and made current since
 
-// The whole file, or false when it cannot be opened.
-bool ReadWholeFile(const std::string& path, std::string* text) {
-  FILE* file = std::fopen(path.c_str(), "rb");
-  if (!file) return false;
-  text->clear();
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) text->append(buffer, got);
-  std::fclose(file);
-  return true;
+void DeleteProgram(GLuint program, GLuint vertexShader, GLuint pixelShader) {
+  // the GL keeps a program in use alive until another one is made current
+  if (program) glDeleteProgram(program);
+  if (vertexShader) glDeleteShader(vertexShader);
+  if (pixelShader) glDeleteShader(pixelShader);
+}
+
+
+// The whole file when it is a plain file within the bound; otherwise why not.
+FileRead ReadShaderFile(const std::string& path, std::string* text, std::string* why) {
+  return ReadPlainFile(path, kMaxTextFileBytes, text, why);
 }
 
 // Info logs run over several lines and end with a line break; the demo.log entry stays on one
@@ -138,21 +149,26 @@ const std::set<std::string>& DemoPrograms() {
 }
 
 bool Load(const std::set<std::string>& needed) {
-  const std::vector<std::string> vertexFiles = ListFiles(std::string(kShadersFolder) + "*.vsh");
+  // entries that are not plain files are read too, and refused with a line that says why
+  const std::vector<std::string> vertexFiles = ListEntries(std::string(kShadersFolder) + "*.vsh");
   std::set<std::string> built;
   for (const std::string& fileName : vertexFiles) {
     const std::string name = fileName.substr(0, fileName.size() - 4);
     const std::string vertexPath = kShadersFolder + fileName;
     const std::string pixelPath = vertexPath.substr(0, vertexPath.size() - 3) + "fsh";
-    std::string vertexSource, pixelSource;
-    const bool vertexRead = ReadWholeFile(vertexPath, &vertexSource);
-    if (!vertexRead || !ReadWholeFile(pixelPath, &pixelSource)) {
-      const std::string& missing = vertexRead ? pixelPath : vertexPath;
+    std::string vertexSource, pixelSource, why;
+    FileRead read = ReadShaderFile(vertexPath, &vertexSource, &why);
+    const bool vertexRead = read == FileRead::kRead;
+    if (vertexRead) read = ReadShaderFile(pixelPath, &pixelSource, &why);
+    if (read != FileRead::kRead) {
+      const std::string& unread = vertexRead ? pixelPath : vertexPath;
+      // a file that is there but is no plain file, or too large, says why
+      if (read != FileRead::kMissing) LogError(Messages::kLogShaderUnreadable, (unread + " (" + why + ")").c_str());
       if (needed.count(name)) {
-        LogError(Messages::kLogFileNotFound, missing.c_str());
+        if (read == FileRead::kMissing) LogError(Messages::kLogFileNotFound, unread.c_str());
         return false;  // later pairs are not built
       }
-      LogError(Messages::kLogShaderUnpaired, missing.c_str());  // a stray file nobody asks for
+      if (read == FileRead::kMissing) LogError(Messages::kLogShaderUnpaired, unread.c_str());  // a stray file nobody asks for
       continue;
     }
     built.insert(name);
@@ -177,7 +193,7 @@ bool Load(const std::set<std::string>& needed) {
     names[record] = name;
   }
   // a pixel file without its vertex file was never a program: said, as a stray file is
-  for (const std::string& fileName : ListFiles(std::string(kShadersFolder) + "*.fsh")) {
+  for (const std::string& fileName : ListEntries(std::string(kShadersFolder) + "*.fsh")) {
     const std::string name = fileName.substr(0, fileName.size() - 4);
     if (built.count(name) || std::binary_search(vertexFiles.begin(), vertexFiles.end(), name + ".vsh")) continue;
     LogError(Messages::kLogShaderUnpaired, (kShadersFolder + name + ".vsh").c_str());
@@ -205,6 +221,7 @@ void Use(const ShaderProgram* program) {
     GlDebug::SetProgram(name);
     PassTimer::SetProgram(name);
   }
+  if (!onTrial.empty() && onTrial.count(program)) usedOnTrial.insert(program);
   glUseProgram(Usable(program) ? program->program : 0);
 }
 
@@ -259,9 +276,9 @@ std::string FileName(const std::string& path) {
 
 // One stage compiled on its own; 0 and the first error line ("tv.fsh: ...") when it fails.
 GLuint CompileAlone(GLenum kind, const std::string& path, std::string* error) {
-  std::string source;
-  if (!ReadWholeFile(path, &source)) {
-    *error = FileName(path) + ": cannot be read";
+  std::string source, why;
+  if (ReadShaderFile(path, &source, &why) != FileRead::kRead) {
+    *error = FileName(path) + ": " + why;
     return 0;
   }
   if (source.empty()) {
@@ -338,21 +355,65 @@ bool Reload(const std::string& name, const std::string& vertexPath, const std::s
   const auto found = programs.find(name);
   if (found != programs.end()) {
     record = found->second;
-    // the GL keeps a program in use alive until another one is made current
-    glDeleteProgram(record->program);
-    if (record->vertexShader) glDeleteShader(record->vertexShader);
-    if (record->pixelShader) glDeleteShader(record->pixelShader);
+    if (aside.count(name)) {
+      // a reload still on trial: the one before it stays aside, this untried one goes
+      DeleteProgram(record->program, record->vertexShader, record->pixelShader);
+    } else {
+      aside[name] = Aside{record->program, record->vertexShader, record->pixelShader, !unlinked.count(record)};
+    }
   } else {
     records.push_back(ShaderProgram{0, 0, 0, -1, -1, -1, -1, -1});
     record = &records.back();
     programs[name] = record;
     names[record] = name;
+    aside[name] = Aside();
   }
+  onTrial.insert(record);
+  usedOnTrial.erase(record);
   record->program = program;
   record->vertexShader = vertex;
   record->pixelShader = pixel;
   unlinked.erase(record);
   glUseProgram(program);
+  FindSamplers(record);
+  glUseProgram(0);
+  return true;
+}
+
+bool UsedSinceReload(const std::string& name) {
+  const auto found = programs.find(name);
+  return found != programs.end() && usedOnTrial.count(found->second);
+}
+
+void KeepReloaded(const std::string& name) {
+  const auto kept = aside.find(name);
+  const auto found = programs.find(name);
+  if (kept == aside.end() || found == programs.end()) return;
+  DeleteProgram(kept->second.program, kept->second.vertexShader, kept->second.pixelShader);
+  aside.erase(kept);
+  onTrial.erase(found->second);
+  usedOnTrial.erase(found->second);
+}
+
+bool RestorePrevious(const std::string& name) {
+  const auto kept = aside.find(name);
+  const auto found = programs.find(name);
+  if (kept == aside.end() || found == programs.end()) return false;
+  ShaderProgram* record = found->second;
+  DeleteProgram(record->program, record->vertexShader, record->pixelShader);
+  const Aside previous = kept->second;
+  aside.erase(kept);
+  onTrial.erase(record);
+  usedOnTrial.erase(record);
+  record->program = previous.program;
+  record->vertexShader = previous.vertexShader;
+  record->pixelShader = previous.pixelShader;
+  if (!previous.linked) {
+    unlinked.insert(record);  // users get the fixed pipeline, as before the reload
+    return true;
+  }
+  unlinked.erase(record);
+  glUseProgram(record->program);
   FindSamplers(record);
   glUseProgram(0);
   return true;

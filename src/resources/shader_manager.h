@@ -44,12 +44,22 @@ void SetUniform4f(const ShaderProgram* program, const char* name, float x, float
                   float w);
 
 // Builds the pair `name` again from these two files into a new program. When both stages compile
-// and the program links, the record users hold takes it over (samplers set, the old program
-// deleted) and the result is true; a pair not in the table is added. Otherwise the previous program
-// stays in use, `error` gets the first error line ("tv.fsh: 0:3(1): error: ...") and so does the
-// log. A file that cannot be read or is empty (a save still being written) is such an error.
+// and the program links, the record users hold takes it over (samplers set) and the result is
+// true; a pair not in the table is added. The program it replaced is kept aside until
+// KeepReloaded or RestorePrevious says what becomes of it (a pair reloaded again before that keeps
+// the same one aside). Otherwise the previous program stays in use, `error` gets the first error
+// line ("tv.fsh: 0:3(1): error: ...") and so does the log. A file that cannot be read or is empty
+// (a save still being written) is such an error.
 bool Reload(const std::string& name, const std::string& vertexPath, const std::string& pixelPath,
             std::string* error);
+// Whether the reloaded program of `name` was made current (Use) since its Reload: a frame that
+// drew with it says what it costs.
+bool UsedSinceReload(const std::string& name);
+// The reloaded program stays, the one kept aside is deleted.
+void KeepReloaded(const std::string& name);
+// The program kept aside is the pair's again (samplers set again), the reloaded one deleted; a
+// pair that had none before draws nothing, as one that did not link. False when none is aside.
+bool RestorePrevious(const std::string& name);
 // The line of a compiler's or linker's info log that says what is wrong: the first one naming an
 // error (drivers list warnings first), else the first that is not blank; trimmed, "" for none.
 std::string FirstErrorLine(const std::string& infoLog);

@@ -176,11 +176,13 @@ void Release() {
   fallbackId = 0;  // the context it lives in may go next
 }
 
-bool LoadImageFile(const std::string& name, const std::string& path) {
+bool LoadImageFile(const std::string& name, const std::string& path, std::string* why) {
+  if (why) why->clear();
   if (targetNames.count(name)) return false;
   const int maxSide = MaxTextureSide();
   SetFixedTexturing2D(true);  // on while an image loads, off again once it loaded
   DecodedEntry entry = DecodeFile(path, name, maxSide);
+  if (why) *why = entry.readError;
   if (!ImageDecoded(path, &entry, maxSide)) return false;
   SetFixedTexturing2D(false);
   const auto found = textures.find(name);

@@ -27,6 +27,7 @@ void Release();  // empties the table; GL textures stay
 // Decodes the image file at `path` into the texture called `name`, made when there is none: an
 // existing one keeps its record and GL name, so users holding either see the new picture. False,
 // the previous picture kept and one log line written, when the file cannot be decoded; a render
-// target's name is refused.
-bool LoadImageFile(const std::string& name, const std::string& path);
+// target's name is refused. `why` (when given) gets why the file was not read ("a FIFO, not a plain
+// file"), "" when it was read and did not decode.
+bool LoadImageFile(const std::string& name, const std::string& path, std::string* why = nullptr);
 }  // namespace TextureManager

@@ -2,6 +2,9 @@
 // once with the reason; a line that comes again is counted and told once with its count.
 #include "core/log.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -123,3 +126,58 @@ TEST(LogTest, ARepeatedLineIsWrittenOnceAndCountedAtTheEnd) {
 }
 
 }  // namespace
+
+// Two instances in one folder: the one that started first keeps demo.log and every line in it; the
+// second writes demo-2.log, says so on standard error and in that log's first line. Once the first
+// is gone, demo.log is the next one's again, emptied as always.
+TEST(LogTest, ASecondInstanceLeavesTheFirstsLogAloneAndWritesItsOwn) {
+  testutil::ScratchDir scratch;
+  CloseLog();  // the scratch folder's own log: the first instance here is the child
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  const pid_t first = fork();
+  if (first == 0) {
+    OpenLog("demo.log");
+    LogError("first", "still running");
+    char byte = 1;
+    if (write(ready[1], &byte, 1) != 1 || read(done[0], &byte, 1) != 1) _exit(1);
+    LogError("first", "its last line");
+    _exit(0);
+  }
+  char byte = 0;
+  ASSERT_EQ(read(ready[0], &byte, 1), 1);
+
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(OpenLog("demo.log"));
+  const std::string said = testing::internal::GetCapturedStderr();
+  EXPECT_STREQ(LogPath(), "demo-2.log");
+  LogError("second", "a line of its own");
+  EXPECT_EQ(said, "Another instance in this folder writes demo.log; this one writes demo-2.log\n");
+  const std::string own = testutil::ReadText("demo-2.log");
+  EXPECT_EQ(own.rfind("[" + std::to_string(getpid()) +
+                          "] - OpenLog - Another instance in this folder writes  - demo.log; this one writes demo-2.log\n",
+                      0),
+            0u)
+      << own;
+  EXPECT_NE(own.find("second - a line of its own"), std::string::npos);
+  // a third instance takes the next name
+  EXPECT_TRUE(OpenLog("demo.log"));  // closes demo-2.log first: that one is free again
+  EXPECT_STREQ(LogPath(), "demo-2.log");
+
+  ASSERT_EQ(write(done[1], &byte, 1), 1);
+  int status = 0;
+  waitpid(first, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string firsts = testutil::ReadText("demo.log");
+  EXPECT_NE(firsts.find("first - still running"), std::string::npos) << firsts;
+  EXPECT_NE(firsts.find("first - its last line"), std::string::npos) << firsts;
+  EXPECT_EQ(firsts.find("second"), std::string::npos) << firsts;
+
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(OpenLog("demo.log"));
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_STREQ(LogPath(), "demo.log");
+  EXPECT_EQ(testutil::ReadText("demo.log"), "");
+  CloseLog();
+}

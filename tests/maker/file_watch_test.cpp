@@ -1,9 +1,12 @@
 #include "maker/file_watch.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 #include "test_util.h"
 
@@ -94,6 +97,78 @@ TEST_F(FileWatchTest, NewFilesRenamesAndDeletions) {
   Save("images/b.png", "2");  // back, with the same content: still a change to read
   PollOnce();
   EXPECT_EQ(PollOnce(), Paths{"images/b.png"});
+}
+
+// What comes and goes is told once each, in words, once it has held over two polls; nothing is
+// reported to be read while a file is no plain file, and it is read again once it is one.
+TEST_F(FileWatchTest, GoneAndNotAFileAreToldOnceAndSoIsTheReturn) {
+  fs::create_directories("data/shaders");
+  Save("data/shaders/tv.fsh", "a");
+  Save("data/shaders/tv.vsh", "b");
+  Save("data/config.txt", "c");
+  watch_.AddFolder("data/shaders/", ".fsh");
+  watch_.AddFolder("data/shaders/", ".vsh");
+  watch_.AddFile("data/config.txt");
+  std::vector<std::string> notices{"stale"};
+  auto poll = [&] {
+    now_ += FileWatch::kPollSeconds;
+    return watch_.Poll(now_, &notices);
+  };
+  EXPECT_EQ(poll(), Paths{});
+  EXPECT_EQ(notices, Paths{});
+
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    Paths told;     // over the two polls after the change
+    Paths changed;  // reported to be read, over the same two polls
+  };
+  const Step steps[] = {
+      {"a FIFO in the shader's place",
+       [] {
+         fs::remove("data/shaders/tv.fsh");
+         ASSERT_EQ(mkfifo("data/shaders/tv.fsh", 0644), 0);
+       },
+       {"data/shaders/tv.fsh: a FIFO, not a plain file"}, {}},
+      {"a link to /dev/zero instead", [] {
+         fs::remove("data/shaders/tv.fsh");
+         fs::create_symlink("/dev/zero", "data/shaders/tv.fsh");
+       },
+       {"data/shaders/tv.fsh: a character device, not a plain file"}, {}},
+      {"a file again", [] {
+         fs::remove("data/shaders/tv.fsh");
+         Save("data/shaders/tv.fsh", "again");
+       },
+       {"data/shaders/tv.fsh is back"}, {"data/shaders/tv.fsh"}},
+      {"the config turned into a folder", [] {
+         fs::remove("data/config.txt");
+         fs::create_directory("data/config.txt");
+       },
+       {"data/config.txt: a folder, not a plain file"}, {}},
+      {"the config gone", [] { fs::remove("data/config.txt"); }, {}, {}},  // it was no file before
+      {"the config back", [] { Save("data/config.txt", "d"); }, {"data/config.txt is back"}, {"data/config.txt"}},
+      {"the config gone again", [] { fs::remove("data/config.txt"); }, {"data/config.txt is gone"}, {}},
+      // the folder alone is told, not each of its files
+      {"the shaders' folder gone", [] { fs::rename("data/shaders", "shaders.away"); }, {"data/shaders/ is gone"}, {}},
+      // its files are read again: they may have changed while it was away
+      {"the folder back as it was", [] { fs::rename("shaders.away", "data/shaders"); }, {"data/shaders/ is back"},
+       {"data/shaders/tv.fsh", "data/shaders/tv.vsh"}},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    Paths told, changed;
+    for (int i = 0; i < 2; ++i) {
+      const Paths read = poll();
+      changed.insert(changed.end(), read.begin(), read.end());
+      told.insert(told.end(), notices.begin(), notices.end());
+    }
+    EXPECT_EQ(told, step.told);
+    EXPECT_EQ(changed, step.changed);
+    // and nothing more while it stays as it is
+    EXPECT_EQ(poll(), Paths{});
+    EXPECT_EQ(notices, Paths{});
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Shader pairs, images and the config read again while the demo runs: what is taken, what is kept,
 // and that nothing a maker saves breaks what draws.
 #include <GL/glew.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <random>
@@ -67,8 +68,10 @@ TEST_F(ReloadTest, AGoodPairIsTakenInPlaceAndABadOneKeepsThePreviousProgram) {
   EXPECT_EQ(error, "");
   EXPECT_EQ(ShaderManager::Get("flat"), flat);  // the record the scenes hold
   EXPECT_NE(flat->program, first);
-  EXPECT_FALSE(glIsProgram(first));             // the old one is gone
+  EXPECT_TRUE(glIsProgram(first));              // aside until the new one has drawn
   EXPECT_EQ(Rgb(DrawThrough(flat)), "0,255,0");
+  ShaderManager::KeepReloaded("flat");
+  EXPECT_FALSE(glIsProgram(first));             // the old one is gone
 
   struct Bad {
     const char* what;
@@ -104,11 +107,83 @@ TEST_F(ReloadTest, AGoodPairIsTakenInPlaceAndABadOneKeepsThePreviousProgram) {
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back().rfind(std::string(Messages::kLogShaderKept) + " - flat: link: ", 0), 0u) << lines.back();
 
-  // a file that is gone keeps the program too
-  std::filesystem::remove("data/shaders/flat.fsh");
-  EXPECT_FALSE(ShaderManager::Reload("flat", "data/shaders/flat.vsh", "data/shaders/flat.fsh", &error));
-  EXPECT_EQ(error, "flat.fsh: cannot be read");
-  EXPECT_EQ(Rgb(DrawThrough(flat)), "0,255,0");
+  // a file that is gone, is no plain file or is over its bound keeps the program too, and is
+  // refused without a wait or a read: a FIFO nobody writes, a link to /dev/zero
+  namespace fs = std::filesystem;
+  const char kPixel[] = "data/shaders/flat.fsh";
+  struct Unreadable {
+    const char* what;
+    void (*put)(const char* path);
+    const char* error;
+  };
+  const Unreadable unreadable[] = {
+      {"gone", [](const char*) {}, "flat.fsh: No such file or directory"},
+      {"a FIFO", [](const char* path) { ASSERT_EQ(mkfifo(path, 0644), 0); }, "flat.fsh: a FIFO, not a plain file"},
+      {"a link to /dev/zero", [](const char* path) { fs::create_symlink("/dev/zero", path); },
+       "flat.fsh: a character device, not a plain file"},
+      {"a folder", [](const char* path) { fs::create_directory(path); }, "flat.fsh: a folder, not a plain file"},
+      {"over the bound",
+       [](const char* path) {
+         testutil::WriteText(path, "");
+         fs::resize_file(path, size_t(5) << 20);  // sparse
+       },
+       "flat.fsh: 5.0 MB, over the bound of 4 MB"},
+  };
+  for (const Unreadable& file : unreadable) {
+    SCOPED_TRACE(file.what);
+    fs::remove(kPixel);
+    file.put(kPixel);
+    EXPECT_FALSE(ShaderManager::Reload("flat", "data/shaders/flat.vsh", kPixel, &error));
+    EXPECT_EQ(error, file.error);
+    EXPECT_EQ(Rgb(DrawThrough(flat)), "0,255,0");
+  }
+}
+
+// A reloaded program is on trial until the caller has seen it draw: the one before it stays aside,
+// and is the pair's again when the new one costs too much; a reload on trial reloaded again keeps
+// the same program aside. A pair new since the start goes back to drawing nothing.
+TEST_F(ReloadTest, TheProgramBeforeAReloadComesBackWhenTheNewOneIsUndone) {
+  WriteShaderPair("flat", kQuadVertexShader, Colour(1, 0, 0));
+  ASSERT_TRUE(ShaderManager::Load());
+  const ShaderProgram* flat = ShaderManager::Get("flat");
+  ASSERT_NE(flat, nullptr);
+  const unsigned int first = flat->program;
+  std::string error;
+  EXPECT_FALSE(ShaderManager::RestorePrevious("flat"));  // nothing reloaded: nothing aside
+
+  for (const float green : {1.0f, 0.4f}) {
+    WriteShaderPair("flat", kQuadVertexShader, Colour(0, green, 0));
+    ASSERT_TRUE(ShaderManager::Reload("flat", "data/shaders/flat.vsh", "data/shaders/flat.fsh", &error)) << error;
+    EXPECT_FALSE(ShaderManager::UsedSinceReload("flat"));
+  }
+  const unsigned int untried = flat->program;
+  EXPECT_EQ(Rgb(DrawThrough(flat)), "0,102,0");
+  EXPECT_TRUE(ShaderManager::UsedSinceReload("flat"));
+  EXPECT_TRUE(glIsProgram(first));
+
+  ASSERT_TRUE(ShaderManager::RestorePrevious("flat"));
+  EXPECT_EQ(flat->program, first);
+  EXPECT_FALSE(glIsProgram(untried));
+  EXPECT_EQ(Rgb(DrawThrough(flat)), "255,0,0");  // the program from before both reloads
+  EXPECT_FALSE(ShaderManager::RestorePrevious("flat"));
+
+  // the same file saved again is tried again
+  ASSERT_TRUE(ShaderManager::Reload("flat", "data/shaders/flat.vsh", "data/shaders/flat.fsh", &error)) << error;
+  EXPECT_EQ(Rgb(DrawThrough(flat)), "0,102,0");
+  ShaderManager::KeepReloaded("flat");
+  EXPECT_FALSE(glIsProgram(first));
+  EXPECT_FALSE(ShaderManager::RestorePrevious("flat"));
+  EXPECT_EQ(Rgb(DrawThrough(flat)), "0,102,0");
+
+  // a pair that was not there before
+  WriteShaderPair("added", kQuadVertexShader, Colour(0, 0, 1));
+  ASSERT_TRUE(ShaderManager::Reload("added", "data/shaders/added.vsh", "data/shaders/added.fsh", &error)) << error;
+  const ShaderProgram* added = ShaderManager::Get("added");
+  ASSERT_NE(added, nullptr);
+  EXPECT_EQ(Rgb(DrawThrough(added)), "0,0,255");
+  ASSERT_TRUE(ShaderManager::RestorePrevious("added"));
+  EXPECT_FALSE(ShaderManager::Usable(added));
+  EXPECT_EQ(Rgb(DrawThrough(added)), "0,0,0");
 }
 
 // A pair that never built at start-up (the program did not link) draws nothing; saved right, it

@@ -57,6 +57,11 @@ TEST(ListFiles, PlainFilesSortedByName) {
   EXPECT_TRUE(ListFiles("data/images/*.vsh").empty());
   EXPECT_TRUE(ListFiles("data/nowhere/*.*").empty());
   EXPECT_EQ(ListFiles("data/images/nested/*.*"), (std::vector<std::string>{"inner.png"}));
+  // every entry, for the readers that name what they cannot read; never "." and ".."
+  EXPECT_EQ(ListEntries("data/images/*.png"),
+            (std::vector<std::string>{"Alpha.png", "dir.png", "link.png", "sub.png", "zeta.png"}));
+  EXPECT_EQ(ListEntries("data/images/nested*"), (std::vector<std::string>{"nested"}));
+  EXPECT_EQ(ListEntries("data/images/nested/*.*"), (std::vector<std::string>{"inner.png"}));
 }
 
 }  // namespace

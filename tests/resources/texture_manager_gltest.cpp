@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "core/messages.h"
 #include "support/crafted_images.h"
@@ -46,10 +48,11 @@ void WriteSolid(const std::string& path, int width, int height, Pixel colour) {
 TEST_F(TextureManagerTest, ImagesAreStoredUnderTheirFileNamesWithDistinctIds) {
   WriteSolid("data/images/b.png", 8, 8, kBlue);
   WriteSolid("data/images/a.png", 4, 4, kRed);
-  std::filesystem::create_directories("data/images/folder.png");  // a folder is not an image
+  std::filesystem::create_directories("data/images/folder.png");  // a folder is not an image: it is named
 
   EXPECT_TRUE(TextureManager::Load());
-  EXPECT_TRUE(LogLines().empty());
+  EXPECT_EQ(LogLines(),
+            std::vector<std::string>{"Error loading file:  - data/images/folder.png (a folder, not a plain file)"});
   Texture* a = TextureManager::GetTexure("a.png");
   Texture* b = TextureManager::GetTexure("b.png");
   ASSERT_NE(a, nullptr);

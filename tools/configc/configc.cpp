@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/file_read.h"
 #include "resources/config_format.h"
 #include "resources/config_ranges.h"
 
@@ -33,11 +33,12 @@ void PrintHelp() {
       "it uses instead; the file is still written as given.");
 }
 
+// The plain file within the bound every config reader keeps to; otherwise one line saying why.
 bool ReadFile(const char* path, std::string* out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  std::string why;
+  if (ReadPlainFile(path, kMaxTextFileBytes, out, &why) == FileRead::kRead) return true;
+  std::fprintf(stderr, "configc: cannot read %s (%s)\n", path, why.c_str());
+  return false;
 }
 
 // The write and the close both checked: a full disk shows at either.
@@ -61,10 +62,7 @@ void WarnOutOfRange(const char* path, const std::vector<ConfigRecord>& records) 
 
 int Compile(const char* sourcePath, const char* outputPath) {
   std::string text;
-  if (!ReadFile(sourcePath, &text)) {
-    std::fprintf(stderr, "configc: cannot read %s\n", sourcePath);
-    return 1;
-  }
+  if (!ReadFile(sourcePath, &text)) return 1;
   std::vector<ConfigRecord> records;
   std::string error;
   if (!ParseConfigText(text, &records, &error)) {
@@ -83,10 +81,7 @@ int Compile(const char* sourcePath, const char* outputPath) {
 
 int Dump(const char* inputPath, const char* sourcePath) {
   std::string bytes;
-  if (!ReadFile(inputPath, &bytes)) {
-    std::fprintf(stderr, "configc: cannot read %s\n", inputPath);
-    return 1;
-  }
+  if (!ReadFile(inputPath, &bytes)) return 1;
   std::vector<ConfigRecord> records;
   std::string fault;
   const ConfigParse result =

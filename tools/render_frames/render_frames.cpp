@@ -397,11 +397,13 @@ int main(int argc, char** argv) {
     }
     return 1;
   }
+  // demo.log, or the log of its own a second instance in the folder writes
+  const std::string logName = LogPath() ? LogPath() : "demo.log";
 
   if (o.bench) {
     const bool ok = RunBench(o.benchOptions);
     OfflinePlayer::Stop();
-    std::fprintf(stderr, "render-frames: demo.log has %d lines\n", LogLinesWritten());
+    std::fprintf(stderr, "render-frames: %s has %d lines\n", logName.c_str(), LogLinesWritten());
     return ok ? 0 : 1;
   }
 
@@ -455,7 +457,8 @@ int main(int argc, char** argv) {
   if (GlDebug::Enabled()) {
     watched = "; GL errors (" + std::string(GlDebug::Watcher()) + "): " + std::to_string(GlDebug::ErrorsLogged());
   }
-  std::fprintf(stderr, "render-frames: %llu frames run, %llu drawn, in %.3f s; demo.log has %d lines%s\n",
-               (unsigned long long)frames, (unsigned long long)drawn, seconds, LogLinesWritten(), watched.c_str());
+  std::fprintf(stderr, "render-frames: %llu frames run, %llu drawn, in %.3f s; %s has %d lines%s\n",
+               (unsigned long long)frames, (unsigned long long)drawn, seconds, logName.c_str(), LogLinesWritten(),
+               watched.c_str());
   return ok ? 0 : 1;
 }
