@@ -28,5 +28,5 @@ MakerAction MapKey(int key, int mods, bool repeat);
 
 const char* ActionName(MakerAction action);  // "seek +1 s": for the console and the tests
 
-// The keys as --help and the README list them, one "key  what it does" line each.
+// The keys as --help and docs/maker.md list them, one "key  what it does" line each.
 std::vector<const char*> KeyHelp();
