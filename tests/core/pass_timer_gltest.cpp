@@ -5,6 +5,7 @@
 
 #include <GL/glew.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "gl/render_target.h"
@@ -84,8 +85,19 @@ TEST_F(PassTimerTest, SplitsTheFrameAtTargetsAndPrograms) {
   }
   // the passes account for the frame: nothing counted twice, nothing beyond it
   EXPECT_LE(sum, wall + 1.0);
-  // twenty quads over the target cost more than the one over the window through the same program
-  EXPECT_GT(passes[3].ms, passes[4].ms);
+  // twenty quads over the target cost more than the one over the window through the same program.
+  // Another process on the machine only ever adds to a pass, so the least of a few frames is
+  // what each pass costs (one frame alone saw the window's one quad take 23 ms under load).
+  double leastTarget = passes[3].ms, leastWindow = passes[4].ms;
+  for (int run = 0; run < 4; ++run) {
+    PassTimer::Start();
+    Frame(20);
+    const std::vector<PassTimer::Pass> again = PassTimer::Stop();
+    ASSERT_EQ(again.size(), std::size(expected));
+    leastTarget = std::min(leastTarget, again[3].ms);
+    leastWindow = std::min(leastWindow, again[4].ms);
+  }
+  EXPECT_GT(leastTarget, leastWindow);
 }
 
 TEST_F(PassTimerTest, StoppedItCountsNothing) {
