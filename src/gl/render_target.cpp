@@ -11,6 +11,7 @@
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/pass_timer.h"
+#include "gl/draw_state.h"
 #include "resources/texture_manager.h"
 
 namespace {
@@ -99,7 +100,7 @@ void BindTarget(const RenderTarget& target) {
   PassTimer::SetTarget(target.name);
   const SizeClass& sizeClass = Class(target.size);
   glBindFramebuffer(GL_FRAMEBUFFER, target.slot >= 0 && target.slot < kTargets ? targetFramebuffers[target.slot] : 0);
-  glViewport(0, 0, sizeClass.width, sizeClass.height);
+  SetViewport(0, 0, sizeClass.width, sizeClass.height);
 }
 
 void UnbindTarget() {

@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "gl/desktop_only.h"
+#include "gl/draw_state.h"
 #include "gl/matrices.h"
 #include "gl/programs.h"
 #include "resources/shader_prelude.h"
@@ -116,12 +117,23 @@ struct PatternIndices {
 
 PatternIndices quadIndices, lineIndices;
 
+// The two patterns' triangles: a quad's (0, 1, 3) and (1, 2, 3); the renderer's of a line's quad,
+// (2, 1, 0) and (3, 1, 2).
+const std::initializer_list<uint32_t> kQuadPattern = {0, 1, 3, 1, 2, 3};
+const std::initializer_list<uint32_t> kLinePattern = {2, 1, 0, 3, 1, 2};
+
 }  // namespace
 
 void ForgetStreamBuffers() {
   streamBuffer = 0;
   quadIndices = PatternIndices();
   lineIndices = PatternIndices();
+}
+
+void MakeStreamBuffers() {
+  if (streamBuffer == 0) glGenBuffers(1, &streamBuffer);
+  quadIndices.Enough(1, kQuadPattern, 4);
+  lineIndices.Enough(1, kLinePattern, 4);
 }
 
 namespace {
@@ -139,6 +151,10 @@ void VertexStream::Clear() {
   colours.clear();
   texCoords.clear();
   normals.clear();
+}
+
+void IndexBuffer::Make() {
+  if (id_ == 0) glGenBuffers(1, &id_);
 }
 
 void IndexBuffer::Fill(const std::vector<uint32_t>& indices) {
@@ -168,7 +184,7 @@ void DrawTriangles(const ShaderProgram* program, const VertexStream& stream, con
 void DrawQuads(const ShaderProgram* program, const VertexStream& stream) {
   const int quads = stream.Count() / 4;
   if (quads == 0 || !UseWithMatrices(program)) return;
-  const IndexBuffer& indices = quadIndices.Enough(quads, {0, 1, 3, 1, 2, 3}, 4);
+  const IndexBuffer& indices = quadIndices.Enough(quads, kQuadPattern, 4);
   const unsigned enabled = BindStream(stream);
   DrawElements(GL_TRIANGLES, indices, 0, quads * 6);
   Unbind(enabled);
@@ -319,8 +335,8 @@ LineQuads lineQuads;
 void DrawLines(const LineStream& lines, float width, bool textured) {
   const ShaderProgram* program = textured ? TexturedLineProgram() : LineProgram();
   if (lines.Lines() == 0 || !ShaderManager::Usable(program)) return;
-  GLint viewport[4] = {0, 0, 1, 1};
-  glGetIntegerv(GL_VIEWPORT, viewport);
+  const ViewportRect& current = CurrentViewport();
+  const int viewport[4] = {current.x, current.y, current.width, current.height};
   // a line up to a pixel wide gets a quad two pixels wide, a wider one its width plus a pixel
   lineQuads.Make(lines, Projection() * ModelView(), viewport, width <= 1.0f ? 1.0f : 0.5f * width + 0.5f);
   ShaderManager::Use(program);
@@ -333,8 +349,7 @@ void DrawLines(const LineStream& lines, float width, bool textured) {
                                  {VertexAttribute::kTexCoord, 2, &lineQuads.texCoords, {0, 0, 0, 1}},
                                  {VertexAttribute::kNormal, 3, &none, {0, 0, 1, 1}},
                                  {VertexAttribute::kLineCoverage, 4, &lineQuads.coverage, {0, 0, 0, 0}}});
-  // the renderer's two triangles of a line's quad: (2, 1, 0) and (3, 1, 2)
-  const IndexBuffer& indices = lineIndices.Enough(lines.Lines(), {2, 1, 0, 3, 1, 2}, 4);
+  const IndexBuffer& indices = lineIndices.Enough(lines.Lines(), kLinePattern, 4);
   DrawElements(GL_TRIANGLES, indices, 0, lines.Lines() * 6);
   Unbind(enabled);
 }

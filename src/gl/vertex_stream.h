@@ -32,6 +32,7 @@ struct VertexStream {
 // Indices into a stream, kept in a buffer of the GL for drawing many times.
 class IndexBuffer {
  public:
+  void Make();  // the buffer, empty: made where the GL objects are made, so that Fill makes none
   void Fill(const std::vector<uint32_t>& indices);  // makes the buffer on first use
   int Count() const { return count_; }
   unsigned int Id() const { return id_; }
@@ -77,9 +78,11 @@ struct LineStream {
 // texture on unit 0 times the colour ("line_textured").
 void DrawLines(const LineStream& lines, float width, bool textured = false);
 
-// The layer's own buffers made again at their next use: in a new GL context the old names mean
-// nothing, or another object (InitLayer calls it).
+// The layer's own buffers forgotten: in a new GL context the old names mean nothing, or another
+// object. MakeStreamBuffers makes them again (the stream buffer, the quads' and lines' index
+// patterns), so that drawing makes none; InitLayer calls both.
 void ForgetStreamBuffers();
+void MakeStreamBuffers();
 
 // --- Points ---
 // Every vertex a square sprite `size` pixels wide, its texture coordinates ("pointCoord" in the

@@ -50,6 +50,12 @@ int TreeScene::Init() {
   cueEvent = System::GetEvent("Font1");
   fadeInEvent = System::GetEvent("TreeIFade");
   logoEvent = System::GetEvent("TreeFFade");
+  // the GL objects the frames draw with, made here so that a frame makes none
+  cubeIndices.Make();
+  const int width = TargetWidth(TargetSize::kFull), height = TargetHeight(TargetSize::kFull);
+  if (levelProbe.id == 0 || levelProbe.width != width || levelProbe.height != height) {
+    levelProbe = MakeLevelProbe(width, height);
+  }
   Reset();
   return 1;
 }
@@ -287,10 +293,6 @@ void TreeScene::Render() {
   // the tears reach past the picture's edges, where it fades as into a black border; where the
   // ripple squeezes the picture, the GL's reading would fall to its never drawn smaller levels,
   // and the probe on unit 1 says where (black rings and seams)
-  const int width = TargetWidth(TargetSize::kFull), height = TargetHeight(TargetSize::kFull);
-  if (levelProbe.id == 0 || levelProbe.width != width || levelProbe.height != height) {
-    levelProbe = MakeLevelProbe(width, height);
-  }
   BindTexture(0, Targets::kFullScreen, Filter::kLinear, Wrap::kBorder);
   BindTexture(1, &levelProbe, Filter::kMipmapNearest, Wrap::kEdge);
   ShaderManager::SetSamplers(distortion);
