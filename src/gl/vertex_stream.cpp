@@ -50,31 +50,45 @@ bool UseWithMatrices(const ShaderProgram* program) {
   return true;
 }
 
-// Fills the stream buffer with the attributes' arrays and points the program's inputs at them.
+// The stream buffer takes each draw's arrays after the last draw's, in one upload, and gets new
+// storage (orphaned: the GL keeps the old one for the draws that read it) only when a draw no
+// longer fits: about once a frame for the largest scenes, not once a draw.
+constexpr size_t kStreamCapacity = size_t(4) << 20;
+size_t streamCapacity = 0, streamUsed = 0;
+std::vector<float> staging;  // one draw's arrays one after another
+
+// Puts the attributes' arrays into the stream buffer and points the program's inputs at them.
 // Returns the locations whose arrays it enabled.
 unsigned Bind(std::initializer_list<Attribute> attributes) {
-  size_t bytes = 0;
+  staging.clear();
   for (const Attribute& a : attributes) {
-    if (a.values && !a.values->empty()) bytes += a.values->size() * sizeof(float);
+    if (a.values && !a.values->empty()) staging.insert(staging.end(), a.values->begin(), a.values->end());
   }
-  if (streamBuffer == 0) glGenBuffers(1, &streamBuffer);
+  const size_t bytes = staging.size() * sizeof(float);
+  if (streamBuffer == 0) MakeStreamBuffers();  // a draw before InitLayer (tests of the layer)
   glBindBuffer(GL_ARRAY_BUFFER, streamBuffer);
-  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(bytes), nullptr, GL_STREAM_DRAW);
-  size_t offset = 0;
+  if (bytes > 0) {
+    if (streamUsed + bytes > streamCapacity) {
+      streamCapacity = std::max(kStreamCapacity, bytes);
+      glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(streamCapacity), nullptr, GL_STREAM_DRAW);
+      streamUsed = 0;
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(streamUsed), GLsizeiptr(bytes), staging.data());
+  }
+  size_t offset = streamUsed;
   unsigned enabled = 0;
   for (const Attribute& a : attributes) {
     if (a.values && !a.values->empty()) {
-      const size_t size = a.values->size() * sizeof(float);
-      glBufferSubData(GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(size), a.values->data());
       glEnableVertexAttribArray(a.location);
       glVertexAttribPointer(a.location, a.size, GL_FLOAT, GL_FALSE, 0, reinterpret_cast<const void*>(offset));
       enabled |= 1u << a.location;
-      offset += size;
+      offset += a.values->size() * sizeof(float);
     } else {
       glDisableVertexAttribArray(a.location);
       glVertexAttrib4fv(a.location, a.constant);
     }
   }
+  streamUsed += (bytes + 15) & ~size_t(15);  // the next draw's arrays start 16-byte aligned
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   return enabled;
 }
@@ -126,12 +140,19 @@ const std::initializer_list<uint32_t> kLinePattern = {2, 1, 0, 3, 1, 2};
 
 void ForgetStreamBuffers() {
   streamBuffer = 0;
+  streamCapacity = 0;
+  streamUsed = 0;
   quadIndices = PatternIndices();
   lineIndices = PatternIndices();
 }
 
 void MakeStreamBuffers() {
   if (streamBuffer == 0) glGenBuffers(1, &streamBuffer);
+  glBindBuffer(GL_ARRAY_BUFFER, streamBuffer);
+  streamCapacity = kStreamCapacity;
+  streamUsed = 0;
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(streamCapacity), nullptr, GL_STREAM_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
   quadIndices.Enough(1, kQuadPattern, 4);
   lineIndices.Enough(1, kLinePattern, 4);
 }
@@ -174,10 +195,12 @@ void DrawTriangles(const ShaderProgram* program, const VertexStream& stream) {
 }
 
 void DrawTriangles(const ShaderProgram* program, const VertexStream& stream, const IndexBuffer& indices,
-                   int first, int count) {
-  if (stream.Count() == 0 || count <= 0 || !UseWithMatrices(program)) return;
+                   const std::vector<IndexRange>& ranges) {
+  if (stream.Count() == 0 || ranges.empty() || !UseWithMatrices(program)) return;
   const unsigned enabled = BindStream(stream);
-  DrawElements(GL_TRIANGLES, indices, first, count);
+  for (const IndexRange& range : ranges) {
+    if (range.count > 0) DrawElements(GL_TRIANGLES, indices, range.first, range.count);
+  }
   Unbind(enabled);
 }
 

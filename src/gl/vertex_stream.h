@@ -44,9 +44,13 @@ class IndexBuffer {
 
 // The vertices in order as independent triangles (every three one).
 void DrawTriangles(const ShaderProgram* program, const VertexStream& stream);
-// `count` indices from the index buffer, starting at `first`, as triangles.
+// Stretches of an index buffer: `count` indices from `first`.
+struct IndexRange {
+  int first, count;
+};
+// The stretches of the index buffer, in order, as triangles: the stream sent once for them all.
 void DrawTriangles(const ShaderProgram* program, const VertexStream& stream, const IndexBuffer& indices,
-                   int first, int count);
+                   const std::vector<IndexRange>& ranges);
 // Every four vertices one quad, its corners in order around it: drawn as the triangles
 // (0, 1, 3) and (1, 2, 3), as the GL split the quads of the fixed pipeline's days.
 void DrawQuads(const ShaderProgram* program, const VertexStream& stream);

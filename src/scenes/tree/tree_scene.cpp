@@ -141,9 +141,18 @@ void TreeScene::DrawTreeStreams() {
   const float* points = treeGeometry.points.data();
   const Matrix4 mvp = Projection() * ModelView();
 
-  // the cubes: closed ones (every corner in front of the near plane) and cut ones
+  // the cubes: closed ones (every corner in front of the near plane) and cut ones, as stretches of
+  // the faces of every segment in order
+  if (segments > cubeSegments) {
+    std::vector<uint32_t> faces;
+    for (int s = 0; s < segments; ++s) AppendTreeCubeTriangles(s, &faces);
+    cubeIndices.Fill(faces);
+    cubeSegments = segments;
+  }
+  const int perCube = cubeIndices.Count() / cubeSegments;
   closedCubes.clear();
   cutCubes.clear();
+  bool lastClosed = false;
   for (int s = 0; s < segments; ++s) {
     const float* corner = points + size_t(s) * TreeGeometry::kPointsPerSegment * 3;
     bool closed = true;
@@ -153,19 +162,23 @@ void TreeScene::DrawTreeStreams() {
       const float w = mvp.m[3] * p[0] + mvp.m[7] * p[1] + mvp.m[11] * p[2] + mvp.m[15];
       closed = z + w > 0.0f;
     }
-    AppendTreeCubeTriangles(s, closed ? &closedCubes : &cutCubes);
+    std::vector<IndexRange>& ranges = closed ? closedCubes : cutCubes;
+    if (s > 0 && closed == lastClosed) {
+      ranges.back().count += perCube;
+    } else {
+      ranges.push_back({s * perCube, perCube});
+    }
+    lastClosed = closed;
   }
   treeCorners.positions = treeGeometry.points;
-  cubeIndices.Fill(closedCubes);
   SetDrawState(kBlendAdd | kCullFace);
   const Colour twice = Twice(kTreeColour);
   SetColour(twice.r, twice.g, twice.b, twice.a);
-  DrawTriangles(FlatProgram(), treeCorners, cubeIndices, 0, cubeIndices.Count());
+  DrawTriangles(FlatProgram(), treeCorners, cubeIndices, closedCubes);
   if (!cutCubes.empty()) {
-    cubeIndices.Fill(cutCubes);
     SetDrawState(kBlendAdd);
     SetColour(kTreeColour[0], kTreeColour[1], kTreeColour[2], kTreeColour[3]);
-    DrawTriangles(FlatProgram(), treeCorners, cubeIndices, 0, cubeIndices.Count());
+    DrawTriangles(FlatProgram(), treeCorners, cubeIndices, cutCubes);
   }
 
   // the cubes' edges once in the doubled colour, then the segments' lines: one pixel wide, smoothed
