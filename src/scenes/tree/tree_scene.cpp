@@ -194,9 +194,9 @@ void TreeScene::DrawTreeStreams() {
   }
   SetDrawState(kBlendAdd);
   SetColour(twice.r, twice.g, twice.b, twice.a);
-  DrawLines(edgeLines, 1.0f);
+  DrawLines(LineProgram(), edgeLines, 1.0f);
   SetColour(kTreeColour[0], kTreeColour[1], kTreeColour[2], kTreeColour[3]);
-  DrawLines(segmentLines, 1.0f);
+  DrawLines(LineProgram(), segmentLines, 1.0f);
 }
 
 void TreeScene::DrawTree() {
