@@ -41,3 +41,14 @@ void SetDrawState(unsigned bits) {
   const GLboolean colour = (bits & kAlphaOnly) ? GL_FALSE : GL_TRUE;
   glColorMask(colour, colour, colour, GL_TRUE);
 }
+
+namespace {
+ViewportRect viewport{0, 0, 1, 1};
+}  // namespace
+
+void SetViewport(int x, int y, int width, int height) {
+  viewport = {x, y, width, height};
+  glViewport(x, y, width, height);
+}
+
+const ViewportRect& CurrentViewport() { return viewport; }

@@ -19,3 +19,11 @@ inline constexpr unsigned kCullFace = 1u << 6;  // faces wound clockwise on the 
 inline constexpr unsigned kAlphaOnly = 1u << 7;  // only the alpha channel is written
 
 void SetDrawState(unsigned bits);
+
+// glViewport, remembered: the layer's lines are cut to the viewport's pixels without asking the GL.
+// Every viewport the engine sets goes through this.
+void SetViewport(int x, int y, int width, int height);
+struct ViewportRect {
+  int x, y, width, height;
+};
+const ViewportRect& CurrentViewport();  // the last SetViewport's; 0, 0, 1, 1 before any

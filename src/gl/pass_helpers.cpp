@@ -3,6 +3,7 @@
 #include "core/gl_api.h"
 
 #include "core/window.h"
+#include "gl/draw_state.h"
 #include "gl/matrices.h"
 #include "gl/programs.h"
 #include "gl/screen_quad.h"
@@ -11,7 +12,7 @@
 
 void ClearWholeWindow() {
   const PixelSize window = WindowFramebufferSize();
-  glViewport(0, 0, window.width, window.height);
+  SetViewport(0, 0, window.width, window.height);
   glDisable(GL_SCISSOR_TEST);
   ClearTarget(1.0f);
 }
@@ -26,7 +27,7 @@ void ClearTarget(float alpha) {
 void SetLetterbox() {
   // the band of the window the demo really has: the mode's band at the mode's size
   const PixelRect band = WindowBand();
-  glViewport(band.x, band.y, band.width, band.height);
+  SetViewport(band.x, band.y, band.width, band.height);
   glScissor(band.x, band.y, band.width, band.height);
   glEnable(GL_SCISSOR_TEST);
 }

@@ -15,6 +15,7 @@ const ShaderProgram* texturedLine = nullptr;
 
 bool InitLayer() {
   ForgetStreamBuffers();
+  MakeStreamBuffers();
   flat = ShaderManager::Get("flat");
   textured = ShaderManager::Get("textured");
   sprite = ShaderManager::Get("sprite");

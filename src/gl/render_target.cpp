@@ -1,5 +1,7 @@
-// Three framebuffers, one per size class, each with its own 24-bit depth buffer shared by every
-// texture of that class. The colour attachment is made again on every bind.
+// One 24-bit depth buffer per size class, shared by every target of that class; each target its
+// own framebuffer with its colour texture and the class's depth buffer, attached and checked once
+// when it is made. Nothing changes afterwards (targets are never resized or deleted), so a bind
+// is a glBindFramebuffer and the viewport: no re-attachment, no status query.
 #include "gl/render_target.h"
 
 #include "core/gl_api.h"
@@ -9,20 +11,22 @@
 #include "core/log.h"
 #include "core/messages.h"
 #include "core/pass_timer.h"
+#include "gl/draw_state.h"
 #include "resources/texture_manager.h"
 
 namespace {
 
 struct SizeClass {
-  GLuint framebuffer;
   GLuint depth;
   int width, height;
 };
 
 SizeClass fullScreen, fbo512, fbo256;
 
-// The targets' textures by slot, found once when they are made.
-Texture* targetTextures[sizeof Targets::kAll / sizeof Targets::kAll[0]] = {};
+constexpr int kTargets = int(sizeof Targets::kAll / sizeof Targets::kAll[0]);
+// The targets' textures and framebuffers by slot, made once.
+Texture* targetTextures[kTargets] = {};
+GLuint targetFramebuffers[kTargets] = {};
 
 const SizeClass& Class(TargetSize size) {
   switch (size) {
@@ -32,21 +36,10 @@ const SizeClass& Class(TargetSize size) {
   }
 }
 
-void Bind(const SizeClass& target, Texture* texture) {
-  glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                            texture ? texture->id : 0, 0);
-  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
-                               target.depth);
-  CheckFBOStatus();
-  glViewport(0, 0, target.width, target.height);
-}
-
 }  // namespace
 
 Texture* RenderTarget::texture() const {
-  constexpr int kSlots = int(sizeof targetTextures / sizeof targetTextures[0]);
-  return slot >= 0 && slot < kSlots ? targetTextures[slot] : nullptr;
+  return slot >= 0 && slot < kTargets ? targetTextures[slot] : nullptr;
 }
 
 int TargetWidth(TargetSize size) {
@@ -67,38 +60,47 @@ bool CreateFBOs() {
   fbo256.height = 144;
 
   for (SizeClass* target : {&fullScreen, &fbo512, &fbo256}) {
-    glGenFramebuffers(1, &target->framebuffer);
-  }
-  for (SizeClass* target : {&fullScreen, &fbo512, &fbo256}) {
     glGenRenderbuffers(1, &target->depth);
     glBindRenderbuffer(GL_RENDERBUFFER, target->depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, target->width,
                              target->height);
   }
+  glBindRenderbuffer(GL_RENDERBUFFER, 0);
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
   return true;
+}
+
+unsigned int CreateTargetFramebuffer(TargetSize size, const Texture* texture) {
+  GLuint framebuffer = 0;
+  glGenFramebuffers(1, &framebuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                            texture ? texture->id : 0, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
+                               Class(size).depth);
+  const char* text = FboStatusText(glCheckFramebufferStatus(GL_FRAMEBUFFER));
+  if (text) LogError(text, "");
+  return framebuffer;
 }
 
 void CreateTargetTextures() {
   for (const RenderTarget& target : Targets::kAll) {
     TextureManager::CreateTexture(target.name, TargetWidth(target.size), TargetHeight(target.size));
   }
-  // one bind each, so that a target the driver cannot render to is reported at start-up
+  // a target the driver cannot render to is reported here, once
   for (const RenderTarget& target : Targets::kAll) {
     targetTextures[target.slot] = TextureManager::GetTexure(target.name);
-    Bind(Class(target.size), targetTextures[target.slot]);
+    targetFramebuffers[target.slot] = CreateTargetFramebuffer(target.size, targetTextures[target.slot]);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
-void BindFBOFullScreen(Texture* texture) { Bind(fullScreen, texture); }
-void BindFBO512(Texture* texture) { Bind(fbo512, texture); }
-void BindFBO256(Texture* texture) { Bind(fbo256, texture); }
-
 void BindTarget(const RenderTarget& target) {
   GlDebug::SetTarget(target.name);
   PassTimer::SetTarget(target.name);
-  Bind(Class(target.size), target.texture());
+  const SizeClass& sizeClass = Class(target.size);
+  glBindFramebuffer(GL_FRAMEBUFFER, target.slot >= 0 && target.slot < kTargets ? targetFramebuffers[target.slot] : 0);
+  SetViewport(0, 0, sizeClass.width, sizeClass.height);
 }
 
 void UnbindTarget() {
@@ -135,9 +137,4 @@ const char* FboStatusText(unsigned int status) {
     case 0x8CDD: return Messages::kLogFboUnsupported;
     default: return Messages::kLogFboOther;
   }
-}
-
-void CheckFBOStatus() {
-  const char* text = FboStatusText(glCheckFramebufferStatus(GL_FRAMEBUFFER));
-  if (text) LogError(text, "");
 }

@@ -1,7 +1,7 @@
-// Off-screen render targets: one framebuffer and one depth buffer per size class (the picture
-// band, 512 x 288, 256 x 144) and the named colour textures drawn into. A target is a small
-// handle that finds its texture without a name look-up; binding it also sets the viewport to its
-// class's size. It does NOT clear anything: callers clear what they use.
+// Off-screen render targets: the named colour textures drawn into, each with a framebuffer of its
+// own, and one depth buffer per size class (the picture band, 512 x 288, 256 x 144) they share.
+// A target is a small handle that finds its texture without a name look-up; binding it also sets
+// the viewport to its class's size. It does NOT clear anything: callers clear what they use.
 // Drawing into a target updates its level 0 only; whoever reads a target smaller than its size
 // (a smaller mipmap level) rebuilds the chain first with glGenerateMipmap, as the
 // post-processing down-samples do.
@@ -37,18 +37,16 @@ inline constexpr RenderTarget kFullScreen3{"FBOFullScreen_3", TargetSize::kFull,
 inline constexpr RenderTarget kAll[] = {k256, k256_2, k256_3, k512, kFullScreen, kFullScreen2, kFullScreen3};
 }  // namespace Targets
 
-bool CreateFBOs();            // framebuffers and depth buffers; ends with framebuffer 0 bound
-// "FBO256".."FBOFullScreen_3", each bound once to check it, their textures kept in the handles.
+bool CreateFBOs();  // the size classes' depth buffers; ends with framebuffer 0 bound
+// "FBO256".."FBOFullScreen_3", each with its framebuffer, their textures kept in the handles.
 void CreateTargetTextures();
-// The texture must belong to the bind's size class: the depth buffer and viewport are the
-// class's. A null texture (a failed GetTexure, which logged it) leaves the class without a colour
-// buffer, so nothing drawn lands in the texture bound before.
-void BindFBOFullScreen(Texture* texture);
-void BindFBO512(Texture* texture);
-void BindFBO256(Texture* texture);
-void CheckFBOStatus();        // logs the status text of an incomplete framebuffer
+// A framebuffer drawing into `texture` (null: no colour buffer, so nothing drawn lands in a
+// texture) with the depth buffer of the size class the texture must belong to, checked once: an
+// incomplete one is logged with its status's line. Left bound. Each target is made by this.
+unsigned int CreateTargetFramebuffer(TargetSize size, const Texture* texture);
 
-// Makes the target current with the operation of its size class.
+// Makes the target's framebuffer current and the viewport its class's size. It asks the GL
+// nothing and attaches nothing: the target was checked when it was made.
 void BindTarget(const RenderTarget& target);
 // Framebuffer 0: drawing goes back to the window. The viewport stays the target's.
 void UnbindTarget();

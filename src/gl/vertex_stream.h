@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "geometry/float3.h"
+#include "gl/line_quads.h"
 
 struct ShaderProgram;
 
@@ -32,6 +32,7 @@ struct VertexStream {
 // Indices into a stream, kept in a buffer of the GL for drawing many times.
 class IndexBuffer {
  public:
+  void Make();  // the buffer, empty: made where the GL objects are made, so that Fill makes none
   void Fill(const std::vector<uint32_t>& indices);  // makes the buffer on first use
   int Count() const { return count_; }
   unsigned int Id() const { return id_; }
@@ -43,43 +44,28 @@ class IndexBuffer {
 
 // The vertices in order as independent triangles (every three one).
 void DrawTriangles(const ShaderProgram* program, const VertexStream& stream);
-// `count` indices from the index buffer, starting at `first`, as triangles.
+// Stretches of an index buffer: `count` indices from `first`.
+struct IndexRange {
+  int first, count;
+};
+// The stretches of the index buffer, in order, as triangles: the stream sent once for them all.
 void DrawTriangles(const ShaderProgram* program, const VertexStream& stream, const IndexBuffer& indices,
-                   int first, int count);
+                   const std::vector<IndexRange>& ranges);
 // Every four vertices one quad, its corners in order around it: drawn as the triangles
 // (0, 1, 3) and (1, 2, 3), as the GL split the quads of the fixed pipeline's days.
 void DrawQuads(const ShaderProgram* program, const VertexStream& stream);
 
 // --- Lines ---
-// Lines as the software renderer draws smoothed ones: each cut to the view, then a quad around it
-// in window space, as wide as the line plus one pixel (two pixels for lines up to one pixel wide)
-// and half a pixel longer at each end, carrying its ends' colour and texture coordinates. The
-// colour's alpha is the pixel's coverage of the line times the line's alpha; the colour itself is
-// not scaled, so added light stays as bright as the line's colour across the quad. The quads are
-// made on the CPU, with the layer's matrices and the current viewport.
-struct LineStream {
-  std::vector<float> ends;       // per line: x, y, z of its first end, then of its second
-  std::vector<float> colours;    // per line: r, g, b, a, or none: the current colour
-  std::vector<float> endColours;  // per line: r, g, b, a of its first end, then of its second,
-                                  // or none (then `colours` says)
-  std::vector<float> texCoords;  // per line: s, t of its first end, then of its second, or none
+// The lines at `width` pixels, in order, as gl/line_quads.h makes their quads (with the layer's
+// matrices and the viewport last set), by `program`: "line" (LineProgram: in their colour) or
+// "line_textured" (TexturedLineProgram: the texture on unit 0 times the colour).
+void DrawLines(const ShaderProgram* program, const LineStream& lines, float width);
 
-  void Clear();
-  int Lines() const { return int(ends.size() / 6); }
-  void Add(const Float3& a, const Float3& b);
-  // With texture coordinates (s at each end, t = 0) and a colour of its own.
-  void Add(const Float3& a, const Float3& b, float sA, float sB, const float colour[4]);
-  // With a colour at each end, shaded from one to the other along the line.
-  void Add(const Float3& a, const Float3& b, const float colourA[4], const float colourB[4]);
-};
-
-// The lines at `width` pixels, in order: in their colour (the program "line"), or `textured`, the
-// texture on unit 0 times the colour ("line_textured").
-void DrawLines(const LineStream& lines, float width, bool textured = false);
-
-// The layer's own buffers made again at their next use: in a new GL context the old names mean
-// nothing, or another object (InitLayer calls it).
+// The layer's own buffers forgotten: in a new GL context the old names mean nothing, or another
+// object. MakeStreamBuffers makes them again (the stream buffer, the quads' and lines' index
+// patterns), so that drawing makes none; InitLayer calls both.
 void ForgetStreamBuffers();
+void MakeStreamBuffers();
 
 // --- Points ---
 // Every vertex a square sprite `size` pixels wide, its texture coordinates ("pointCoord" in the

@@ -55,7 +55,7 @@ void Draw(const std::vector<OverlayLine>& lines, const OverlayLayout& layout) {
 
   // 1. The whole window in pixels, drawing held to the bar.
   UnbindTarget();
-  glViewport(0, 0, window.width, window.height);
+  SetViewport(0, 0, window.width, window.height);
   glScissor(layout.bar.x, layout.bar.y, layout.bar.width, layout.bar.height);
   glEnable(GL_SCISSOR_TEST);
   // (0, 0) the bottom-left corner, y up

@@ -121,6 +121,26 @@ void CompileStage(ShaderProgram* record, GLenum kind, const std::string& source)
   }
 }
 
+// Every active uniform of a linked program by name (an array by its name without "[0]"), so that
+// setting one later asks the GL nothing.
+void FindUniforms(ShaderProgram* record) {
+  record->uniforms.clear();
+  GLint count = 0, longest = 0;
+  glGetProgramiv(record->program, GL_ACTIVE_UNIFORMS, &count);
+  glGetProgramiv(record->program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
+  std::vector<char> text(size_t(std::max(longest, 1)) + 1, '\0');
+  for (GLint i = 0; i < count; ++i) {
+    GLsizei length = 0;
+    GLint size = 0;
+    GLenum type = 0;
+    glGetActiveUniform(record->program, GLuint(i), GLsizei(text.size()), &length, &size, &type, text.data());
+    std::string name(text.data(), size_t(std::max(length, 0)));
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, "[0]") == 0) name.resize(name.size() - 3);
+    const GLint location = glGetUniformLocation(record->program, name.c_str());
+    if (location != -1) record->uniforms.push_back({name, int(location)});
+  }
+}
+
 // Sampler "texN" reads texture unit N for N = 0..4; the layer's uniforms are found once.
 void FindSamplers(ShaderProgram* record) {
   int* locations[] = {&record->tex0, &record->tex1, &record->tex2, &record->tex3, &record->tex4};
@@ -134,6 +154,7 @@ void FindSamplers(ShaderProgram* record) {
   record->modelViewMatrix = glGetUniformLocation(record->program, "modelViewMatrix");
   record->modelViewProjectionMatrix = glGetUniformLocation(record->program, "modelViewProjectionMatrix");
   record->normalMatrix = glGetUniformLocation(record->program, "normalMatrix");
+  FindUniforms(record);
 }
 
 }  // namespace
@@ -172,7 +193,7 @@ bool Load(const std::set<std::string>& needed) {
       continue;
     }
     built.insert(name);
-    records.push_back(ShaderProgram{0, 0, 0, -1, -1, -1, -1, -1});
+    records.push_back(ShaderProgram{0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, {-1, -1, -1, -1, -1}, {}});
     ShaderProgram* record = &records.back();
     record->program = glCreateProgram();
     CompileStage(record, GL_VERTEX_SHADER, vertexSource);
@@ -234,8 +255,13 @@ void SetSamplers(const ShaderProgram* program) {
 }
 
 namespace {
+// Found at link: no GL call.
 GLint Location(const ShaderProgram* program, const char* name) {
-  return Usable(program) ? glGetUniformLocation(program->program, name) : -1;
+  if (!Usable(program)) return -1;
+  for (const auto& uniform : program->uniforms) {
+    if (uniform.first == name) return GLint(uniform.second);
+  }
+  return -1;
 }
 }  // namespace
 
@@ -362,7 +388,7 @@ bool Reload(const std::string& name, const std::string& vertexPath, const std::s
       aside[name] = Aside{record->program, record->vertexShader, record->pixelShader, !unlinked.count(record)};
     }
   } else {
-    records.push_back(ShaderProgram{0, 0, 0, -1, -1, -1, -1, -1});
+    records.push_back(ShaderProgram{0, 0, 0, -1, -1, -1, -1, -1, -1, -1, -1, -1, {-1, -1, -1, -1, -1}, {}});
     record = &records.back();
     programs[name] = record;
     names[record] = name;

@@ -3,11 +3,14 @@
 // "tex0".."tex4" pointed at units 0..4. A file without a "#version" of its own gets the GL layer's
 // prelude in front (resources/shader_prelude.h: the version, the layer's attributes and matrices), and
 // every program gets the layer's attribute locations before it links. It does NOT set any other
-// uniform: users look theirs up by name each time they set them (the layer sets its own).
+// uniform: users set theirs by name, from the table of the program's uniforms made when it linked,
+// so no location is looked up in the GL after start-up (the layer sets its own).
 #pragma once
 
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct ShaderProgram {
   unsigned int program;
@@ -17,6 +20,8 @@ struct ShaderProgram {
   // The GL layer's uniforms (gl/matrices.h, gl/texture_bind.h), -1 where the program has none.
   int projectionMatrix = -1, modelViewMatrix = -1, modelViewProjectionMatrix = -1, normalMatrix = -1;
   int border[5] = {-1, -1, -1, -1, -1};  // "tex0Border".."tex4Border"
+  // Every active uniform's name (an array's without "[0]") and location, found when it linked.
+  std::vector<std::pair<std::string, int>> uniforms;
 };
 
 namespace ShaderManager {
@@ -29,9 +34,9 @@ bool Load(const std::set<std::string>& needed = DemoPrograms());
 ShaderProgram* Get(const std::string& name);  // null (and a log line) when unknown
 void Release();  // empties the table; GL programs stay
 
-// Users set uniforms by name each time. These look the location up and skip silently when the
-// program (a failed Get, or one that did not link) or the uniform (not declared, or optimised
-// away) does not exist.
+// Users set uniforms by name. These find the location in the program's table (no GL call) and
+// skip silently when the program (a failed Get, or one that did not link) or the uniform (not
+// declared, or optimised away) does not exist.
 void Use(const ShaderProgram* program);  // null, or a program that did not link: the fixed pipeline
 bool Usable(const ShaderProgram* program);  // there, and linked
 // Points "tex0".."tex4" at units 0..4 again, on the program in use (it must be this one).

@@ -106,7 +106,8 @@ void StartDecoding() {
 }
 
 bool Load() {
-  fallbackId = 0;  // made again in this context when first needed
+  fallbackId = 0;
+  Fallback();  // made in this context now, so that a frame binding a missing texture makes none
   StartDecoding();
   const int maxSide = MaxTextureSide();
   decoder.SetMaxSide(maxSide);

@@ -258,7 +258,7 @@ TEST_F(LayerProgramsTest, LinesAreTheSmoothedLinesOfTheSoftwareRenderer) {
         stream.Add(lines[i].a, lines[i].b, 0.0f, 1.0f, colour);
       }
       BindTexture(0, &picture, Filter::kLinear, Wrap::kRepeat);
-      DrawLines(stream, c.width, c.textured);
+      DrawLines(c.textured ? TexturedLineProgram() : LineProgram(), stream, c.width);
     });
     const Difference d = Compare(fixed, layer, 2, c.blend != kBlendAdd);
     const std::string what = "width " + std::to_string(c.width) + (c.textured ? ", textured" : "");

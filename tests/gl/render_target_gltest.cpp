@@ -73,34 +73,31 @@ TEST_F(RenderTargetsTest, SizesFollowTheDisplayMode) {
 
     struct Target {
       const char* name;
-      void (*bind)(Texture*);
       int width, height;
     };
     const Target targets[] = {
-        {"FBO256", BindFBO256, 256, 144},
-        {"FBO256_2", BindFBO256, 256, 144},
-        {"FBO256_3", BindFBO256, 256, 144},
-        {"FBO512", BindFBO512, 512, 288},
-        {"FBOFullScreen", BindFBOFullScreen, c.fullWidth, c.fullHeight},
-        {"FBOFullScreen_2", BindFBOFullScreen, c.fullWidth, c.fullHeight},
-        {"FBOFullScreen_3", BindFBOFullScreen, c.fullWidth, c.fullHeight},
+        {"FBO256", 256, 144},
+        {"FBO256_2", 256, 144},
+        {"FBO256_3", 256, 144},
+        {"FBO512", 512, 288},
+        {"FBOFullScreen", c.fullWidth, c.fullHeight},
+        {"FBOFullScreen_2", c.fullWidth, c.fullHeight},
+        {"FBOFullScreen_3", c.fullWidth, c.fullHeight},
     };
     for (const Target& t : targets) {
       Texture* texture = TextureManager::GetTexure(t.name);
       ASSERT_NE(texture, nullptr) << t.name;
       // the handle holds the same texture: no name is looked up when it is bound
-      bool handled = false;
+      const RenderTarget* handle = nullptr;
       for (const RenderTarget& target : Targets::kAll) {
-        if (std::string(target.name) == t.name) {
-          EXPECT_EQ(target.texture(), texture) << t.name;
-          handled = true;
-        }
+        if (std::string(target.name) == t.name) handle = &target;
       }
-      EXPECT_TRUE(handled) << t.name;
+      ASSERT_NE(handle, nullptr) << t.name;
+      EXPECT_EQ(handle->texture(), texture) << t.name;
       EXPECT_EQ(texture->width, t.width) << t.name;
       EXPECT_EQ(texture->height, t.height) << t.name;
       glViewport(3, 4, 5, 6);
-      t.bind(texture);
+      BindTarget(*handle);
       EXPECT_EQ(Viewport(), (Rect{0, 0, t.width, t.height})) << "row " << c.row << " " << t.name;
       EXPECT_EQ(DepthSize(), (Rect{0, 0, t.width, t.height})) << t.name;
       EXPECT_EQ(Attachment(GL_COLOR_ATTACHMENT0_EXT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT),
@@ -117,9 +114,10 @@ TEST_F(RenderTargetsTest, BindSetsTheViewportAndUnbindingLeavesIt) {
   ASSERT_TRUE(CreateFBOs());
   CreateTargetTextures();
   glViewport(0, 0, 320, 240);
-  BindFBO512(TextureManager::GetTexure("FBO512"));
+  BindTarget(Targets::k512);
   EXPECT_EQ(Viewport(), (Rect{0, 0, 512, 288}));
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  UnbindTarget();
+  EXPECT_EQ(Framebuffer(), 0);
   EXPECT_EQ(Viewport(), (Rect{0, 0, 512, 288}));  // the caller sets its own
 
   BindTarget(Targets::kFullScreen2);
@@ -127,12 +125,14 @@ TEST_F(RenderTargetsTest, BindSetsTheViewportAndUnbindingLeavesIt) {
   EXPECT_EQ(Attachment(GL_COLOR_ATTACHMENT0_EXT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT),
             GLint(TextureManager::GetTexure("FBOFullScreen_2")->id));
 
-  // the 256 class: one framebuffer and one depth buffer, another colour texture
+  // the 256 class: a framebuffer each, one depth buffer shared, each its own colour texture
   BindTarget(Targets::k256_2);
   const GLint framebuffer = Framebuffer();
   const GLint depth = Attachment(GL_DEPTH_ATTACHMENT_EXT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT);
+  EXPECT_EQ(Attachment(GL_COLOR_ATTACHMENT0_EXT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT),
+            GLint(TextureManager::GetTexure("FBO256_2")->id));
   BindTarget(Targets::k256_3);
-  EXPECT_EQ(Framebuffer(), framebuffer);
+  EXPECT_NE(Framebuffer(), framebuffer);
   EXPECT_EQ(Attachment(GL_DEPTH_ATTACHMENT_EXT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT), depth);
   EXPECT_EQ(Attachment(GL_COLOR_ATTACHMENT0_EXT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME_EXT),
             GLint(TextureManager::GetTexure("FBO256_3")->id));
@@ -158,40 +158,42 @@ TEST_F(RenderTargetsTest, DrawingLandsInTheBoundTexture) {
   EXPECT_EQ(second.At(255, 143).r, 255);
 }
 
-// Every bind says so: the line is written once and each bind counted.
-TEST_F(RenderTargetsTest, IncompleteTargetIsSaidOnEveryBind) {
+// An incomplete target is said once, when it is made; binding it asks nothing and says nothing.
+TEST_F(RenderTargetsTest, IncompleteTargetIsSaidWhenMade) {
   ASSERT_TRUE(CreateFBOs());
+  CreateTargetTextures();
+  ASSERT_TRUE(LogLines().empty());
   // a texture name with no image behind it cannot be a colour buffer
   Texture empty{0, 0, nullptr, 0};
   glGenTextures(1, &empty.id);
   glBindTexture(GL_TEXTURE_2D, empty.id);
   glBindTexture(GL_TEXTURE_2D, 0);
 
-  BindFBO256(&empty);
-  BindFBO256(&empty);
-  EXPECT_EQ(Viewport(), (Rect{0, 0, 256, 144}));  // drawing goes on into it
+  const GLuint framebuffer = CreateTargetFramebuffer(TargetSize::k256, &empty);
+  EXPECT_EQ(Framebuffer(), GLint(framebuffer));
   const std::string line = std::string(Messages::kLogFboAttachment) + " - ";
   EXPECT_EQ(LogLines(), (std::vector<std::string>{line}));
-  EXPECT_EQ(LogTimesSeen(Messages::kLogFboAttachment, ""), 2);
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  EXPECT_EQ(LogTimesSeen(Messages::kLogFboAttachment, ""), 1);
+  for (const RenderTarget& target : Targets::kAll) BindTarget(target);
+  UnbindTarget();
+  EXPECT_EQ(LogTimesSeen(Messages::kLogFboAttachment, ""), 1);
+  glDeleteFramebuffersEXT(1, &framebuffer);
   glDeleteTextures(1, &empty.id);
-
-  glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
 }
 
 TEST_F(RenderTargetsTest, NullTextureDrawsIntoNoTexture) {
-  // a failed GetTexure hands null to the bind: the previous colour texture must not be drawn on
+  // a target whose texture could not be made draws into no texture, not the one bound before
   ASSERT_TRUE(CreateFBOs());
   CreateTargetTextures();
   BindTarget(Targets::k512);
   glClearColor(0.0f, 0.0f, 1.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
-  BindFBO512(nullptr);
+  const GLuint framebuffer = CreateTargetFramebuffer(TargetSize::k512, nullptr);
   EXPECT_EQ(Attachment(GL_COLOR_ATTACHMENT0_EXT, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE_EXT), GL_NONE);
-  EXPECT_EQ(Viewport(), (Rect{0, 0, 512, 288}));
   glClearColor(1.0f, 0.0f, 0.0f, 1.0f);
   glClear(GL_COLOR_BUFFER_BIT);
   glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, 0);
+  glDeleteFramebuffersEXT(1, &framebuffer);
   EXPECT_EQ(gltest::ReadTexture("FBO512").At(10, 10).b, 255);
 }
 

@@ -252,7 +252,7 @@ void KernelScene::DrawColourPass() {
     const float blue[4] = {0.3f * spark.life, 0.4f * spark.life, 1.0f * spark.life, 1.0f};
     sparkLines_.Add(spark.position, tip, black, blue);
   }
-  DrawLines(sparkLines_, 1.0f);
+  DrawLines(LineProgram(), sparkLines_, 1.0f);
 
   // 5. a flare on every tip
   DrawFlares();

@@ -222,7 +222,7 @@ void MedusasScene::DrawMedusa(const Medusa& medusa, int pass) {
     SetColour(0.6f, 0.6f, 0.6f, 0.3f);
     DrawTriangles(FlatProgram(), shellFill_);
     SetColour(1.0f, 1.0f, 1.0f, 0.2f);
-    DrawLines(shellWire_, 2.0f);
+    DrawLines(LineProgram(), shellWire_, 2.0f);
 
     // the tentacles, three pixels wide, added as light and hiding each other: 20 segments each,
     // the parameter summed in single precision so the last segment ends marginally past 1, on
@@ -238,7 +238,7 @@ void MedusasScene::DrawMedusa(const Medusa& medusa, int pass) {
         u = next;
       }
     }
-    DrawLines(tentacleLines_, 3.0f);
+    DrawLines(LineProgram(), tentacleLines_, 3.0f);
     return;
   }
 

@@ -230,7 +230,7 @@ void OctopusScene::DrawSquares(float power) {
       }
       for (int i = 0; i < 4; ++i) outlines_.Add(corners[i], corners[(i + 1) % 4]);
     }
-    DrawLines(outlines_, 1.0f);
+    DrawLines(LineProgram(), outlines_, 1.0f);
   }
 }
 

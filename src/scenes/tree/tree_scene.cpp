@@ -53,6 +53,12 @@ int TreeScene::Init() {
   cueEvent = System::GetEvent("Font1");
   fadeInEvent = System::GetEvent("TreeIFade");
   logoEvent = System::GetEvent("TreeFFade");
+  // the GL objects the frames draw with, made here so that a frame makes none
+  cubeIndices.Make();
+  const int width = TargetWidth(TargetSize::kFull), height = TargetHeight(TargetSize::kFull);
+  if (levelProbe.id == 0 || levelProbe.width != width || levelProbe.height != height) {
+    levelProbe = MakeLevelProbe(width, height);
+  }
   Reset();
   return 1;
 }
@@ -138,9 +144,18 @@ void TreeScene::DrawTreeStreams() {
   const float* points = treeGeometry.points.data();
   const Matrix4 mvp = Projection() * ModelView();
 
-  // the cubes: closed ones (every corner in front of the near plane) and cut ones
+  // the cubes: closed ones (every corner in front of the near plane) and cut ones, as stretches of
+  // the faces of every segment in order
+  if (segments > cubeSegments) {
+    std::vector<uint32_t> faces;
+    for (int s = 0; s < segments; ++s) AppendTreeCubeTriangles(s, &faces);
+    cubeIndices.Fill(faces);
+    cubeSegments = segments;
+  }
+  const int perCube = cubeIndices.Count() / cubeSegments;
   closedCubes.clear();
   cutCubes.clear();
+  bool lastClosed = false;
   for (int s = 0; s < segments; ++s) {
     const float* corner = points + size_t(s) * TreeGeometry::kPointsPerSegment * 3;
     bool closed = true;
@@ -150,19 +165,23 @@ void TreeScene::DrawTreeStreams() {
       const float w = mvp.m[3] * p[0] + mvp.m[7] * p[1] + mvp.m[11] * p[2] + mvp.m[15];
       closed = z + w > 0.0f;
     }
-    AppendTreeCubeTriangles(s, closed ? &closedCubes : &cutCubes);
+    std::vector<IndexRange>& ranges = closed ? closedCubes : cutCubes;
+    if (s > 0 && closed == lastClosed) {
+      ranges.back().count += perCube;
+    } else {
+      ranges.push_back({s * perCube, perCube});
+    }
+    lastClosed = closed;
   }
   treeCorners.positions = treeGeometry.points;
-  cubeIndices.Fill(closedCubes);
   SetDrawState(kBlendAdd | kCullFace);
   const Colour twice = Twice(kTreeColour);
   SetColour(twice.r, twice.g, twice.b, twice.a);
-  DrawTriangles(FlatProgram(), treeCorners, cubeIndices, 0, cubeIndices.Count());
+  DrawTriangles(FlatProgram(), treeCorners, cubeIndices, closedCubes);
   if (!cutCubes.empty()) {
-    cubeIndices.Fill(cutCubes);
     SetDrawState(kBlendAdd);
     SetColour(kTreeColour[0], kTreeColour[1], kTreeColour[2], kTreeColour[3]);
-    DrawTriangles(FlatProgram(), treeCorners, cubeIndices, 0, cubeIndices.Count());
+    DrawTriangles(FlatProgram(), treeCorners, cubeIndices, cutCubes);
   }
 
   // the cubes' edges once in the doubled colour, then the segments' lines: one pixel wide, smoothed
@@ -178,9 +197,9 @@ void TreeScene::DrawTreeStreams() {
   }
   SetDrawState(kBlendAdd);
   SetColour(twice.r, twice.g, twice.b, twice.a);
-  DrawLines(edgeLines, 1.0f);
+  DrawLines(LineProgram(), edgeLines, 1.0f);
   SetColour(kTreeColour[0], kTreeColour[1], kTreeColour[2], kTreeColour[3]);
-  DrawLines(segmentLines, 1.0f);
+  DrawLines(LineProgram(), segmentLines, 1.0f);
 }
 
 void TreeScene::DrawTree() {
@@ -290,10 +309,6 @@ void TreeScene::Render() {
   // the tears reach past the picture's edges, where it fades as into a black border; where the
   // ripple squeezes the picture, the GL's reading would fall to its never drawn smaller levels,
   // and the probe on unit 1 says where (black rings and seams)
-  const int width = TargetWidth(TargetSize::kFull), height = TargetHeight(TargetSize::kFull);
-  if (levelProbe.id == 0 || levelProbe.width != width || levelProbe.height != height) {
-    levelProbe = MakeLevelProbe(width, height);
-  }
   BindTexture(0, Targets::kFullScreen, Filter::kLinear, Wrap::kBorder);
   BindTexture(1, &levelProbe, Filter::kMipmapNearest, Wrap::kEdge);
   ShaderManager::SetSamplers(distortion);

@@ -89,9 +89,13 @@ class TreeScene : public SceneWithState<TreeState> {
   // --- Vertices of the tree, rebuilt every frame: the angle sways ---
   TreeGeometry treeGeometry;
   VertexStream treeCorners;             // every segment's points, for the cubes' faces
-  std::vector<uint32_t> closedCubes;    // the faces of cubes wholly in front of the near plane
-  std::vector<uint32_t> cutCubes;       // of those it cuts
+  // Every segment's cube faces in segment order, sent to the GL once (again only should the tree
+  // ever have more segments), and the stretches of it to draw: cubes wholly in front of the near
+  // plane, and those it cuts.
   IndexBuffer cubeIndices;
+  int cubeSegments = 0;
+  std::vector<IndexRange> closedCubes;
+  std::vector<IndexRange> cutCubes;
   LineStream edgeLines;                 // every cube's twelve edges
   LineStream segmentLines;              // every segment's own line
   VertexStream glyphs;          // the glyph stream's quads

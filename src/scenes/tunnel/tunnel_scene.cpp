@@ -158,7 +158,7 @@ void TunnelScene::DrawStreakLines() {
     const float colour[4] = {g, g, g, 1.0f};
     streakLines.Add(p, Float3{p.x, p.y, p.z + 1.0f}, 0.0f, 1.0f, colour);
   }
-  DrawLines(streakLines, 2.0f, true);
+  DrawLines(TexturedLineProgram(), streakLines, 2.0f);
 }
 
 void TunnelScene::DrawPass() {
