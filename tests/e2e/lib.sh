@@ -116,6 +116,40 @@ expect_window_size() {
     fail "window is ${WIDTH}x${HEIGHT}, expected ${width}x${height}"
 }
 
+# The maker's console, in $WORK/out.txt: lines from the mark on are the ones wait_line and
+# wait_exact look at.
+MARK=0
+mark() { MARK=$(wc -l < "$WORK/out.txt"); }
+
+# Prints the first console line after the mark that matches the extended regular expression $1,
+# waiting up to $2 seconds (20 by default) while the demo ($DEMO_PID) runs.
+wait_line() {
+  local pattern=$1 timeout=${2:-20} line
+  for _ in $(seq $((timeout * 20))); do
+    line=$(tail -n +$((MARK + 1)) "$WORK/out.txt" | grep -E -m 1 -- "$pattern")
+    if [ -n "$line" ]; then
+      echo "$line"
+      return 0
+    fi
+    kill -0 "$DEMO_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  echo "no console line matching '$pattern'" >&2
+  return 1
+}
+
+# The first console line after the mark that is exactly $1 (fixed text), waiting up to $2 seconds.
+wait_exact() {
+  local text=$1 timeout=${2:-20}
+  for _ in $(seq $((timeout * 20))); do
+    if tail -n +$((MARK + 1)) "$WORK/out.txt" | grep -qxF -- "$text"; then return 0; fi
+    kill -0 "$DEMO_PID" 2>/dev/null || break
+    sleep 0.05
+  done
+  fail "no console line '$text'"
+  return 1
+}
+
 finish() {
   if [ "$FAILURES" -ne 0 ]; then
     echo "$FAILURES failure(s)"

@@ -14,31 +14,10 @@ SHEETS="$RELEASE_DIR/../contact-sheets"
 ATLAS="$RELEASE_DIR/data/maker/overlay_font.png"
 MODE=0  # 640x480: the band at the same place as in the demo's own window, so grain and all match
 mkdir -p "$SHEETS"
-MARK=0
 
 start_maker() {
   (cd "$WORK" && exec ./morvane --maker --mode $MODE --fsaa 3 "$@" > out.txt 2>&1) &
   DEMO_PID=$!
-}
-
-# Lines of the console from here on are the ones wait_line looks at.
-mark() { MARK=$(wc -l < "$WORK/out.txt"); }
-
-# Prints the first console line after the mark that matches the extended regular expression $1,
-# waiting up to $2 seconds (20 by default).
-wait_line() {
-  local pattern=$1 timeout=${2:-20} line
-  for _ in $(seq $((timeout * 10))); do
-    line=$(tail -n +$((MARK + 1)) "$WORK/out.txt" | grep -E -m 1 -- "$pattern")
-    if [ -n "$line" ]; then
-      echo "$line"
-      return 0
-    fi
-    kill -0 "$DEMO_PID" 2>/dev/null || break
-    sleep 0.1
-  done
-  echo "no console line matching '$pattern'" >&2
-  return 1
 }
 
 # The window as it is on the screen, into $WORK/$1.png, once two pictures in a row agree.

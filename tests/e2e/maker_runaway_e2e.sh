@@ -6,27 +6,6 @@ source "$(dirname "$0")/lib.sh" "$@"
 X_PROBE=$4
 MAKER_PROBE=$5
 MODE=0
-MARK=0
-
-mark() { MARK=$(wc -l < "$WORK/out.txt"); }
-
-# The first console line after the mark matching the extended regular expression $1, waiting up
-# to $2 seconds.
-wait_line() {
-  local pattern=$1 timeout=${2:-20} line
-  for _ in $(seq $((timeout * 20))); do
-    line=$(tail -n +$((MARK + 1)) "$WORK/out.txt" | grep -E -m 1 -- "$pattern")
-    if [ -n "$line" ]; then
-      echo "$line"
-      return 0
-    fi
-    kill -0 "$DEMO_PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  echo "no console line matching '$pattern'" >&2
-  return 1
-}
-
 shot() { "$X_PROBE" lit "$WINDOW" "$WORK/$1.png" >/dev/null 2>&1; }
 band_differ() { "$MAKER_PROBE" same-band $MODE "$WORK/$1.png" "$WORK/$2.png" | awk '{print $2}'; }
 

@@ -5,22 +5,6 @@
 # read again, so the maker never stopped answering. The source folder itself gone and back is
 # said once each.
 source "$(dirname "$0")/lib.sh" "$@"
-MARK=0
-
-mark() { MARK=$(wc -l < "$WORK/out.txt"); }
-
-# The first console line after the mark that is exactly $1 (fixed text), waiting up to $2 seconds.
-wait_exact() {
-  local text=$1 timeout=${2:-20}
-  for _ in $(seq $((timeout * 20))); do
-    if tail -n +$((MARK + 1)) "$WORK/out.txt" | grep -qxF -- "$text"; then return 0; fi
-    kill -0 "$DEMO_PID" 2>/dev/null || break
-    sleep 0.05
-  done
-  fail "no console line '$text'"
-  return 1
-}
-
 # $1 the path to break, $2 how, $3 the bound in MB: prints what the line says it is
 put() {
   local at=$1 kind=$2 bound=$3
